@@ -1,0 +1,95 @@
+#include "platform/bios/video_bios.h"
+
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+namespace {
+
+void record_dac(Machine& m, std::uint8_t reg) {
+  if (m.trace != nullptr) m.trace->dac_writes.push_back({m.now_us(), reg, m.vga.dac[reg]});
+}
+
+void set_dac(Machine& m, std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  m.vga.dac[reg] = Rgb6{static_cast<std::uint8_t>(r & 0x3F), static_cast<std::uint8_t>(g & 0x3F),
+                        static_cast<std::uint8_t>(b & 0x3F)};
+  record_dac(m, reg);
+}
+
+// AH=10h, the palette functions.
+void palette_call(Machine& m, Regs& r) {
+  VgaText& vga = m.vga;
+  switch (r.al()) {
+    case 0x10:  // set one DAC register: the DAC's index port is 8 bits wide, so only BL counts
+      set_dac(m, r.bl(), r.dh(), r.ch(), r.cl());
+      break;
+    case 0x12:  // set a block of CX registers from the table at ES:DX
+      // The DAC index auto-increments and wraps from 255 to 0, and the table's
+      // address wraps at 1 MiB like any real-mode address, as the hardware
+      // does: a block can reach neither past the DAC nor outside memory.
+      for (std::uint32_t i = 0; i < r.cx; ++i) {
+        std::uint8_t reg = static_cast<std::uint8_t>(r.bx + i);
+        std::uint32_t off = r.dx + 3 * i;
+        set_dac(m, reg, m.memory.read(r.es, off), m.memory.read(r.es, off + 1), m.memory.read(r.es, off + 2));
+      }
+      break;
+    case 0x15: {  // read one DAC register
+      Rgb6 c = vga.dac[r.bl()];
+      r.set_dh(c.r);
+      r.set_ch(c.g);
+      r.set_cl(c.b);
+      break;
+    }
+    case 0x17:  // read a block of CX registers into the table at ES:DX, wrapping as for 12h
+      for (std::uint32_t i = 0; i < r.cx; ++i) {
+        Rgb6 c = vga.dac[static_cast<std::uint8_t>(r.bx + i)];
+        std::uint32_t off = r.dx + 3 * i;
+        m.memory.write(r.es, off, c.r);
+        m.memory.write(r.es, off + 1, c.g);
+        m.memory.write(r.es, off + 2, c.b);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void int10(Machine& m, Regs& r) {
+  if (m.trace != nullptr) m.trace->bios_calls.push_back(r);
+  VgaText& vga = m.vga;
+  switch (r.ah()) {
+    case 0x00:  // set video mode; AL is left as it was passed
+      if ((r.al() & 0x7F) == 0x03) vga.set_mode3((r.al() & 0x80) == 0);
+      break;
+    case 0x01:  // cursor shape
+      vga.cursor_shape = r.cx;
+      break;
+    case 0x02:  // cursor position on page 0; a place off the screen is not taken
+      if (r.bh() == 0 && r.dh() < kRows && r.dl() < kColumns) {
+        vga.cursor_row = r.dh();
+        vga.cursor_col = r.dl();
+      }
+      break;
+    case 0x03:  // read cursor position and shape
+      r.set_dh(static_cast<std::uint8_t>(vga.cursor_row));
+      r.set_dl(static_cast<std::uint8_t>(vga.cursor_col));
+      r.cx = vga.cursor_shape;
+      break;
+    case 0x06:  // scroll a rectangle up, new rows in attribute BH
+      vga.scroll_up(r.cl(), r.ch(), r.dl(), r.dh(), r.al(), r.bh());
+      break;
+    case 0x0F:  // video state: mode, columns, active page
+      r.ax = Regs::pack(kColumns, vga.mode);
+      r.set_bh(0);
+      break;
+    case 0x10:
+      palette_call(m, r);
+      break;
+    default:  // not on our adapter: no effect
+      break;
+  }
+}
+
+}  // namespace platform

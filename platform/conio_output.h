@@ -1,0 +1,12 @@
+// The console library's character output, shared by cprintf and the echo of
+// line input: one byte at the cursor in the current attribute, inside the
+// window, with "\r", "\n", "\a" and "\b" acted on.
+#pragma once
+
+namespace platform {
+
+class Machine;
+
+void conio_put(Machine& m, unsigned char ch);
+
+}  // namespace platform

@@ -1,0 +1,202 @@
+// The console services on the running machine. Like the conio library they
+// stand in for, they write the VGA's cells directly and keep the one cursor
+// (the VGA's) inside the current window.
+#include "platform/console.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+
+#include "platform/bios/video_bios.h"
+#include "platform/conio_output.h"
+#include "platform/program.h"
+#include "platform/shell/interpreter.h"
+
+namespace platform {
+
+void conio_put(Machine& m, unsigned char ch) {
+  VgaText& vga = m.vga;
+  const ConioState& w = m.conio;
+  int left = w.left - 1, right = w.right - 1, top = w.top - 1, bottom = w.bottom - 1;
+  // The interpreter may have left the shared cursor outside the window; the
+  // console library never writes there.
+  vga.cursor_col = std::clamp(vga.cursor_col, left, right);
+  vga.cursor_row = std::clamp(vga.cursor_row, top, bottom);
+  switch (ch) {
+    case '\r':
+      vga.cursor_col = left;
+      return;
+    case '\n':
+      break;
+    case '\a':
+      m.host.bell(m);
+      return;
+    case '\b':
+      if (vga.cursor_col > left) --vga.cursor_col;
+      return;
+    default:
+      vga.at(vga.cursor_col, vga.cursor_row) = Cell{ch, w.attribute};
+      if (++vga.cursor_col <= right) return;
+      vga.cursor_col = left;
+      break;
+  }
+  // A new row: the next one in the window, or the window scrolled up.
+  if (vga.cursor_row < bottom)
+    ++vga.cursor_row;
+  else
+    vga.scroll_up(left, top, right, bottom, 1, w.attribute);
+}
+
+}  // namespace platform
+
+namespace dos {
+
+using platform::Cell;
+using platform::current_machine;
+using platform::kColumns;
+using platform::kRows;
+using platform::Machine;
+
+namespace {
+
+void set_cursor_shape(Machine& m, std::uint16_t shape) {
+  platform::Regs r;
+  r.ax = 0x0100;
+  r.cx = shape;
+  platform::int10(m, r);
+}
+
+}  // namespace
+
+int puttext(int left, int top, int right, int bottom, const void* source) {
+  Machine& m = current_machine();
+  if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) return 0;
+  const unsigned char* src = static_cast<const unsigned char*>(source);
+  for (int row = top - 1; row < bottom; ++row) {
+    for (int col = left - 1; col < right; ++col) {
+      m.vga.at(col, row) = Cell{src[0], src[1]};
+      src += 2;
+    }
+  }
+  return 1;
+}
+
+void gotoxy(int x, int y) {
+  Machine& m = current_machine();
+  const platform::ConioState& w = m.conio;
+  if (x < 1 || y < 1 || x > w.right - w.left + 1 || y > w.bottom - w.top + 1) return;
+  m.vga.cursor_col = w.left - 1 + x - 1;
+  m.vga.cursor_row = w.top - 1 + y - 1;
+}
+
+void textcolor(int colour) {
+  std::uint8_t& a = current_machine().conio.attribute;
+  a = static_cast<std::uint8_t>((a & 0x70) | (colour & 0x8F));
+}
+
+void textbackground(int colour) {
+  std::uint8_t& a = current_machine().conio.attribute;
+  a = static_cast<std::uint8_t>((a & 0x8F) | ((colour & 0x07) << 4));
+}
+
+int cprintf(const char* format, ...) {
+  Machine& m = current_machine();
+  char small[256];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int n = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  std::string big;
+  const char* text = small;
+  if (n >= static_cast<int>(sizeof small)) {
+    big.resize(static_cast<std::size_t>(n) + 1);
+    std::vsnprintf(big.data(), big.size(), format, again);
+    text = big.data();
+  }
+  va_end(again);
+  for (int i = 0; i < n; ++i) platform::conio_put(m, static_cast<unsigned char>(text[i]));
+  return n < 0 ? 0 : n;
+}
+
+void window(int left, int top, int right, int bottom) {
+  Machine& m = current_machine();
+  if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) return;
+  m.conio.left = left;
+  m.conio.top = top;
+  m.conio.right = right;
+  m.conio.bottom = bottom;
+  m.vga.cursor_col = left - 1;
+  m.vga.cursor_row = top - 1;
+  if (m.trace != nullptr) m.trace->windows.push_back({left, top, right, bottom, m.now_us()});
+}
+
+void clrscr() {
+  Machine& m = current_machine();
+  const platform::ConioState& w = m.conio;
+  m.vga.fill(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, w.attribute);
+  m.vga.cursor_col = w.left - 1;
+  m.vga.cursor_row = w.top - 1;
+}
+
+void _setcursortype(int type) {
+  Machine& m = current_machine();
+  switch (type) {
+    case 0:
+      set_cursor_shape(m, platform::kCursorHidden);
+      break;
+    case 1:
+      set_cursor_shape(m, platform::kCursorBlock);
+      break;
+    case 2:
+      set_cursor_shape(m, platform::kCursorUnderline);
+      break;
+    default:
+      break;
+  }
+}
+
+int getch() {
+  Machine& m = current_machine();
+  while (!m.keyboard.has_byte()) m.host.wait_for_key(m);
+  return m.keyboard.take_byte();
+}
+
+int kbhit() {
+  Machine& m = current_machine();
+  if (!m.keyboard.has_byte()) m.host.idle(m);
+  return m.keyboard.has_byte() ? 1 : 0;
+}
+
+void delay(unsigned milliseconds) {
+  Machine& m = current_machine();
+  m.host.sleep(m, milliseconds);
+}
+
+void gettime(struct time* t) {
+  platform::WallClock c = current_machine().host.wall_clock();
+  t->ti_hour = static_cast<unsigned char>(c.hour);
+  t->ti_min = static_cast<unsigned char>(c.minute);
+  t->ti_sec = static_cast<unsigned char>(c.second);
+  t->ti_hund = static_cast<unsigned char>(c.hundredths);
+}
+
+void getdate(struct date* d) {
+  platform::WallClock c = current_machine().host.wall_clock();
+  d->da_year = static_cast<short>(c.year);
+  d->da_mon = static_cast<char>(c.month);
+  d->da_day = static_cast<char>(c.day);
+}
+
+int toupper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
+
+void exit(int status) { throw platform::ProgramExit{status}; }
+
+int system(const char* command) {
+  Machine& m = current_machine();
+  return platform::run_command(m, command == nullptr ? std::string_view{} : std::string_view{command});
+}
+
+}  // namespace dos

@@ -1,0 +1,134 @@
+#include "platform/headless/headless_host.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Days since 1970-01-01 of a proleptic Gregorian date, and back
+// (H. Hinnant's civil-date algorithms).
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+  y -= m <= 2;
+  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  std::int64_t yoe = y - era * 400;
+  std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
+  z += 719468;
+  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  std::int64_t doe = z - era * 146097;
+  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  std::int64_t mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(yoe + era * 400 + (month <= 2));
+}
+
+}  // namespace
+
+WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundredths) {
+  std::int64_t total = start.hour * 3600 + start.minute * 60 + start.second + static_cast<std::int64_t>(seconds);
+  int hund = start.hundredths + hundredths;
+  total += hund / 100;
+  hund %= 100;
+  std::int64_t days = days_from_civil(start.year, start.month, start.day) + total / 86400;
+  std::int64_t in_day = total % 86400;
+  WallClock c;
+  civil_from_days(days, c.year, c.month, c.day);
+  c.hour = static_cast<int>(in_day / 3600);
+  c.minute = static_cast<int>(in_day / 60 % 60);
+  c.second = static_cast<int>(in_day % 60);
+  c.hundredths = hund;
+  return c;
+}
+
+void HeadlessHost::key_at(std::uint64_t ms, Key key) {
+  Scheduled s{ms * 1000, key};
+  auto pos = std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(next_key_), keys_.end(), s,
+                              [](const Scheduled& a, const Scheduled& b) { return a.t_us < b.t_us; });
+  keys_.insert(pos, s);
+}
+
+void HeadlessHost::type_at(std::uint64_t ms, std::string_view text) {
+  for (char c : text) key_at(ms, Key{static_cast<std::uint8_t>(c), 0});
+}
+
+void HeadlessHost::pipe_lines(std::vector<std::string> lines) {
+  piped_ = std::move(lines);
+  next_line_ = 0;
+}
+
+std::optional<std::string> HeadlessHost::read_piped_line() {
+  if (!piped_ || next_line_ >= piped_->size()) return std::nullopt;
+  return (*piped_)[next_line_++];
+}
+
+WallClock HeadlessHost::wall_clock() {
+  return add_seconds(start_, now_us_ / 1'000'000, static_cast<int>(now_us_ / 10'000 % 100));
+}
+
+void HeadlessHost::deliver(Machine& m) {
+  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) m.keyboard.push(keys_[next_key_++].key);
+}
+
+void HeadlessHost::show(Machine& m) {
+  if (on_frame) on_frame(m, now_us_);
+}
+
+// Moves the clock to `t_us`, or to the stop time and the end of the run.
+void HeadlessHost::advance_to(Machine& m, std::uint64_t t_us) {
+  if (stop_us_ && t_us >= *stop_us_) {
+    now_us_ = std::max(now_us_, *stop_us_);
+    deliver(m);
+    throw ScriptEnded{};
+  }
+  now_us_ = std::max(now_us_, t_us);
+  deliver(m);
+}
+
+void HeadlessHost::idle(Machine& m) {
+  show(m);
+  deliver(m);
+  if (m.keyboard.has_byte()) return;
+  if (!keys_left() && !stop_us_) throw ScriptEnded{};
+  std::uint64_t target = now_us_ + kFrameMicros;
+  if (keys_left()) target = std::min(target, keys_[next_key_].t_us);
+  advance_to(m, target);
+}
+
+void HeadlessHost::wait_for_key(Machine& m) {
+  show(m);
+  deliver(m);
+  if (m.keyboard.has_byte()) return;
+  if (!keys_left()) {
+    if (stop_us_) advance_to(m, *stop_us_);
+    throw ScriptEnded{};
+  }
+  advance_to(m, keys_[next_key_].t_us);
+}
+
+void HeadlessHost::sleep(Machine& m, std::uint32_t ms) {
+  show(m);
+  advance_to(m, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
+}
+
+void HeadlessHost::bell(Machine& m) {
+  if (m.trace != nullptr) ++m.trace->bells;
+}
+
+RunResult TestMachine::run(Program program) {
+  RunResult result;
+  try {
+    result.exit_status = run_program(machine, program);
+  } catch (const ScriptEnded&) {
+    result.script_ended = true;
+  }
+  return result;
+}
+
+}  // namespace platform

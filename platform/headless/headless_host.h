@@ -1,0 +1,96 @@
+// The headless machine for tests: a virtual clock, keys scheduled at virtual
+// times, and a trace of what the machine saw. A 1000 ms delay costs nothing.
+//
+// Time moves only when the program waits: delay advances the clock by its
+// length, getch to the next scheduled key, and kbhit (with nothing waiting)
+// by one display frame or to the next key, whichever comes first. When the
+// program waits for a key and the script has none left, or when the clock
+// reaches the stop time, the run ends and the test inspects the state.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/machine/host.h"
+#include "platform/machine/machine.h"
+#include "platform/machine/trace.h"
+#include "platform/program.h"
+
+namespace platform {
+
+class HeadlessHost : public Host {
+ public:
+  explicit HeadlessHost(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
+
+  // Schedules a key at `ms` virtual milliseconds from the start.
+  void key_at(std::uint64_t ms, Key key);
+  // Schedules one key per byte of `text` (code page 437), all at `ms`.
+  void type_at(std::uint64_t ms, std::string_view text);
+  // Ends the run when the clock reaches `ms`.
+  void stop_at(std::uint64_t ms) { stop_us_ = ms * 1000; }
+  // Lines that gets reads as if standard input were piped.
+  void pipe_lines(std::vector<std::string> lines);
+
+  // Called each time the program waits, with the machine as it stands then:
+  // the headless counterpart of a frame shown on the display.
+  std::function<void(const Machine&, std::uint64_t t_us)> on_frame;
+
+  std::uint64_t now_us() override { return now_us_; }
+  WallClock wall_clock() override;
+  void idle(Machine& m) override;
+  void wait_for_key(Machine& m) override;
+  void sleep(Machine& m, std::uint32_t ms) override;
+  void bell(Machine& m) override;
+  bool line_input_is_piped() const override { return piped_.has_value(); }
+  std::optional<std::string> read_piped_line() override;
+
+  bool keys_left() const { return next_key_ < keys_.size(); }
+
+ private:
+  struct Scheduled {
+    std::uint64_t t_us;
+    Key key;
+  };
+  void deliver(Machine& m);
+  void show(Machine& m);
+  void advance_to(Machine& m, std::uint64_t t_us);
+
+  WallClock start_;
+  std::uint64_t now_us_ = 0;
+  std::optional<std::uint64_t> stop_us_;
+  std::vector<Scheduled> keys_;  // sorted by time, stable
+  std::size_t next_key_ = 0;
+  std::optional<std::vector<std::string>> piped_;
+  std::size_t next_line_ = 0;
+};
+
+// How a headless run ended.
+struct RunResult {
+  std::optional<int> exit_status;  // set when the program ended
+  bool script_ended = false;       // set when the script ran out first
+};
+
+// A headless host, a machine and a trace, ready to run a program.
+class TestMachine {
+ public:
+  explicit TestMachine(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : host(start), machine(host) {
+    machine.trace = &trace;
+  }
+  TestMachine(const TestMachine&) = delete;
+  TestMachine& operator=(const TestMachine&) = delete;
+
+  RunResult run(Program program);
+
+  HeadlessHost host;
+  Machine machine;
+  Trace trace;
+};
+
+// Civil date arithmetic: `start` moved on by `seconds`.
+WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundredths);
+
+}  // namespace platform

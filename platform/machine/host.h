@@ -1,0 +1,52 @@
+// What the emulated machine needs from the world it runs in: time, keys and
+// a display. A real terminal and the headless test machine each provide one.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Machine;
+
+// Local date and time as DOS reports it.
+struct WallClock {
+  int year = 1995, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, hundredths = 0;
+};
+
+// One display refresh of the VGA (about 70 Hz): the pace of frames, and the
+// longest that kbhit waits when no key is there.
+inline constexpr std::uint64_t kFrameMicros = 1'000'000 / 70;
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Monotonic time in microseconds; delays and frames are measured on it.
+  virtual std::uint64_t now_us() = 0;
+  virtual WallClock wall_clock() = 0;
+
+  // Each call below shows the screen as it stands (a frame is never held back
+  // while the program waits) and moves keys that arrive into the keyboard.
+  //
+  // The program asked for a key and none is waiting: let at most one frame
+  // pass, returning early when a key comes.
+  virtual void idle(Machine& m) = 0;
+  // Blocks until a key is in the keyboard queue.
+  virtual void wait_for_key(Machine& m) = 0;
+  // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
+  virtual void sleep(Machine& m, std::uint32_t ms) = 0;
+
+  virtual void bell(Machine& m) = 0;
+
+  // Line input from standard input when that is not the keyboard, so that
+  // answers can be piped in. When `line_input_is_piped()`, `gets` takes its
+  // lines from `read_piped_line()` (without the line end; nullopt once the
+  // stream has ended) instead of from keys.
+  virtual bool line_input_is_piped() const { return false; }
+  virtual std::optional<std::string> read_piped_line() { return std::nullopt; }
+};
+
+}  // namespace platform

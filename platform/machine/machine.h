@@ -1,0 +1,55 @@
+// The emulated PC: one value that owns everything a DOS machine would, the
+// VGA, the keyboard, conventional memory, the conio state and the console
+// device with its ANSI driver. The console calls act on the machine that is
+// running (see program.h); tests build machines of their own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/machine/host.h"
+#include "platform/machine/keyboard.h"
+#include "platform/machine/memory.h"
+#include "platform/machine/trace.h"
+#include "platform/machine/vga.h"
+#include "platform/shell/ansi_console.h"
+
+namespace platform {
+
+// The console library's own state: the text window (1-based, inclusive
+// screen coordinates) and the attribute that writes and clears use.
+struct ConioState {
+  int left = 1, top = 1, right = kColumns, bottom = kRows;
+  std::uint8_t attribute = 0x07;
+};
+
+// Buffered line input keeps one fact between calls: that the end-of-file
+// character has ended the input for good.
+struct LineInputState {
+  bool ended = false;
+};
+
+class Machine {
+ public:
+  explicit Machine(Host& h) : host(h) {}
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Host& host;
+  VgaText vga;
+  Keyboard keyboard;
+  ConventionalMemory memory;
+  ConioState conio;
+  AnsiConsole console;
+  LineInputState line_input;
+  Trace* trace = nullptr;  // attached by the headless machine
+
+  // Said on standard error once the display is given back (the terminal
+  // restored), in order: what a program could not tell on the screen.
+  std::vector<std::string> messages_after_exit;
+
+  std::uint64_t now_us() { return host.now_us(); }
+};
+
+}  // namespace platform

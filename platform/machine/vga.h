@@ -1,0 +1,79 @@
+// The VGA in text mode 03h, modelled as the hardware holds it: 80x25 cells of
+// character and attribute, the attribute controller's 16 palette registers,
+// the 256-register DAC of 6-bit components, the cursor and the video mode.
+// Nothing here knows about terminals; the display reads this state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace platform {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+
+struct Cell {
+  std::uint8_t ch = 0x20;
+  std::uint8_t attr = 0x07;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct Rgb6 {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb6&, const Rgb6&) = default;
+};
+
+// 6-bit DAC component to 8 bits, rounded: 2Ah -> AAh, 15h -> 55h, 3Fh -> FFh.
+constexpr std::uint8_t dac_to_8bit(std::uint8_t v6) { return static_cast<std::uint8_t>(((v6 & 0x3F) * 255 + 31) / 63); }
+
+// Cursor start and end scan lines as the BIOS keeps them (AH=01h's CX).
+inline constexpr std::uint16_t kCursorUnderline = 0x0607;
+inline constexpr std::uint16_t kCursorHidden = 0x2000;
+inline constexpr std::uint16_t kCursorBlock = 0x0007;
+
+struct VgaText {
+  std::array<Cell, kColumns * kRows> cells{};
+  std::array<std::uint8_t, 16> palette{};  // attribute controller 00h-0Fh
+  std::array<Rgb6, 256> dac{};
+  int cursor_col = 0;  // 0-based, always on the screen
+  int cursor_row = 0;
+  std::uint16_t cursor_shape = kCursorUnderline;
+  std::uint8_t mode = 0x03;
+  bool blink_enabled = true;  // attribute bit 7 blinks rather than brightening the background
+
+  VgaText() { set_mode3(true); }
+
+  // What a mode-3 set does: default palette and DAC, blink on, underline
+  // cursor at the top left, and (unless `clear` is false) every cell 0720h.
+  void set_mode3(bool clear);
+
+  Cell& at(int col, int row) { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
+  const Cell& at(int col, int row) const { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
+
+  // Bits 5-6 of the start line hide the cursor on a VGA.
+  bool cursor_visible() const { return (cursor_shape & 0x6000) == 0; }
+
+  // The DAC register through which text colour 0-15 is shown.
+  std::uint8_t dac_index(int colour) const { return palette[static_cast<std::size_t>(colour & 0x0F)]; }
+  // The colour the screen shows for text colour 0-15.
+  Rgb6 shown(int colour) const { return dac[dac_index(colour)]; }
+
+  // Moves the rectangle (0-based, inclusive) up by `lines`, filling the rows
+  // that come in at the bottom with blanks of `fill`; 0 lines blanks it all.
+  void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t fill);
+  // Fills the rectangle (0-based, inclusive) with blanks of `fill`.
+  void fill(int left, int top, int right, int bottom, std::uint8_t fill);
+};
+
+// The DAC values a mode set loads into registers 0-63: the EGA "rgbRGB" cube.
+constexpr Rgb6 default_dac(int index) {
+  auto component = [index](int high_bit, int low_bit) {
+    return static_cast<std::uint8_t>(((index >> high_bit) & 1) * 0x2A + ((index >> low_bit) & 1) * 0x15);
+  };
+  return index < 64 ? Rgb6{component(2, 5), component(1, 4), component(0, 3)} : Rgb6{};
+}
+
+inline constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                                 56, 57, 58, 59, 60, 61, 62, 63};
+
+}  // namespace platform

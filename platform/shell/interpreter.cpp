@@ -1,0 +1,69 @@
+#include "platform/shell/interpreter.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/bios/video_bios.h"
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> words(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && is_blank(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !is_blank(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    if (up(a[i]) != up(b[i])) return false;
+  }
+  return true;
+}
+
+// MODE CO80: the full mode-3 set, which clears the screen and reloads the
+// default palette and cursor, then the cursor at the top left.
+void mode_co80(Machine& m) {
+  Regs r;
+  r.ax = 0x0003;
+  int10(m, r);
+  r = Regs{};
+  r.ax = 0x0200;
+  int10(m, r);
+  r = Regs{};
+  r.ax = 0x0100;
+  r.cx = kCursorUnderline;
+  int10(m, r);
+}
+
+}  // namespace
+
+int run_command(Machine& m, std::string_view line) {
+  if (m.trace != nullptr) m.trace->commands.emplace_back(line);
+  if (line.size() > kMaxCommandLine) return -1;
+
+  std::vector<std::string_view> w = words(line);
+  if (w.empty()) return 0;
+  if (w.size() == 2 && same_letters(w[0], "MODE") && same_letters(w[1], "CO80")) {
+    mode_co80(m);
+  } else if (same_letters(w[0], "TYPE") && w.size() == 2) {
+    type_file(m, w[1]);
+  } else {
+    m.console.write(m, "Bad command or file name\r\n");
+  }
+  return 0;
+}
+
+}  // namespace platform

@@ -1,0 +1,254 @@
+// The console calls on the headless machine: windows, cursor moves, writes,
+// clears, colours, keys and the start-up attribute.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "run_body.h"
+
+using namespace platform;
+
+namespace {
+
+using testing_support::run_body;
+
+struct GotoCase {
+  int win_left, win_top, win_right, win_bottom;
+  int x, y;
+  int want_col, want_row;  // 1-based screen cell; the cursor stays where window() put it when ignored
+};
+
+class GotoxyInWindow : public testing::TestWithParam<GotoCase> {};
+
+TEST_P(GotoxyInWindow, LandsOnScreenCellOrIsIgnored) {
+  const GotoCase c = GetParam();
+  TestMachine tm;
+  run_body(tm, [&] {
+    dos::window(c.win_left, c.win_top, c.win_right, c.win_bottom);
+    dos::gotoxy(c.x, c.y);
+  });
+  EXPECT_EQ(tm.machine.vga.cursor_col + 1, c.want_col);
+  EXPECT_EQ(tm.machine.vga.cursor_row + 1, c.want_row);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GotoxyInWindow,
+                         testing::Values(GotoCase{1, 25, 79, 25, 34, 1, 34, 25},  // the pause's cursor
+                                         GotoCase{1, 25, 79, 25, 80, 1, 1, 25},   // past the window's right edge
+                                         GotoCase{1, 25, 79, 25, 34, 2, 1, 25},   // below the one-row window
+                                         GotoCase{1, 25, 79, 25, 0, 1, 1, 25},    // column 0
+                                         GotoCase{1, 1, 80, 25, 80, 25, 80, 25},  // the last cell
+                                         GotoCase{10, 5, 20, 8, 11, 4, 20, 8},    // a window's last cell
+                                         GotoCase{10, 5, 20, 8, 12, 1, 10, 5}));
+
+TEST(Window, InvalidRectangleIsIgnored) {
+  TestMachine tm;
+  run_body(tm, [] {
+    dos::window(1, 25, 79, 25);
+    dos::window(0, 1, 80, 25);
+    dos::window(1, 1, 81, 25);
+    dos::window(5, 5, 4, 5);
+  });
+  ASSERT_EQ(tm.trace.windows.size(), 1u);
+  EXPECT_EQ(tm.machine.conio.left, 1);
+  EXPECT_EQ(tm.machine.conio.top, 25);
+  EXPECT_EQ(tm.machine.conio.right, 79);
+}
+
+TEST(Cprintf, CarriageReturnGoesToTheWindowsFirstColumn) {
+  TestMachine tm;
+  run_body(tm, [] {
+    dos::window(5, 3, 40, 10);
+    dos::gotoxy(10, 2);
+    dos::cprintf("ab\rX");
+  });
+  const VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(text_at(vga, 14, 4, 2), "ab");
+  EXPECT_EQ(cell_at(vga, 5, 4).ch, 'X');
+  EXPECT_EQ(vga.cursor_col + 1, 6);
+  EXPECT_EQ(vga.cursor_row + 1, 4);
+}
+
+TEST(Cprintf, WritesFormattedTextInTheCurrentAttribute) {
+  TestMachine tm;
+  run_body(tm, [] {
+    dos::textcolor(7);
+    dos::textbackground(0);
+    dos::gotoxy(2, 1);
+    dos::cprintf("%2d:%02d:%02d\r", 9, 5, 7);
+  });
+  const VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(text_at(vga, 2, 1, 8), " 9:05:07");
+  for (int col = 2; col <= 9; ++col) EXPECT_EQ(cell_at(vga, col, 1).attr, 0x07);
+  EXPECT_EQ(vga.cursor_col, 0);
+  EXPECT_EQ(vga.cursor_row, 0);
+}
+
+TEST(Cprintf, WrapsAndScrollsInsideTheWindowOnly) {
+  TestMachine tm;
+  std::string long_text(30, 'x');
+  run_body(tm, [&] {
+    dos::textcolor(14);
+    dos::window(1, 25, 10, 25);
+    dos::cprintf("%s", long_text.c_str());
+  });
+  const VgaText& vga = tm.machine.vga;
+  // Nothing outside the one-row window was written, and the cursor stayed in it.
+  for (int row = 1; row <= 24; ++row)
+    for (int col = 1; col <= 80; ++col) ASSERT_EQ(cell_at(vga, col, row), (Cell{0x20, 0x07})) << col << "," << row;
+  for (int col = 11; col <= 80; ++col) EXPECT_EQ(cell_at(vga, col, 25), (Cell{0x20, 0x07}));
+  EXPECT_EQ(vga.cursor_row, 24);
+  EXPECT_LE(vga.cursor_col, 9);
+}
+
+TEST(Clrscr, FillsTheWindowWithTheCurrentAttribute) {
+  TestMachine tm;
+  run_body(tm, [] {
+    dos::textcolor(15);
+    dos::textbackground(1);
+    dos::window(3, 2, 6, 4);
+    dos::clrscr();
+  });
+  const VgaText& vga = tm.machine.vga;
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      bool inside = col >= 3 && col <= 6 && row >= 2 && row <= 4;
+      EXPECT_EQ(cell_at(vga, col, row).attr, inside ? 0x1F : 0x07) << col << "," << row;
+    }
+  EXPECT_EQ(vga.cursor_col + 1, 3);
+  EXPECT_EQ(vga.cursor_row + 1, 2);
+}
+
+TEST(Colours, TextcolorClearsBlinkAndKeepsBackground) {
+  TestMachine tm;
+  std::uint8_t after_color = 0, after_background = 0, after_blink = 0;
+  run_body(tm, [&] {
+    dos::textbackground(3);
+    dos::textcolor(12);
+    after_color = current_machine().conio.attribute;
+    dos::textbackground(9);  // only 0-7: 9 is 1
+    after_background = current_machine().conio.attribute;
+    dos::textcolor(4 + 128);
+    after_blink = current_machine().conio.attribute;
+  });
+  EXPECT_EQ(after_color, 0x3C);
+  EXPECT_EQ(after_background, 0x1C);
+  EXPECT_EQ(after_blink, 0x94);
+}
+
+TEST(StartUp, AttributeIsTheCellUnderTheCursorWithoutBlink) {
+  TestMachine tm;
+  tm.machine.vga.cursor_col = 4;
+  tm.machine.vga.cursor_row = 2;
+  tm.machine.vga.at(4, 2).attr = 0x9E;
+  std::uint8_t seen = 0;
+  run_body(tm, [&] { seen = current_machine().conio.attribute; });
+  EXPECT_EQ(seen, 0x1E);
+}
+
+TEST(Puttext, CopiesTheImageAndKeepsCursorAndAttribute) {
+  static constexpr ScreenImage image = [] {
+    ScreenImage s{};
+    for (int i = 0; i < 2000; ++i) {
+      s.bytes[2 * i] = static_cast<unsigned char>(i);
+      s.bytes[2 * i + 1] = static_cast<unsigned char>(i >> 3);
+    }
+    return s;
+  }();
+  TestMachine tm;
+  int ok = 0, off_screen = 1;
+  run_body(tm, [&] {
+    dos::gotoxy(7, 8);
+    ok = dos::puttext(1, 1, 80, 25, image);
+    off_screen = dos::puttext(1, 1, 81, 25, image);
+  });
+  EXPECT_EQ(ok, 1);
+  EXPECT_EQ(off_screen, 0);
+  for (int i = 0; i < 2000; ++i)
+    ASSERT_EQ(tm.machine.vga.cells[static_cast<std::size_t>(i)], (Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}));
+  EXPECT_EQ(tm.machine.vga.cursor_col + 1, 7);
+  EXPECT_EQ(tm.machine.vga.cursor_row + 1, 8);
+}
+
+TEST(Keys, ExtendedKeyGivesZeroThenScanCodeAndKbhitSeesThePendingByte) {
+  TestMachine tm;
+  tm.host.key_at(0, Key{0, 0x48});
+  int first = -1, between = -1, second = -1, after = -1;
+  run_body(tm, [&] {
+    first = dos::getch();
+    between = dos::kbhit();
+    second = dos::getch();
+    after = dos::kbhit();
+  });
+  EXPECT_EQ(first, 0);
+  EXPECT_NE(between, 0);
+  EXPECT_EQ(second, 0x48);
+  EXPECT_EQ(after, -1) << "the script had no key left, so kbhit ends the run";
+}
+
+TEST(Keys, KbhitConsumesNothingAndDelayKeepsTypedKeys) {
+  TestMachine tm;
+  tm.host.key_at(100, Key{'a', 0x1E});
+  tm.host.key_at(200, Key{'b', 0x30});
+  int hit = 0, a = 0, b = 0;
+  std::uint64_t t_after_delay = 0;
+  run_body(tm, [&] {
+    dos::delay(1000);
+    t_after_delay = current_machine().now_us();
+    hit = dos::kbhit();
+    a = dos::getch();
+    b = dos::getch();
+  });
+  EXPECT_EQ(t_after_delay, 1'000'000u);
+  EXPECT_NE(hit, 0);
+  EXPECT_EQ(a, 'a');
+  EXPECT_EQ(b, 'b');
+}
+
+TEST(Exit, StatusIsTheLowEightBits) {
+  TestMachine tm;
+  RunResult r = tm.run([]() -> int {
+    dos::exit(0x1FE);
+    return 7;
+  });
+  EXPECT_EQ(r.exit_status, 0xFE);
+  EXPECT_EQ(tm.trace.exit_status, 0xFE);
+  TestMachine tm2;
+  EXPECT_EQ(tm2.run([]() -> int { return 1; }).exit_status, 1);
+}
+
+TEST(Toupper, OnlyLowerCaseLettersChange) {
+  for (int c = 0; c < 256; ++c) {
+    int want = c >= 'a' && c <= 'z' ? c - 32 : c;
+    EXPECT_EQ(dos::toupper(c), want) << c;
+  }
+}
+
+TEST(Clock, TimeAndDateComeFromTheVirtualClock) {
+  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 59, 50});
+  struct dos::time before {
+  }, after{};
+  struct dos::date d_before {
+  }, d_after{};
+  run_body(tm, [&] {
+    dos::gettime(&before);
+    dos::getdate(&d_before);
+    dos::delay(700);
+    dos::gettime(&after);
+    dos::getdate(&d_after);
+  });
+  EXPECT_EQ(before.ti_hour, 23);
+  EXPECT_EQ(before.ti_min, 59);
+  EXPECT_EQ(before.ti_sec, 59);
+  EXPECT_EQ(before.ti_hund, 50);
+  EXPECT_EQ(d_before.da_year, 1995);
+  EXPECT_EQ(after.ti_hour, 0);
+  EXPECT_EQ(after.ti_min, 0);
+  EXPECT_EQ(after.ti_sec, 0);
+  EXPECT_EQ(after.ti_hund, 20);
+  EXPECT_EQ(d_after.da_year, 1996);
+  EXPECT_EQ(d_after.da_mon, 1);
+  EXPECT_EQ(d_after.da_day, 1);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// The headless machine itself: its clock, its script and its screen dump.
+#include <gtest/gtest.h>
+
+#include "platform/console.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "run_body.h"
+
+using namespace platform;
+using testing_support::run_body;
+
+namespace {
+
+TEST(Headless, GetchMovesTheClockToTheNextKey) {
+  TestMachine tm;
+  tm.host.key_at(2500, Key{'x', 0});
+  std::uint64_t t = 0;
+  run_body(tm, [&] {
+    dos::getch();
+    t = current_machine().now_us();
+  });
+  EXPECT_EQ(t, 2'500'000u);
+}
+
+TEST(Headless, KbhitLetsOneFrameAtMostPassAndStopsAtTheKey) {
+  TestMachine tm;
+  tm.host.key_at(100, Key{'x', 0});
+  std::vector<std::uint64_t> times;
+  run_body(tm, [&] {
+    while (!dos::kbhit()) times.push_back(current_machine().now_us());
+  });
+  ASSERT_FALSE(times.empty());
+  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i] - times[i - 1], kFrameMicros);
+  EXPECT_EQ(tm.machine.now_us(), 100'000u);
+}
+
+TEST(Headless, TheRunEndsWhenTheProgramWaitsWithNoKeyLeft) {
+  TestMachine tm;
+  tm.host.key_at(0, Key{'a', 0});
+  int reads = 0;
+  RunResult r = run_body(tm, [&] {
+    for (;;) {
+      dos::getch();
+      ++reads;
+    }
+  });
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_FALSE(r.exit_status.has_value());
+  EXPECT_EQ(reads, 1);
+}
+
+TEST(Headless, StopTimeEndsAPollingLoop) {
+  TestMachine tm;
+  tm.host.stop_at(3000);
+  RunResult r = run_body(tm, [&] {
+    while (!dos::kbhit()) {
+    }
+  });
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(tm.machine.now_us(), 3'000'000u);
+}
+
+TEST(Headless, FramesAreShownEachTimeTheProgramWaits) {
+  TestMachine tm;
+  tm.host.key_at(5000, Key{'a', 0});
+  std::vector<std::uint64_t> frames;
+  tm.host.on_frame = [&](const Machine&, std::uint64_t t) { frames.push_back(t); };
+  run_body(tm, [&] {
+    dos::delay(1000);
+    dos::getch();
+  });
+  EXPECT_EQ(frames, (std::vector<std::uint64_t>{0, 1'000'000}));
+}
+
+TEST(ScreenDump, ShowsGlyphsAttributesAndCursor) {
+  VgaText vga;
+  vga.at(0, 0) = Cell{0xDB, 0x1E};
+  vga.at(1, 0) = Cell{0x01, 0x07};
+  vga.cursor_col = 4;
+  vga.cursor_row = 2;
+  std::string dump = dump_screen(vga);
+  EXPECT_EQ(dump.substr(0, 7), "|\u2588\u263A");
+  EXPECT_NE(dump.find("\n1E07070707"), std::string::npos);
+  EXPECT_NE(dump.find("cursor (5, 3)"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+// The VGA model: colours go through the attribute controller's palette and
+// then the DAC, and a mode set restores all of it.
+#include "platform/machine/vga.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TEST(Vga, DefaultColoursAreTheVgaOnes) {
+  VgaText vga;
+  const std::uint32_t want[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                  0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  for (int c = 0; c < 16; ++c) {
+    Rgb6 s = vga.shown(c);
+    std::uint32_t rgb = dac_to_8bit(s.r) << 16 | dac_to_8bit(s.g) << 8 | dac_to_8bit(s.b);
+    EXPECT_EQ(rgb, want[c]) << "colour " << c;
+  }
+}
+
+TEST(Vga, SixToEightBitConversionMatchesTheRoundedFormula) {
+  for (int v = 0; v < 64; ++v) EXPECT_EQ(dac_to_8bit(static_cast<std::uint8_t>(v)), (v * 255 + 31) / 63);
+}
+
+TEST(Vga, ColourSixAndTheBrightColoursGoThroughTheirOwnDacRegisters) {
+  VgaText vga;
+  EXPECT_EQ(vga.dac_index(6), 20);
+  for (int c = 8; c < 16; ++c) EXPECT_EQ(vga.dac_index(c), 48 + c);
+  for (int c : {0, 1, 2, 3, 4, 5, 7}) EXPECT_EQ(vga.dac_index(c), c);
+}
+
+TEST(Vga, AWriteToDacSevenChangesOnlyColourSeven) {
+  VgaText vga;
+  VgaText before = vga;
+  vga.dac[7] = Rgb6{0, 0, 40};
+  for (int c = 0; c < 16; ++c) {
+    Rgb6 want = c == 7 ? Rgb6{0, 0, 40} : before.shown(c);
+    EXPECT_EQ(vga.shown(c), want) << "colour " << c;
+  }
+}
+
+TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
+  VgaText vga;
+  vga.dac[7] = Rgb6{0, 0, 1};
+  vga.dac[63] = Rgb6{1, 2, 3};
+  vga.dac[200] = Rgb6{9, 9, 9};
+  vga.palette[3] = 40;
+  vga.cursor_shape = kCursorHidden;
+  vga.cursor_col = 30;
+  vga.cursor_row = 12;
+  vga.at(5, 5) = Cell{'A', 0x4E};
+  vga.set_mode3(true);
+  EXPECT_EQ(vga.shown(7), (Rgb6{42, 42, 42}));
+  EXPECT_EQ(vga.dac[63], (Rgb6{63, 63, 63}));
+  EXPECT_EQ(vga.dac[200], (Rgb6{9, 9, 9})) << "registers past 63 are not part of the text-mode load";
+  EXPECT_EQ(vga.palette, kDefaultPalette);
+  EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
+  EXPECT_EQ(vga.cursor_col, 0);
+  EXPECT_EQ(vga.cursor_row, 0);
+  for (const Cell& c : vga.cells) ASSERT_EQ(c, (Cell{0x20, 0x07}));
+}
+
+TEST(Vga, ScrollUpMovesRowsAndFillsTheBottom) {
+  VgaText vga;
+  for (int row = 0; row < kRows; ++row) vga.at(0, row).ch = static_cast<std::uint8_t>('A' + row);
+  vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x1F);
+  for (int row = 0; row < kRows - 1; ++row) EXPECT_EQ(vga.at(0, row).ch, 'A' + row + 1);
+  EXPECT_EQ(vga.at(0, kRows - 1), (Cell{0x20, 0x1F}));
+  EXPECT_EQ(vga.at(79, kRows - 1), (Cell{0x20, 0x1F}));
+}
+
+}  // namespace
