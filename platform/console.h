@@ -9,7 +9,9 @@
 #pragma once
 
 #include <cstddef>
+#include <new>
 
+#include "platform/bios/regs.h"
 #include "platform/text/screen_image.h"
 
 namespace dos {
@@ -81,5 +83,30 @@ int toupper(int c);
 // Runs a command line through the built-in command interpreter and waits for
 // it: 0 once it has run, -1 for a line longer than 123 characters.
 int system(const char* command);
+
+// Software interrupts. The registers as 16-bit words (ax, bx, cx, dx, es)
+// with their 8-bit halves (ah(), set_dh() ...). Our machine answers
+// interrupt 10h, the video BIOS; any other interrupt does nothing. Returns AX
+// as the call left it.
+using REGS = platform::Regs;
+int int86(int interrupt, const REGS* in, REGS* out);
+
+// Far addresses. The program's data segment is 64 KiB of the machine's
+// conventional memory; a buffer that a BIOS call must reach through ES:DX
+// is placed there, and FP_SEG and FP_OFF give its segment and offset.
+unsigned short data_segment();
+// Room for `bytes` in the data segment, suitably aligned and zeroed, kept
+// until the program ends; nullptr when the segment is full.
+void* data_segment_alloc(std::size_t bytes);
+template <typename T>
+T* place_in_data_segment(std::size_t count = 1) {
+  void* room = data_segment_alloc(sizeof(T) * count);
+  return room == nullptr ? nullptr : new (room) T[count]{};
+}
+unsigned short FP_SEG(const void* p);
+// The offset of `p` in the data segment. A pointer that does not lie there
+// gives an offset all the same (its low 16 bits), so a BIOS call made with it
+// stays inside emulated memory.
+unsigned short FP_OFF(const void* p);
 
 }  // namespace dos

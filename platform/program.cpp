@@ -30,6 +30,7 @@ int run_program(Machine& m, Program program) {
   m.conio = ConioState{};
   m.conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col, m.vga.cursor_row).attr & 0x7F);
   m.line_input = LineInputState{};
+  m.data_segment = DataSegment{};
   int status;
   try {
     status = program();

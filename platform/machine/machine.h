@@ -30,6 +30,14 @@ struct LineInputState {
   bool ended = false;
 };
 
+// The running program's data segment in conventional memory, filled from the
+// bottom by data_segment_alloc.
+struct DataSegment {
+  static constexpr std::uint16_t kSegment = 0x1000;
+  static constexpr std::uint32_t kSize = 0x10000;
+  std::uint32_t used = 0;
+};
+
 class Machine {
  public:
   explicit Machine(Host& h) : host(h) {}
@@ -43,6 +51,7 @@ class Machine {
   ConioState conio;
   AnsiConsole console;
   LineInputState line_input;
+  DataSegment data_segment;
   Trace* trace = nullptr;  // attached by the headless machine
 
   // Said on standard error once the display is given back (the terminal
