@@ -19,6 +19,11 @@ struct GotoCase {
   int want_col, want_row;  // 1-based screen cell; the cursor stays where window() put it when ignored
 };
 
+void PrintTo(const GotoCase& c, std::ostream* os) {
+  *os << "window (" << c.win_left << "," << c.win_top << ")-(" << c.win_right << "," << c.win_bottom << ") gotoxy("
+      << c.x << "," << c.y << ")";
+}
+
 class GotoxyInWindow : public testing::TestWithParam<GotoCase> {};
 
 TEST_P(GotoxyInWindow, LandsOnScreenCellOrIsIgnored) {

@@ -21,6 +21,8 @@ struct ModeCase {
   bool sets_mode;
 };
 
+void PrintTo(const ModeCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class ModeCo80 : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeCo80, AnyLetterCaseAndBlanksSetModeThree) {
