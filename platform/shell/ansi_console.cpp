@@ -1,44 +1,186 @@
 #include "platform/shell/ansi_console.h"
 
+#include <algorithm>
+#include <array>
+
+#include "platform/bios/video_bios.h"
 #include "platform/machine/machine.h"
+
+// Where DOS drivers disagree, this driver chooses as follows (MS-DOS means
+// the ANSI.SYS of MS-DOS 4.0, NANSI means NANSI.SYS 4.0):
+//  - A parameter is kept in one byte, so it wraps modulo 256 (300 is 44), as
+//    in MS-DOS and DOSBox. Only the first two parameters are kept; any number
+//    of them may follow and SGR applies every one.
+//  - A final byte the driver does not know ends the sequence and is dropped,
+//    as in DOSBox; MS-DOS printed it. So does any other byte that is not a
+//    digit, ';', '=', '?' or a quote, control bytes included.
+//  - ESC inside a sequence or a quoted string abandons it and starts a new
+//    one, as in MS-DOS: a truncated sequence does not swallow the next.
+//  - ESC followed by anything but '[' drops the ESC and handles the byte as
+//    text, as in MS-DOS.
+//  - H and f clamp a row past the last to the last row, as NANSI and DOSBox
+//    do; MS-DOS ignored the whole sequence.
+//  - B stops at the last row (MS-DOS 4.0 could go one row past it).
+//  - Scrolling, J and K fill with the current attribute including its blink
+//    bit, as MS-DOS and DOSBox do; NANSI cleared the bit.
+//  - TAB moves to the next multiple of 8 of the real cursor column by
+//    writing spaces, as NANSI does (DOS's own counter knows nothing of the
+//    cursor moves in art); with wrap off it stops at column 80.
+//  - Device status report and key reassignment are consumed and do nothing:
+//    no one reads a report, and a file must not remap the keyboard.
 
 namespace platform {
 
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// The bytes that the driver acts on instead of drawing them: BEL, BS, TAB,
+// LF, CR and ESC. Every other byte, NUL included, is a character.
+constexpr std::uint32_t kControlMask =
+    (1u << 0x07) | (1u << 0x08) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0D) | (1u << kEsc);
+constexpr bool acts_on(std::uint8_t b) { return b < 32 && ((kControlMask >> b) & 1u) != 0; }
+
+// SGR: each code changes the attribute as attr = (attr AND mask) OR value.
+struct SgrCode {
+  std::uint8_t code, and_mask, or_value;
+};
+constexpr SgrCode kSgrCodes[] = {
+    {0, 0x00, 0x07},  // reset: light grey on black
+    {1, 0xFF, 0x08},  // bold: bright foreground
+    {4, 0xF8, 0x01},  // underline: blue foreground, as on a colour card
+    {5, 0xFF, 0x80},  // blink
+    {7, 0xF8, 0x70},  // reverse: black on light grey, bits 3 and 7 kept
+    {8, 0x88, 0x00},  // concealed: both colours black
+    {30, 0xF8, 0x00}, {31, 0xF8, 0x04}, {32, 0xF8, 0x02}, {33, 0xF8, 0x06},  // foreground in ANSI order:
+    {34, 0xF8, 0x01}, {35, 0xF8, 0x05}, {36, 0xF8, 0x03}, {37, 0xF8, 0x07},  // black red green yellow ...
+    {40, 0x8F, 0x00}, {41, 0x8F, 0x40}, {42, 0x8F, 0x20}, {43, 0x8F, 0x60},  // background, same order
+    {44, 0x8F, 0x10}, {45, 0x8F, 0x50}, {46, 0x8F, 0x30}, {47, 0x8F, 0x70},
+};
+
+struct SgrEffect {
+  std::uint8_t and_mask = 0xFF, or_value = 0x00;  // unknown codes change nothing
+};
+constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
+  std::array<SgrEffect, 256> table{};
+  for (const SgrCode& c : kSgrCodes) table[c.code] = SgrEffect{c.and_mask, c.or_value};
+  return table;
+}();
+
+// The whole screen up one row, the new bottom row blank in `attr`.
+void scroll_screen(VgaText& vga, std::uint8_t attr) {
+  std::copy(vga.cells.begin() + kColumns, vga.cells.end(), vga.cells.begin());
+  std::fill(vga.cells.end() - kColumns, vga.cells.end(), Cell{0x20, attr});
+}
+
+}  // namespace
+
 void AnsiConsole::write(Machine& m, const std::uint8_t* data, std::size_t size) {
-  VgaText& vga = m.vga;
-  for (std::size_t i = 0; i < size; ++i) {
-    std::uint8_t b = data[i];
-    switch (b) {
-      case 0x07:  // BEL
-        m.host.bell(m);
+  const std::uint8_t* p = data;
+  const std::uint8_t* const end = data + size;
+  // Every pass consumes at least one byte, whatever the state.
+  while (p != end) {
+    switch (state_) {
+      case State::text:
+        p = draw_run(m, p, end);
+        if (p != end) control(m, *p++);
         break;
-      case 0x08:  // BS: one column left, never onto the row above
-        if (vga.cursor_col > 0) --vga.cursor_col;
+      case State::escape:
+        if (*p == '[') {
+          begin_sequence();
+          ++p;
+        } else {
+          state_ = State::text;  // the ESC is dropped; this byte is read again as text
+        }
         break;
-      case 0x09:  // TAB: to the next multiple of 8 of the cursor's column
-        do put_glyph(m, ' ');
-        while (vga.cursor_col % 8 != 0);
+      case State::sequence: {
+        std::uint8_t b = *p++;
+        if (b >= '0' && b <= '9') {
+          value_ = static_cast<std::uint8_t>(value_ * 10 + (b - '0'));
+        } else if (b == ';') {
+          end_parameter(value_);
+        } else if (b == '=' || b == '?') {
+          // skipped wherever they stand: ESC[=7h, ESC[?7h and ESC[7h are one
+        } else if (b == '"' || b == '\'') {
+          quote_ = b;
+          state_ = State::quoted;
+        } else if (b == kEsc) {
+          state_ = State::escape;
+        } else {
+          end_parameter(value_);
+          state_ = State::text;
+          run_sequence(m, b);
+        }
         break;
-      case 0x0A:  // LF: down a row, column kept
-        line_feed(m);
+      }
+      case State::quoted: {
+        // Each character of a quoted string is one parameter.
+        std::uint8_t b = *p++;
+        if (b == quote_)
+          state_ = State::sequence;
+        else if (b == kEsc)
+          state_ = State::escape;
+        else
+          end_parameter(b);
         break;
-      case 0x0D:  // CR
-        vga.cursor_col = 0;
-        break;
-      default:
-        put_glyph(m, b);
-        break;
+      }
     }
   }
 }
 
-// Draws at the cursor and advances; past column 80 the cursor wraps at once.
-void AnsiConsole::put_glyph(Machine& m, std::uint8_t ch) {
+const std::uint8_t* AnsiConsole::draw_run(Machine& m, const std::uint8_t* p, const std::uint8_t* end) {
   VgaText& vga = m.vga;
-  vga.at(vga.cursor_col, vga.cursor_row) = Cell{ch, attribute_};
-  if (++vga.cursor_col == kColumns) {
-    vga.cursor_col = 0;
-    line_feed(m);
+  int col = vga.cursor_col, row = vga.cursor_row;
+  const std::uint8_t attr = attribute_;
+  while (p != end && !acts_on(*p)) {
+    // The characters that fit on the cursor's row, then the wrap.
+    Cell* line = &vga.at(0, row);
+    const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
+    std::ptrdiff_t i = 0;
+    for (; i < room && !acts_on(p[i]); ++i) line[col + i] = Cell{p[i], attr};
+    p += i;
+    col += static_cast<int>(i);
+    if (col < kColumns) break;
+    if (!wrap_) {
+      col = kColumns - 1;  // wrap off: later characters overwrite column 80
+    } else {
+      col = 0;  // immediate wrap, no pending state
+      if (row < kRows - 1)
+        ++row;
+      else
+        scroll_screen(vga, attr);
+    }
+  }
+  vga.cursor_col = col;
+  vga.cursor_row = row;
+  return p;
+}
+
+void AnsiConsole::draw(Machine& m, std::uint8_t ch) { draw_run(m, &ch, &ch + 1); }
+
+void AnsiConsole::control(Machine& m, std::uint8_t b) {
+  VgaText& vga = m.vga;
+  switch (b) {
+    case 0x07:  // BEL
+      m.host.bell(m);
+      break;
+    case 0x08:  // BS: one column left, never onto the row above, nothing erased
+      if (vga.cursor_col > 0) --vga.cursor_col;
+      break;
+    case 0x09:  // TAB
+      tab(m);
+      break;
+    case 0x0A:  // LF: down a row, column kept
+      line_feed(m);
+      break;
+    case 0x0D:  // CR
+      vga.cursor_col = 0;
+      break;
+    case kEsc:
+      state_ = State::escape;
+      break;
+    default:
+      break;
   }
 }
 
@@ -47,7 +189,102 @@ void AnsiConsole::line_feed(Machine& m) {
   if (vga.cursor_row < kRows - 1)
     ++vga.cursor_row;
   else
-    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, attribute_);
+    scroll_screen(vga, attribute_);
+}
+
+void AnsiConsole::tab(Machine& m) {
+  int spaces = 8 - m.vga.cursor_col % 8;
+  for (int i = 0; i < spaces; ++i) draw(m, ' ');
+}
+
+void AnsiConsole::begin_sequence() {
+  state_ = State::sequence;
+  value_ = 0;
+  first_[0] = first_[1] = 0;
+  count_ = 0;
+  sgr_and_ = 0xFF;
+  sgr_or_ = 0x00;
+}
+
+// A parameter has ended: kept if it is one of the first two, and its SGR
+// effect composed with those before it. Applying (a1, o1) then (a2, o2) is
+// the one step (a1 & a2, (o1 & a2) | o2).
+void AnsiConsole::end_parameter(std::uint8_t value) {
+  if (count_ < 2) first_[count_++] = value;
+  const SgrEffect& e = kSgrEffect[value];
+  sgr_and_ = static_cast<std::uint8_t>(sgr_and_ & e.and_mask);
+  sgr_or_ = static_cast<std::uint8_t>((sgr_or_ & e.and_mask) | e.or_value);
+  value_ = 0;
+}
+
+void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
+  VgaText& vga = m.vga;
+  // Movement counts: a missing or 0 count is 1.
+  const int n = first_[0] == 0 ? 1 : first_[0];
+  switch (final_byte) {
+    case 'A':  // CUU: cursor up, stops at row 1
+      vga.cursor_row = std::max(0, vga.cursor_row - n);
+      break;
+    case 'B':  // CUD: cursor down, stops at the last row
+      vga.cursor_row = std::min(kRows - 1, vga.cursor_row + n);
+      break;
+    case 'C':  // CUF: cursor forward, stops at column 80
+      vga.cursor_col = std::min(kColumns - 1, vga.cursor_col + n);
+      break;
+    case 'D':  // CUB: cursor back, stops at column 1
+      vga.cursor_col = std::max(0, vga.cursor_col - n);
+      break;
+    case 'H':  // CUP: cursor position, row;column from 1, missing or 0 is 1
+    case 'f':  // HVP: the same
+      vga.cursor_row = std::clamp<int>(first_[0], 1, kRows) - 1;
+      vga.cursor_col = std::clamp<int>(first_[1], 1, kColumns) - 1;
+      break;
+    case 'J':  // ED: erase display; whatever the parameter, all of it, and home
+      vga.fill(0, 0, kColumns - 1, kRows - 1, attribute_);
+      vga.cursor_col = 0;
+      vga.cursor_row = 0;
+      break;
+    case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
+      vga.fill(vga.cursor_col, vga.cursor_row, kColumns - 1, vga.cursor_row, attribute_);
+      break;
+    case 'm':  // SGR: select graphic rendition, every parameter in order
+      attribute_ = static_cast<std::uint8_t>((attribute_ & sgr_and_) | sgr_or_);
+      break;
+    case 's':  // SCP: save cursor position, one slot
+      saved_col_ = vga.cursor_col;
+      saved_row_ = vga.cursor_row;
+      break;
+    case 'u':  // RCP: restore cursor position
+      vga.cursor_col = saved_col_;
+      vga.cursor_row = saved_row_;
+      break;
+    case 'h':  // SM: set mode
+      set_mode(m, true);
+      break;
+    case 'l':  // RM: reset mode
+      set_mode(m, false);
+      break;
+    case 'n':  // DSR: device status report; no one reads the report
+    case 'R':  // CPR: a cursor position report written back; ignored
+    case 'p':  // key reassignment; ignored
+    case 'q':  // extended key handling; ignored
+    default:   // a final byte the driver does not know: the sequence is dropped
+      break;
+  }
+}
+
+// Mode 7 turns wrap at the end of a row on (h) or off (l); the video mode
+// numbers set that mode through the video BIOS with either letter, which
+// leaves the driver's attribute as it was.
+void AnsiConsole::set_mode(Machine& m, bool set) {
+  const std::uint8_t mode = first_[0];
+  if (mode == 7) {
+    wrap_ = set;
+  } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
+    Regs r;
+    r.ax = mode;
+    int10(m, r);
+  }
 }
 
 }  // namespace platform

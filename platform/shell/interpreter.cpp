@@ -58,12 +58,23 @@ int run_command(Machine& m, std::string_view line) {
   if (w.empty()) return 0;
   if (w.size() == 2 && same_letters(w[0], "MODE") && same_letters(w[1], "CO80")) {
     mode_co80(m);
-  } else if (same_letters(w[0], "TYPE") && w.size() == 2) {
-    type_file(m, w[1]);
+  } else if (same_letters(w[0], "TYPE")) {
+    if (w.size() == 1)
+      show_message(m, "Required parameter missing");
+    else if (w.size() > 2)
+      show_message(m, "Too many parameters - " + std::string(w[2]));
+    else
+      type_file(m, w[1]);
   } else {
-    m.console.write(m, "Bad command or file name\r\n");
+    show_message(m, "Bad command or file name");
   }
   return 0;
+}
+
+void show_message(Machine& m, std::string_view text) {
+  if (m.vga.cursor_col != 0) m.console.write(m, "\r\n");
+  m.console.write(m, text);
+  m.console.write(m, "\r\n");
 }
 
 }  // namespace platform

@@ -1,11 +1,14 @@
 // TYPE: copies a file from the current directory to the console, up to its
-// first Ctrl-Z, so that a SAUCE record after it never shows.
+// first Ctrl-Z, so that a SAUCE record after it never shows. The file is read
+// in fixed blocks, so memory stays the same whatever its size.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -16,17 +19,22 @@ namespace platform {
 
 namespace {
 
+constexpr std::uint8_t kCtrlZ = 0x1A;
+constexpr std::size_t kBlockSize = 16384;
+
+char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
   return true;
 }
 
 // The entry of the current directory named `name` without regard to letter
-// case, the exact spelling first; nullopt when there is none.
+// case: the exact spelling when there is one, else the first in byte order of
+// those that match (so the choice does not depend on the directory's order);
+// nullopt when there is none.
 std::optional<std::string> find_entry(std::string_view name) {
   std::string exact(name);
   struct stat st;
@@ -35,13 +43,43 @@ std::optional<std::string> find_entry(std::string_view name) {
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* e = readdir(dir)) {
-    if (same_name(e->d_name, name)) {
-      found = e->d_name;
-      break;
-    }
+    std::string_view entry = e->d_name;
+    if (same_name(entry, name) && (!found || entry < *found)) found = std::string(entry);
   }
   closedir(dir);
   return found;
+}
+
+// Opens `path` for reading when it is a regular file; -1 otherwise. A
+// directory, device or FIFO is never opened for reading, and O_NONBLOCK makes
+// sure that one swapped in after the check cannot hang the open.
+int open_regular_file(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The file's bytes to the console up to the first Ctrl-Z or its end.
+void copy_to_console(Machine& m, int fd) {
+  std::uint8_t block[kBlockSize];
+  for (;;) {
+    ssize_t n = read(fd, block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    std::size_t len = static_cast<std::size_t>(n);
+    const void* stop = std::memchr(block, kCtrlZ, len);
+    if (stop != nullptr) {
+      m.console.write(m, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
+      return;
+    }
+    m.console.write(m, block, len);
+  }
 }
 
 }  // namespace
@@ -52,34 +90,17 @@ void type_file(Machine& m, std::string_view name) {
   std::optional<std::string> entry;
   if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos) entry = find_entry(name);
   if (!entry) {
-    m.console.write(m, "\r\nFile not found - ");
-    m.console.write(m, name);
-    m.console.write(m, "\r\n");
+    show_message(m, "File not found - " + std::string(name));
     return;
   }
-  // O_NONBLOCK so that opening a FIFO cannot hang; only a regular file is read.
-  int fd = open(entry->c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  struct stat st;
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd >= 0) close(fd);
-    m.console.write(m, "\r\nAccess denied\r\n");
+  int fd = open_regular_file(*entry);
+  if (fd < 0) {
+    show_message(m, "Access denied");
     return;
   }
-  std::uint8_t block[16384];
-  for (;;) {
-    ssize_t n = read(fd, block, sizeof block);
-    if (n <= 0) break;
-    std::size_t len = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < len; ++i) {
-      if (block[i] == 0x1A) {
-        m.console.write(m, block, i);
-        close(fd);
-        return;
-      }
-    }
-    m.console.write(m, block, len);
-  }
+  copy_to_console(m, fd);
   close(fd);
+  m.console.end_of_input();
 }
 
 }  // namespace platform
