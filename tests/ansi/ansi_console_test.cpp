@@ -32,7 +32,7 @@ std::string repeat(char c, int n) { return std::string(static_cast<std::size_t>(
 std::string numbered_rows(int n) {
   std::string out;
   for (int i = 1; i <= n; ++i) {
-    char line[8];
+    char line[16];
     std::snprintf(line, sizeof line, "R%02d", i);
     out += line;
     if (i < n) out += "\r\n";
