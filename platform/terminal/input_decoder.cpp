@@ -1,0 +1,437 @@
+#include "platform/terminal/input_decoder.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// ---- The keyboard's layout: which key (scan code) types which character.
+
+struct LayoutRow {
+  std::uint8_t first_scan;
+  std::string_view plain, shifted;
+};
+constexpr LayoutRow kLayout[] = {
+    {0x02, "1234567890-=", "!@#$%^&*()_+"},
+    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
+    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
+    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    {0x39, " ", " "},
+};
+
+// The scan code of the key that types ASCII `c`, or 0.
+constexpr std::uint8_t scan_of(char32_t c) {
+  for (const LayoutRow& row : kLayout) {
+    for (std::size_t i = 0; i < row.plain.size(); ++i) {
+      if (c == static_cast<unsigned char>(row.plain[i]) || c == static_cast<unsigned char>(row.shifted[i]))
+        return static_cast<std::uint8_t>(row.first_scan + i);
+    }
+  }
+  return 0;
+}
+
+// ---- Keys without a character: their codes alone and with Shift, Ctrl, Alt.
+
+struct ExtendedKey {
+  std::uint8_t normal, shift, ctrl, alt;
+};
+constexpr ExtendedKey kUp{0x48, 0x48, 0x8D, 0x98}, kDown{0x50, 0x50, 0x91, 0xA0}, kRight{0x4D, 0x4D, 0x74, 0x9D},
+    kLeft{0x4B, 0x4B, 0x73, 0x9B}, kHome{0x47, 0x47, 0x77, 0x97}, kEnd{0x4F, 0x4F, 0x75, 0x9F},
+    kPgUp{0x49, 0x49, 0x84, 0x99}, kPgDn{0x51, 0x51, 0x76, 0xA1}, kIns{0x52, 0x52, 0x92, 0xA2},
+    kDel{0x53, 0x53, 0x93, 0xA3}, kCentre{0x4C, 0x4C, 0x8F, 0x4C}, kBackTab{0x0F, 0x0F, 0x94, 0xA5};
+constexpr ExtendedKey function_key(int n) {  // F1-F12
+  if (n == 11) return {0x85, 0x87, 0x89, 0x8B};
+  if (n == 12) return {0x86, 0x88, 0x8A, 0x8C};
+  auto i = static_cast<std::uint8_t>(n - 1);
+  return {static_cast<std::uint8_t>(0x3B + i), static_cast<std::uint8_t>(0x54 + i), static_cast<std::uint8_t>(0x5E + i),
+          static_cast<std::uint8_t>(0x68 + i)};
+}
+
+// Modifiers as xterm encodes them: parameter m = 1 + the bits.
+struct Mods {
+  bool shift = false, alt = false, ctrl = false;
+};
+constexpr Mods mods_from_param(int m) {
+  int bits = m > 1 ? m - 1 : 0;
+  return Mods{(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};  // Meta counts as Alt
+}
+
+// Alt wins over Ctrl and Ctrl over Shift, as in the BIOS.
+constexpr Key extended(const ExtendedKey& k, Mods m) {
+  return Key{0, m.alt ? k.alt : m.ctrl ? k.ctrl : m.shift ? k.shift : k.normal};
+}
+
+// ---- Keys with a character.
+
+// A byte below 80h typed on its own.
+constexpr std::optional<Key> ascii_key(std::uint8_t b) {
+  switch (b) {
+    case 0x00:
+      return Key{0, 0x03};  // Ctrl-@
+    case 0x08:
+    case 0x7F:
+      return Key{0x08, 0x0E};  // Backspace, whichever byte the terminal sends
+    case 0x09:
+      return Key{0x09, 0x0F};
+    case 0x0A:
+      return Key{0x0A, 0x1C};  // Ctrl-Enter (raw mode: Enter itself is CR)
+    case 0x0D:
+      return Key{0x0D, 0x1C};
+    case 0x1B:
+      return Key{0x1B, 0x01};
+    case 0x1C:
+      return Key{0x1C, 0x2B};  // Ctrl-backslash
+    case 0x1D:
+      return Key{0x1D, 0x1B};  // Ctrl-]
+    case 0x1E:
+      return Key{0x1E, 0x07};  // Ctrl-^
+    case 0x1F:
+      return Key{0x1F, 0x0C};  // Ctrl-_
+    default:
+      break;
+  }
+  if (b < 0x20) return Key{b, scan_of(static_cast<char32_t>('a' + b - 1))};  // Ctrl-letter
+  return Key{b, scan_of(b)};
+}
+
+// Alt and a character: the key's scan code with no character.
+constexpr std::optional<Key> alt_key(char32_t c) {
+  switch (c) {
+    case 0x08:
+    case 0x7F:
+      return Key{0, 0x0E};
+    case 0x09:
+      return Key{0, 0xA5};
+    case 0x0D:
+      return Key{0, 0x1C};
+    case 0x1B:
+      return Key{0, 0x01};
+    case U' ':
+      return Key{0x20, 0x39};
+    default:
+      break;
+  }
+  std::uint8_t scan = scan_of(c);
+  if (scan == 0) return std::nullopt;
+  if (scan <= 0x0D) scan = static_cast<std::uint8_t>(scan + 0x76);  // the digit row: Alt-1 = 78h ... Alt-= = 83h
+  return Key{0, scan};
+}
+
+// A Unicode character typed with modifiers (kitty's CSI u, xterm's
+// modifyOtherKeys): what the same key gives on a PC keyboard.
+std::optional<Key> character_key(char32_t c, Mods m) {
+  if (m.alt) return alt_key(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
+  if (c == 0x09) {
+    if (m.ctrl) return Key{0, kBackTab.ctrl};
+    return m.shift ? Key{0, kBackTab.shift} : ascii_key(0x09);
+  }
+  if (c == 0x0D) return m.ctrl ? ascii_key(0x0A) : ascii_key(0x0D);
+  if (c == 0x7F || c == 0x08) return m.ctrl ? Key{0x7F, 0x0E} : Key{0x08, 0x0E};
+  if (c == 0x1B) return ascii_key(0x1B);
+  if (m.ctrl) {
+    if (c >= U'a' && c <= U'z') return ascii_key(static_cast<std::uint8_t>(c - U'a' + 1));
+    if (c >= U'A' && c <= U'Z') return ascii_key(static_cast<std::uint8_t>(c - U'A' + 1));
+    if (c == U'@' || c == U' ' || c == U'2') return ascii_key(0x00);
+  }
+  if (c < 0x80) return ascii_key(static_cast<std::uint8_t>(c));
+  int b = cp437::from_unicode(c);
+  if (b < 0) return std::nullopt;
+  return Key{static_cast<std::uint8_t>(b), 0};
+}
+
+// ---- Escape sequences.
+
+struct Sequence {
+  std::uint8_t final_byte = 0;
+  int params[4] = {0, 0, 0, 0};
+  int count = 0;          // parameters given
+  bool private_ = false;  // a <, =, > or ? marker: a report, not a key
+};
+
+enum class Parse { complete, incomplete, malformed };
+
+// Parses the parameters and final byte of a CSI or SS3 body at p[0..n).
+// Sets `used` to the body's length when complete, or to the bytes before
+// the offending byte when malformed.
+Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_t& used) {
+  int current = 0;
+  bool any = false;
+  bool in_sub = false;  // a ':' sub-parameter, which no key needs
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint8_t b = p[i];
+    if (b >= '0' && b <= '9') {
+      if (!in_sub) current = std::min(current * 10 + (b - '0'), 99999);
+      any = true;
+    } else if (b == ';') {
+      if (seq.count < 4) seq.params[seq.count++] = current;
+      current = 0, any = false, in_sub = false;
+    } else if (b == ':') {
+      in_sub = true;
+    } else if (b >= 0x3C && b <= 0x3F) {
+      seq.private_ = true;
+    } else if (b == '$' && i > 0) {
+      // rxvt marks a shifted key with '$' as its last byte.
+      seq.final_byte = b;
+    } else if (b >= 0x20 && b <= 0x2F) {
+      // An intermediate byte: no key has one.
+      seq.private_ = true;
+    } else if (b >= 0x40 && b <= 0x7E) {
+      seq.final_byte = b;
+    } else {
+      used = i;
+      return Parse::malformed;
+    }
+    if (seq.final_byte != 0) {
+      if ((any || seq.count > 0) && seq.count < 4) seq.params[seq.count++] = current;
+      used = i + 1;
+      return Parse::complete;
+    }
+  }
+  return Parse::incomplete;
+}
+
+int param(const Sequence& s, int i, int fallback) { return i < s.count && s.params[i] != 0 ? s.params[i] : fallback; }
+
+// The key of a tilde-style code: CSI n ~ (and rxvt's $ ^ @ endings).
+std::optional<ExtendedKey> tilde_key(int n) {
+  switch (n) {
+    case 1:
+    case 7:
+      return kHome;
+    case 2:
+      return kIns;
+    case 3:
+      return kDel;
+    case 4:
+    case 8:
+      return kEnd;
+    case 5:
+      return kPgUp;
+    case 6:
+      return kPgDn;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return function_key(n - 10);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return function_key(n - 11);
+    case 23:
+    case 24:
+      return function_key(n - 12);
+    default:
+      return std::nullopt;
+  }
+}
+
+// Cursor-block and F1-F4 keys named by a final letter (CSI or SS3).
+std::optional<ExtendedKey> letter_key(std::uint8_t f) {
+  switch (f) {
+    case 'A':
+      return kUp;
+    case 'B':
+      return kDown;
+    case 'C':
+      return kRight;
+    case 'D':
+      return kLeft;
+    case 'H':
+      return kHome;
+    case 'F':
+      return kEnd;
+    case 'E':
+    case 'G':  // keypad 5: xterm sends E, the Linux console G
+      return kCentre;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      return function_key(f - 'P' + 1);
+    case 'Z':
+      return kBackTab;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<Key> csi_key(const Sequence& s) {
+  if (s.private_ && s.final_byte != '$') return std::nullopt;
+  Mods m = mods_from_param(param(s, 1, 1));
+  switch (s.final_byte) {
+    case '~':
+      if (s.params[0] == 27 && s.count >= 3) {  // xterm modifyOtherKeys: CSI 27 ; m ; code ~
+        return character_key(static_cast<char32_t>(s.params[2]), mods_from_param(s.params[1]));
+      }
+      if (auto k = tilde_key(s.params[0])) return extended(*k, m);
+      return std::nullopt;
+    case '$':  // rxvt: Shift
+    case '^':  // rxvt: Ctrl
+    case '@':  // rxvt: Ctrl+Shift
+      if (auto k = tilde_key(s.params[0])) {
+        Mods r{s.final_byte != '^', false, s.final_byte != '$'};
+        return extended(*k, r);
+      }
+      return std::nullopt;
+    case 'u':  // kitty: CSI code ; m u
+      return character_key(static_cast<char32_t>(s.params[0]), m);
+    case 'a':  // rxvt: Shift-arrows, which have no codes of their own
+    case 'b':
+    case 'c':
+    case 'd':
+      return extended(*letter_key(static_cast<std::uint8_t>(s.final_byte - 'a' + 'A')), Mods{});
+    default:
+      if (auto k = letter_key(s.final_byte)) {
+        if (s.final_byte == 'Z') m.shift = true;
+        return extended(*k, m);
+      }
+      return std::nullopt;
+  }
+}
+
+std::optional<Key> ss3_key(const Sequence& s) {
+  Mods m = mods_from_param(param(s, 0, 1));  // old forms put the modifier first: SS3 5 A
+  std::uint8_t f = s.final_byte;
+  if (f >= 'a' && f <= 'd')
+    return extended(*letter_key(static_cast<std::uint8_t>(f - 'a' + 'A')), Mods{false, false, true});
+  if (f == 'M') return ascii_key(0x0D);  // keypad Enter
+  // The keypad in application mode: SS3 j..y are * + , - . / 0-9, SS3 X is =.
+  constexpr std::string_view kKeypad = "*+,-./0123456789";
+  if (f >= 'j' && f <= 'y') return ascii_key(static_cast<std::uint8_t>(kKeypad[static_cast<std::size_t>(f - 'j')]));
+  if (f == 'X') return ascii_key('=');
+  if (auto k = letter_key(f)) return extended(*k, m);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> InputDecoder::deadline() const {
+  if (pending_size_ == 0) return std::nullopt;
+  return pending_since_us_ + kEscTimeoutMicros;
+}
+
+void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<Key>& keys) {
+  for (std::size_t i = 0; i < size; ++i) {
+    std::uint8_t b = data[i];
+    if (discarding_) {
+      if (b == kEsc) {
+        discarding_ = false;
+      } else {
+        if (b >= 0x40 && b <= 0x7E) discarding_ = false;
+        continue;
+      }
+    }
+    if (pending_size_ == 0) pending_since_us_ = now_us;
+    pending_[pending_size_++] = b;
+    decode(keys, false);
+    if (pending_size_ == kMaxPending) {
+      // No key's sequence is this long: drop it up to its end.
+      pending_size_ = 0;
+      discarding_ = true;
+    }
+  }
+}
+
+void InputDecoder::expire(std::uint64_t now_us, std::vector<Key>& keys) {
+  if (pending_size_ == 0 || now_us < pending_since_us_ + kEscTimeoutMicros) return;
+  decode(keys, true);
+}
+
+void InputDecoder::decode(std::vector<Key>& keys, bool final) {
+  std::size_t start = 0;
+  while (start < pending_size_) {
+    std::size_t used = decode_one(pending_.data() + start, pending_size_ - start, final, keys);
+    if (used == 0) break;
+    start += used;
+  }
+  if (start == 0) return;
+  std::copy(pending_.begin() + static_cast<std::ptrdiff_t>(start),
+            pending_.begin() + static_cast<std::ptrdiff_t>(pending_size_), pending_.begin());
+  pending_size_ -= start;
+}
+
+std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool final, std::vector<Key>& keys) {
+  auto emit = [&keys](std::optional<Key> k) {
+    if (k) keys.push_back(*k);
+  };
+  if (p[0] != kEsc) {
+    if (p[0] < 0x80) {
+      emit(ascii_key(p[0]));
+      return 1;
+    }
+    std::size_t used = 0;
+    char32_t cp = utf8::decode(p, n, used);
+    if (used == 0) return final ? n : 0;  // cut off: wait, or drop it once time is up
+    int b = cp437::from_unicode(cp);      // U+FFFD (malformed) has no form either
+    if (b >= 0) emit(Key{static_cast<std::uint8_t>(b), b < 0x80 ? scan_of(static_cast<char32_t>(b)) : std::uint8_t{0}});
+    return used;
+  }
+  if (n == 1) {
+    if (!final) return 0;
+    emit(ascii_key(kEsc));
+    return 1;
+  }
+  // ESC ESC: Alt with a sequence (rxvt, some tmux setups), else two Escs.
+  bool alt = false;
+  const std::uint8_t* q = p;
+  std::size_t m = n;
+  if (p[1] == kEsc && n >= 3 && (p[2] == '[' || p[2] == 'O')) {
+    alt = true;
+    ++q, --m;
+  } else if (p[1] == kEsc) {
+    if (n == 2 && !final) return 0;
+    emit(ascii_key(kEsc));
+    return 1;
+  }
+  std::uint8_t introducer = q[1];
+  if (introducer != '[' && introducer != 'O') {
+    if (introducer >= 0x80) return 1;  // Alt with a non-ASCII character: the character alone
+    emit(alt_key(introducer));
+    return 2;
+  }
+  // Linux console F1-F5: CSI [ A .. CSI [ E.
+  if (introducer == '[' && m >= 3 && q[2] == '[') {
+    if (m == 3) return final ? n : 0;
+    if (q[3] >= 'A' && q[3] <= 'E') emit(Key{0, function_key(q[3] - 'A' + 1).normal});
+    return static_cast<std::size_t>(q - p) + 4;
+  }
+  Sequence seq;
+  std::size_t used = 0;
+  switch (parse_body(q + 2, m - 2, seq, used)) {
+    case Parse::incomplete:
+      if (!final) return 0;
+      // Time is up: Esc [ or Esc O alone was Alt with that key; anything
+      // longer was a sequence cut off, dropped.
+      if (m == 2) emit(alt_key(introducer));
+      return n;
+    case Parse::malformed:
+      return static_cast<std::size_t>(q - p) + 2 + used;  // dropped; the byte that broke it comes next
+    case Parse::complete:
+      break;
+  }
+  std::optional<Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
+  if (key && alt && key->ascii == 0) {
+    // Alt with an extended key: the Alt column of the same key.
+    for (const ExtendedKey& k : {kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel}) {
+      if (key->scan == k.normal) key = Key{0, k.alt};
+    }
+    for (int f = 1; f <= 12; ++f) {
+      if (key->scan == function_key(f).normal) key = Key{0, function_key(f).alt};
+    }
+  }
+  emit(key);
+  return static_cast<std::size_t>(q - p) + 2 + used;
+}
+
+}  // namespace platform::terminal

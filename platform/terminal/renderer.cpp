@@ -1,0 +1,211 @@
+#include "platform/terminal/renderer.h"
+
+#include <charconv>
+
+#include "platform/text/cp437.h"
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr bool is_blank(std::uint8_t glyph) { return glyph == 0x20 || glyph == 0xFF; }
+
+void append_number(std::string& out, int v) {
+  char buf[12];
+  auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+  out.append(buf, end);
+}
+
+// CSI n <final>, with n left out when it is 1.
+void append_csi(std::string& out, int n, char final_byte) {
+  out += "\x1b[";
+  if (n != 1) append_number(out, n);
+  out += final_byte;
+}
+
+// The rows of the screen that differ between two frames.
+int rows_differing(const auto& a, const auto& b) {
+  int n = 0;
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
+      if (!(a[i] == b[i])) {
+        ++n;
+        break;
+      }
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+void Renderer::invalidate() {
+  front_.fill(Shown{});
+  pen_fg_.reset();
+  pen_bg_.reset();
+  cursor_known_ = false;
+  cursor_shown_.reset();
+  cursor_style_.reset();
+}
+
+void Renderer::resolve(const VgaText& vga, bool blink_on, Frame& next) {
+  // The colour each of the 16 text colours shows now, through palette and DAC.
+  std::array<ColourCode, 16> code{};
+  for (int c = 0; c < 16; ++c) code[static_cast<std::size_t>(c)] = colour_code(to_rgb8(vga.shown(c)), depth_);
+  blinking_cells_ = 0;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    const Cell& cell = vga.cells[i];
+    Shown s;
+    s.known = true;
+    s.glyph = cell.ch == 0x00 ? 0x20 : cell.ch;
+    bool blinks = vga.blink_enabled && (cell.attr & 0x80) != 0;
+    s.bg = code[static_cast<std::size_t>(vga.blink_enabled ? (cell.attr >> 4) & 7 : cell.attr >> 4)];
+    s.fg = code[static_cast<std::size_t>(cell.attr & 0x0F)];
+    if (blinks) {
+      ++blinking_cells_;
+      if (!blink_on) s.glyph = 0x20;
+    }
+    if (is_blank(s.glyph)) s.fg = 0;
+    next[i] = s;
+  }
+}
+
+// A terminal scrolls a region in a few bytes; when the new screen is the old
+// one moved up (text running off the bottom row), that saves repainting it.
+void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
+  if (rows_differing(front_, next) < 2) return;
+  auto row_equal = [&](int new_row, int old_row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const Shown& a = next[static_cast<std::size_t>(new_row * kColumns + col)];
+      const Shown& b = front_[static_cast<std::size_t>(old_row * kColumns + col)];
+      if (!b.known || !(a == b)) return false;
+    }
+    return true;
+  };
+  int best_lines = 0, best_gain = 1;  // a scroll must spare at least two rows
+  for (int lines = 1; lines < kRows; ++lines) {
+    int gain = 0;
+    for (int row = 0; row + lines < kRows; ++row) {
+      if (row_equal(row, row + lines) && !row_equal(row, row)) ++gain;
+    }
+    if (gain > best_gain) best_lines = lines, best_gain = gain;
+  }
+  if (best_lines == 0) return;
+  // Scroll the screen's rows only, whatever the terminal's height; the rows
+  // that come in are painted by the diff that follows.
+  out += "\x1b[1;";
+  append_number(out, kRows);
+  out += 'r';
+  append_csi(out, best_lines, 'S');
+  out += "\x1b[r";
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
+      front_[i] = row + best_lines < kRows ? front_[i + static_cast<std::size_t>(best_lines * kColumns)] : Shown{};
+    }
+  }
+  cursor_known_ = false;  // setting the scroll region homes the cursor
+}
+
+// Moves the terminal cursor by the shortest of: a cursor position, a column
+// move on the row, or carriage return and line feeds.
+void Renderer::move_to(int col, int row, std::string& out) {
+  if (cursor_known_ && cursor_col_ == col && cursor_row_ == row) return;
+  std::string best = "\x1b[";
+  if (row != 0 || col != 0) append_number(best, row + 1);
+  if (col != 0) {
+    best += ';';
+    append_number(best, col + 1);
+  }
+  best += 'H';
+  if (cursor_known_) {
+    std::string candidate;
+    auto consider = [&] {
+      if (candidate.size() < best.size()) best = candidate;
+      candidate.clear();
+    };
+    auto forward_from_left = [&] {
+      if (col > 0) append_csi(candidate, col, 'C');
+    };
+    if (row == cursor_row_ && col > cursor_col_ && cursor_col_ < kColumns) {
+      append_csi(candidate, col - cursor_col_, 'C');
+      consider();
+    }
+    if (row == cursor_row_ && col < cursor_col_ && cursor_col_ < kColumns) {
+      append_csi(candidate, cursor_col_ - col, 'D');
+      consider();
+    }
+    // A carriage return also ends a pending wrap after the last column.
+    if (row >= cursor_row_ && row - cursor_row_ <= 3) {
+      candidate += '\r';
+      candidate.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+      forward_from_left();
+      consider();
+    }
+  }
+  out += best;
+  cursor_known_ = true;
+  cursor_col_ = col;
+  cursor_row_ = row;
+}
+
+void Renderer::set_pen(const Shown& cell, std::string& out) {
+  bool need_bg = pen_bg_ != cell.bg;
+  bool need_fg = !is_blank(cell.glyph) && pen_fg_ != cell.fg;
+  if (!need_bg && !need_fg) return;
+  out += "\x1b[";
+  if (need_fg) {
+    append_sgr_colour(out, cell.fg, depth_, false);
+    pen_fg_ = cell.fg;
+  }
+  if (need_bg) {
+    if (need_fg) out += ';';
+    append_sgr_colour(out, cell.bg, depth_, true);
+    pen_bg_ = cell.bg;
+  }
+  out += 'm';
+}
+
+void Renderer::show_cursor(const VgaText& vga, std::string& out) {
+  if (!vga.cursor_visible()) {
+    if (cursor_shown_ != false) out += "\x1b[?25l";
+    cursor_shown_ = false;
+    return;
+  }
+  // A start line in the lower part of the cell is an underline, else a block;
+  // the VGA's cursor blinks.
+  int start = (vga.cursor_shape >> 8) & 0x1F;
+  int style = start >= 5 ? 3 : 1;
+  if (cursor_style_ != style) {
+    out += "\x1b[";
+    append_number(out, style);
+    out += " q";
+    cursor_style_ = style;
+  }
+  move_to(vga.cursor_col, vga.cursor_row, out);
+  if (cursor_shown_ != true) out += "\x1b[?25h";
+  cursor_shown_ = true;
+}
+
+void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
+  Frame next;
+  resolve(vga, blink_on, next);
+  scroll_if_it_pays(next, out);
+  const auto& glyphs = cp437::utf8_glyphs();
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
+      if (front_[i] == next[i]) continue;
+      move_to(col, row, out);
+      set_pen(next[i], out);
+      const cp437::Utf8Glyph& g = glyphs[next[i].glyph];
+      out.append(g.bytes, g.length);
+      ++cursor_col_;
+      front_[i] = next[i];
+    }
+  }
+  show_cursor(vga, out);
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,69 @@
+// The renderer: turns the emulated VGA into bytes for a real terminal. It
+// keeps what the terminal shows (glyph and colours of each cell, the pen, the
+// cursor) and sends only the difference: SGR only where the colour changes,
+// a cursor move only where a run of changed cells breaks, a scroll where the
+// screen moved up. Every cell goes out as the UTF-8 form of its glyph, so
+// nothing on the screen can send a control byte of its own.
+//
+// The 80x25 screen sits at the terminal's top-left corner.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/machine/vga.h"
+#include "platform/terminal/colour_depth.h"
+
+namespace platform::terminal {
+
+class Renderer {
+ public:
+  explicit Renderer(ColourDepth depth) : depth_(depth) {}
+
+  // Appends the bytes that make the terminal show `vga`; blinking cells show
+  // their character when `blink_on` and only their background otherwise.
+  // Appends nothing when the terminal already shows it.
+  void render(const VgaText& vga, bool blink_on, std::string& out);
+
+  // Forgets what the terminal shows, so the next frame repaints it all:
+  // after the terminal was cleared, resized or used by another program.
+  void invalidate();
+
+  // True when the last frame had blinking cells, which need a frame at each
+  // change of the blink phase.
+  bool has_blinking_cells() const { return blinking_cells_ > 0; }
+
+  ColourDepth depth() const { return depth_; }
+
+ private:
+  // One cell as the terminal shows it. A blank shows no foreground, so its
+  // `fg` is 0: blanks of one background are equal whatever their attribute.
+  struct Shown {
+    bool known = false;
+    std::uint8_t glyph = 0x20;
+    ColourCode fg = 0, bg = 0;
+    friend bool operator==(const Shown&, const Shown&) = default;
+  };
+  using Frame = std::array<Shown, kColumns * kRows>;
+
+  void resolve(const VgaText& vga, bool blink_on, Frame& next);
+  void scroll_if_it_pays(const Frame& next, std::string& out);
+  void move_to(int col, int row, std::string& out);
+  void set_pen(const Shown& cell, std::string& out);
+  void show_cursor(const VgaText& vga, std::string& out);
+
+  ColourDepth depth_;
+  Frame front_{};  // what the terminal shows
+  std::optional<ColourCode> pen_fg_, pen_bg_;
+  // The terminal cursor, when known; column 80 is just past the last column,
+  // where a terminal may hold a pending wrap.
+  bool cursor_known_ = false;
+  int cursor_col_ = 0, cursor_row_ = 0;
+  std::optional<bool> cursor_shown_;
+  std::optional<int> cursor_style_;  // the DECSCUSR number
+  int blinking_cells_ = 0;
+};
+
+}  // namespace platform::terminal

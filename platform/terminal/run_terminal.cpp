@@ -1,0 +1,76 @@
+#include "platform/terminal/run_terminal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+#include "platform/terminal/colour_depth.h"
+#include "platform/terminal/terminal_host.h"
+
+namespace platform {
+
+namespace {
+
+// Gives the terminal back however run_in_terminal is left.
+class TerminalSession {
+ public:
+  TerminalSession(terminal::TerminalHost& host, Machine& m) : host_(host), m_(m) { host_.start(); }
+  ~TerminalSession() { host_.finish(m_); }
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+ private:
+  terminal::TerminalHost& host_;
+  Machine& m_;
+};
+
+}  // namespace
+
+int run_in_terminal(Program program, const char* name) {
+  if (isatty(STDOUT_FILENO) == 0) {
+    std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
+    return 2;
+  }
+  int tty_fd = STDIN_FILENO;
+  std::optional<int> piped_in;
+  if (isatty(STDIN_FILENO) == 0) {
+    tty_fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty_fd < 0) {
+      std::fprintf(stderr, "%s: no terminal to read keys from\n", name);
+      return 2;
+    }
+    piped_in = STDIN_FILENO;
+  }
+  terminal::TerminalHost host(tty_fd, STDOUT_FILENO, piped_in,
+                              terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);
+  Machine machine(host);
+  int status = 0;
+  int ending_signal = 0;
+  {
+    TerminalSession session(host, machine);
+    try {
+      status = run_program(machine, program);
+    } catch (const terminal::TerminalSignal& s) {
+      ending_signal = s.sig;
+    }
+  }
+  if (piped_in) close(tty_fd);
+  for (const std::string& message : machine.messages_after_exit) {
+    std::fputs(message.c_str(), stderr);
+    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+  }
+  if (ending_signal != 0) {
+    // End as the signal would have ended the process, so that the shell sees it.
+    std::fflush(stderr);
+    signal(ending_signal, SIG_DFL);
+    raise(ending_signal);
+    return 128 + ending_signal;
+  }
+  return status;
+}
+
+}  // namespace platform

@@ -1,0 +1,46 @@
+// The signals a terminal program answers. Handlers do almost nothing: each
+// writes the signal's number to a self-pipe that the host's wait watches,
+// and a crash handler writes one fixed restore string, gives the terminal
+// its saved modes back and lets the crash take its course.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+#include <vector>
+
+namespace platform::terminal {
+
+// The bytes that give a terminal back to the shell: colours reset, cursor
+// shown in its default shape, and the cursor on the line below the screen.
+inline constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
+
+// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT (unless the process was started
+// with them ignored), SIGWINCH, SIGTSTP and SIGCONT while it lives, and
+// restores the previous handlers when it goes.
+class SignalPipe {
+ public:
+  SignalPipe();
+  ~SignalPipe();
+  SignalPipe(const SignalPipe&) = delete;
+  SignalPipe& operator=(const SignalPipe&) = delete;
+
+  // The end to poll for reading.
+  int fd() const { return read_fd_; }
+  // The signals that arrived since the last call, in order.
+  std::vector<int> take();
+
+  // Stops catching SIGTSTP for a moment, so that raising it stops the process.
+  static void default_stop_handler();
+  static void catch_stop_handler();
+
+ private:
+  int read_fd_ = -1;
+};
+
+// While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first
+// writes kRestoreSequence to `out_fd` and sets `saved` on `tty_fd`.
+void arm_crash_restore(int out_fd, int tty_fd, const termios& saved);
+void disarm_crash_restore();
+
+}  // namespace platform::terminal
