@@ -7,16 +7,10 @@
 
 // Colour symbols: a hex digit is that text colour on black; a letter is
 // an attribute of its own, as the legend gives it.
-inline constexpr ScreenImage MENU = platform::make_screen({{'1', 0x01},
-                                                           {'3', 0x03},
-                                                           {'7', 0x07},
-                                                           {'8', 0x08},
-                                                           {'9', 0x09},
-                                                           {'b', 0x0B},
-                                                           {'f', 0x0F},
-                                                           {'A', 0x1F},
-                                                           {'B', 0x3B}},
-                                                          R"(
+// clang-format off
+inline constexpr ScreenImage MENU = platform::make_screen(
+    {{'1', 0x01}, {'3', 0x03}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'b', 0x0B}, {'f', 0x0F}, {'A', 0x1F}, {'B', 0x3B}},
+    R"(
 ┤        ├─┤        ├──────────────────────────────────┤ v.9ß ├───┤Quill, zELK├─|
                      ████████  ███      ███   ▄██▀                              |
      ·               ███▒▒▒▒▒▒ ███▒     ███▒▄██▀▒▒▒   ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄ ·     |
@@ -43,7 +37,7 @@ inline constexpr ScreenImage MENU = platform::make_screen({{'1', 0x01},
                                                                                 |
                                                                                 |
 )",
-                                                          R"(
+    R"(
 7ffffffff787ffffffff788888888888888888888888888888888887777f77788877777788ffff78|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 fffff8fffffffffffffffbbb111111fbbb1fffffbbb1bbbb111fff1111111111111111111f8fffff|
@@ -70,3 +64,4 @@ ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 )");
+// clang-format on

@@ -7,20 +7,10 @@
 
 // Colour symbols: a hex digit is that text colour on black; a letter is
 // an attribute of its own, as the legend gives it.
-inline constexpr ScreenImage TITLE = platform::make_screen({{'0', 0x00},
-                                                            {'1', 0x01},
-                                                            {'3', 0x03},
-                                                            {'7', 0x07},
-                                                            {'8', 0x08},
-                                                            {'9', 0x09},
-                                                            {'b', 0x0B},
-                                                            {'f', 0x0F},
-                                                            {'A', 0x10},
-                                                            {'B', 0x1B},
-                                                            {'C', 0x31},
-                                                            {'D', 0x39},
-                                                            {'E', 0x79}},
-                                                           R"(
+// clang-format off
+inline constexpr ScreenImage TITLE = platform::make_screen(
+    {{'0', 0x00}, {'1', 0x01}, {'3', 0x03}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'b', 0x0B}, {'f', 0x0F}, {'A', 0x10}, {'B', 0x1B}, {'C', 0x31}, {'D', 0x39}, {'E', 0x79}},
+    R"(
        (c) karst/zELK 1995                                                      |
    ░░▒▒▓▓▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▓▓▒▒░░                      ·  |
                   ███████████  ████        ████  ∙ ████       ▄▄▄▄▄▄▄▄▄▄        |
@@ -47,7 +37,7 @@ inline constexpr ScreenImage TITLE = platform::make_screen({{'0', 0x00},
                                                                                 |
                                                                                 |
 )",
-                                                           R"(
+    R"(
 fffffff888f777778bbbbf8888ffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 fff8888111111111111111111111111111111111111111111118888ffffffffffffffffffffff8ff|
 fffffffffffffffffffffffffffffffffffffffffffffffff7ffffffffffffffffffffffffffffff|
@@ -74,3 +64,4 @@ ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 )");
+// clang-format on
