@@ -81,51 +81,73 @@ void AnsiConsole::write(Machine& m, const std::uint8_t* data, std::size_t size) 
   // Every pass consumes at least one byte, whatever the state.
   while (p != end) {
     switch (state_) {
-      case State::text:
+      case State::text: {
         p = draw_run(m, p, end);
-        if (p != end) control(m, *p++);
-        break;
-      case State::escape:
-        if (*p == '[') {
-          begin_sequence();
-          ++p;
-        } else {
-          state_ = State::text;  // the ESC is dropped; this byte is read again as text
+        if (p == end) break;
+        const std::uint8_t b = *p++;
+        if (b != kEsc) {
+          control(m, b);
+          break;
         }
-        break;
-      case State::sequence: {
-        std::uint8_t b = *p++;
-        if (b >= '0' && b <= '9') {
-          value_ = static_cast<std::uint8_t>(value_ * 10 + (b - '0'));
-        } else if (b == ';') {
-          end_parameter(value_);
-        } else if (b == '=' || b == '?') {
-          // skipped wherever they stand: ESC[=7h, ESC[?7h and ESC[7h are one
-        } else if (b == '"' || b == '\'') {
-          quote_ = b;
-          state_ = State::quoted;
-        } else if (b == kEsc) {
-          state_ = State::escape;
-        } else {
-          end_parameter(value_);
-          state_ = State::text;
-          run_sequence(m, b);
-        }
-        break;
+        state_ = State::escape;
+        if (p == end) break;
+        [[fallthrough]];
       }
+      case State::escape:
+        if (*p != '[') {
+          state_ = State::text;  // the ESC is dropped; this byte is read again as text
+          break;
+        }
+        ++p;
+        state_ = State::sequence;
+        params_ = Parameters{};
+        [[fallthrough]];
+      case State::sequence:
+        p = parse_sequence(m, p, end);
+        break;
       case State::quoted: {
         // Each character of a quoted string is one parameter.
-        std::uint8_t b = *p++;
+        const std::uint8_t b = *p++;
         if (b == quote_)
           state_ = State::sequence;
         else if (b == kEsc)
           state_ = State::escape;
         else
-          end_parameter(b);
+          params_.end(b);
         break;
       }
     }
   }
+}
+
+const std::uint8_t* AnsiConsole::parse_sequence(Machine& m, const std::uint8_t* p, const std::uint8_t* end) {
+  // Digits and separators, the bulk of a sequence, in one tight loop.
+  Parameters params = params_;
+  for (; p != end; ++p) {
+    const unsigned digit = static_cast<unsigned>(*p) - '0';
+    if (digit <= 9)
+      params.digit(digit);
+    else if (*p == ';')
+      params.end();
+    else
+      break;
+  }
+  params_ = params;
+  if (p == end) return p;
+  const std::uint8_t b = *p++;
+  if (b == '=' || b == '?') {
+    // skipped wherever they stand: ESC[=7h, ESC[?7h and ESC[7h are one
+  } else if (b == '"' || b == '\'') {
+    quote_ = b;
+    state_ = State::quoted;
+  } else if (b == kEsc) {
+    state_ = State::escape;
+  } else {
+    params_.end();
+    state_ = State::text;
+    run_sequence(m, b);
+  }
+  return p;
 }
 
 const std::uint8_t* AnsiConsole::draw_run(Machine& m, const std::uint8_t* p, const std::uint8_t* end) {
@@ -176,9 +198,6 @@ void AnsiConsole::control(Machine& m, std::uint8_t b) {
     case 0x0D:  // CR
       vga.cursor_col = 0;
       break;
-    case kEsc:
-      state_ = State::escape;
-      break;
     default:
       break;
   }
@@ -197,30 +216,21 @@ void AnsiConsole::tab(Machine& m) {
   for (int i = 0; i < spaces; ++i) draw(m, ' ');
 }
 
-void AnsiConsole::begin_sequence() {
-  state_ = State::sequence;
-  value_ = 0;
-  first_[0] = first_[1] = 0;
-  count_ = 0;
-  sgr_and_ = 0xFF;
-  sgr_or_ = 0x00;
-}
-
-// A parameter has ended: kept if it is one of the first two, and its SGR
-// effect composed with those before it. Applying (a1, o1) then (a2, o2) is
-// the one step (a1 & a2, (o1 & a2) | o2).
-void AnsiConsole::end_parameter(std::uint8_t value) {
-  if (count_ < 2) first_[count_++] = value;
-  const SgrEffect& e = kSgrEffect[value];
-  sgr_and_ = static_cast<std::uint8_t>(sgr_and_ & e.and_mask);
-  sgr_or_ = static_cast<std::uint8_t>((sgr_or_ & e.and_mask) | e.or_value);
-  value_ = 0;
+// Keeps the value if it is one of the first two and composes its SGR effect
+// with those before it: applying (a1, o1) then (a2, o2) is the one step
+// (a1 & a2, (o1 & a2) | o2).
+void AnsiConsole::Parameters::end(std::uint8_t v) {
+  if (count < 2) first[count++] = v;
+  const SgrEffect& e = kSgrEffect[v];
+  sgr_and = static_cast<std::uint8_t>(sgr_and & e.and_mask);
+  sgr_or = static_cast<std::uint8_t>((sgr_or & e.and_mask) | e.or_value);
+  value = 0;
 }
 
 void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
   VgaText& vga = m.vga;
   // Movement counts: a missing or 0 count is 1.
-  const int n = first_[0] == 0 ? 1 : first_[0];
+  const int n = params_.first[0] == 0 ? 1 : params_.first[0];
   switch (final_byte) {
     case 'A':  // CUU: cursor up, stops at row 1
       vga.cursor_row = std::max(0, vga.cursor_row - n);
@@ -236,8 +246,8 @@ void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
       break;
     case 'H':  // CUP: cursor position, row;column from 1, missing or 0 is 1
     case 'f':  // HVP: the same
-      vga.cursor_row = std::clamp<int>(first_[0], 1, kRows) - 1;
-      vga.cursor_col = std::clamp<int>(first_[1], 1, kColumns) - 1;
+      vga.cursor_row = std::clamp<int>(params_.first[0], 1, kRows) - 1;
+      vga.cursor_col = std::clamp<int>(params_.first[1], 1, kColumns) - 1;
       break;
     case 'J':  // ED: erase display; whatever the parameter, all of it, and home
       vga.fill(0, 0, kColumns - 1, kRows - 1, attribute_);
@@ -248,7 +258,7 @@ void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
       vga.fill(vga.cursor_col, vga.cursor_row, kColumns - 1, vga.cursor_row, attribute_);
       break;
     case 'm':  // SGR: select graphic rendition, every parameter in order
-      attribute_ = static_cast<std::uint8_t>((attribute_ & sgr_and_) | sgr_or_);
+      attribute_ = static_cast<std::uint8_t>((attribute_ & params_.sgr_and) | params_.sgr_or);
       break;
     case 's':  // SCP: save cursor position, one slot
       saved_col_ = vga.cursor_col;
@@ -277,7 +287,7 @@ void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
 // numbers set that mode through the video BIOS with either letter, which
 // leaves the driver's attribute as it was.
 void AnsiConsole::set_mode(Machine& m, bool set) {
-  const std::uint8_t mode = first_[0];
+  const std::uint8_t mode = params_.first[0];
   if (mode == 7) {
     wrap_ = set;
   } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {

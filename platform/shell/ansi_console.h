@@ -50,24 +50,33 @@ class AnsiConsole {
   void line_feed(Machine& m);
   void tab(Machine& m);
 
-  void begin_sequence();
-  void end_parameter(std::uint8_t value);
+  // Parameter bytes from `p` up to and including the byte that ends them.
+  const std::uint8_t* parse_sequence(Machine& m, const std::uint8_t* p, const std::uint8_t* end);
   void run_sequence(Machine& m, std::uint8_t final_byte);
   void set_mode(Machine& m, bool set);
+
+  // The parameters of the sequence being parsed. Only the first two are kept;
+  // the SGR effect of all of them is folded as each ends, so any number of
+  // parameters costs nothing more. A plain value, so that the parser can
+  // keep it in registers.
+  struct Parameters {
+    std::uint8_t value = 0;  // the parameter being read
+    std::uint8_t count = 0;  // parameters ended so far, counted up to 2
+    std::uint8_t first[2] = {0, 0};
+    std::uint8_t sgr_and = 0xFF, sgr_or = 0x00;
+
+    void digit(unsigned d) { value = static_cast<std::uint8_t>(value * 10 + d); }
+    void end(std::uint8_t v);  // a parameter with value v has ended
+    void end() { end(value); }
+  };
 
   std::uint8_t attribute_ = 0x07;
   bool wrap_ = true;
   int saved_col_ = 0, saved_row_ = 0;
 
-  // The sequence being parsed. Only the first two parameters are kept; the
-  // SGR effect of all of them is folded as they end (see end_parameter), so
-  // any number of parameters costs nothing more.
   State state_ = State::text;
   std::uint8_t quote_ = 0;
-  std::uint8_t value_ = 0;  // the parameter being read
-  std::uint8_t first_[2] = {0, 0};
-  int count_ = 0;  // parameters ended so far, counted up to 2
-  std::uint8_t sgr_and_ = 0xFF, sgr_or_ = 0x00;
+  Parameters params_;
 };
 
 }  // namespace platform
