@@ -1,0 +1,32 @@
+// The console driver on any bytes, split into writes at fuzzed places. After
+// every write the cursor must be on the 80x25 screen; at the end, ESC[H and
+// one character must land in the top-left cell, which shows that no input
+// leaves the driver stuck in a state that swallows what follows. A hang is
+// caught by libFuzzer's timeout, a write outside the screen by ASan.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "platform/headless/headless_host.h"
+
+using namespace platform;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // One machine for all inputs (its megabyte of memory is costly to make);
+  // each input starts from a fresh screen and driver.
+  static HeadlessHost host;
+  static Machine m(host);
+  m.vga = VgaText{};
+  m.console = AnsiConsole{};
+  // The first byte chooses the length of the writes (1 to 256 bytes).
+  std::size_t chunk = size > 0 ? std::size_t{data[0]} + 1 : 1;
+  for (std::size_t at = size > 0 ? 1 : 0; at < size; at += chunk) {
+    std::size_t n = size - at < chunk ? size - at : chunk;
+    m.console.write(m, data + at, n);
+    if (m.vga.cursor_col < 0 || m.vga.cursor_col >= kColumns || m.vga.cursor_row < 0 || m.vga.cursor_row >= kRows)
+      std::abort();
+  }
+  m.console.write(m, "\x1b[HZ");
+  if (m.vga.at(0, 0).ch != 'Z' || m.vga.cursor_row != 0 || m.vga.cursor_col != 1) std::abort();
+  return 0;
+}
