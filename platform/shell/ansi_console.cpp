@@ -28,6 +28,8 @@
 //    cursor moves in art); with wrap off it stops at column 80.
 //  - Device status report and key reassignment are consumed and do nothing:
 //    no one reads a report, and a file must not remap the keyboard.
+//  - A sequence left unfinished at the end of a file TYPE copied is dropped
+//    (end_of_input), so that it cannot swallow the next command's output.
 
 namespace platform {
 
@@ -48,7 +50,7 @@ struct SgrCode {
 constexpr SgrCode kSgrCodes[] = {
     {0, 0x00, 0x07},  // reset: light grey on black
     {1, 0xFF, 0x08},  // bold: bright foreground
-    {4, 0xF8, 0x01},  // underline: blue foreground, as on a colour card
+    {4, 0xF8, 0x01},  // underline: the monochrome underline attribute, blue here
     {5, 0xFF, 0x80},  // blink
     {7, 0xF8, 0x70},  // reverse: black on light grey, bits 3 and 7 kept
     {8, 0x88, 0x00},  // concealed: both colours black
