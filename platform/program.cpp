@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/files/dos_file.h"
+
 namespace platform {
 
 namespace {
@@ -31,12 +33,14 @@ int run_program(Machine& m, Program program) {
   m.conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col, m.vga.cursor_row).attr & 0x7F);
   m.line_input = LineInputState{};
   m.data_segment = DataSegment{};
+  m.open_files.clear();
   int status;
   try {
     status = program();
   } catch (const ProgramExit& e) {
     status = e.status;
   }
+  close_open_files(m);
   status &= 0xFF;
   if (m.trace != nullptr) m.trace->exit_status = status;
   return status;

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/files/text_file.h"
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"
@@ -53,6 +55,9 @@ class Machine {
   LineInputState line_input;
   DataSegment data_segment;
   Trace* trace = nullptr;  // attached by the headless machine
+
+  // The files the running program has open for writing (platform/files/).
+  std::vector<std::unique_ptr<dos::FILE>> open_files;
 
   // Said on standard error once the display is given back (the terminal
   // restored), in order: what a program could not tell on the screen.

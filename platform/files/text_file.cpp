@@ -1,0 +1,15 @@
+#include "platform/files/text_file.h"
+
+namespace platform {
+
+std::string TextFile::bytes() const {
+  std::string out;
+  out.reserve(text_.size() + text_.size() / 8);
+  for (char c : text_) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// Running the generator on the headless machine, in a directory of its own.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gen/zelkgen2.h"
+#include "platform/headless/headless_host.h"
+
+namespace gen_testing {
+
+// Makes a fresh temporary directory the current one for the life of a test.
+class InTemporaryDirectory : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "zelkgen2-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};
+
+// The usual two keys: one during the logo's wait, one during the title's,
+// so that each pause runs one cycle. The title's pause ends at 3000 ms.
+inline void press_through_both_pauses(platform::TestMachine& tm) {
+  tm.host.key_at(500, platform::Key{' ', 0x39});
+  tm.host.key_at(2000, platform::Key{' ', 0x39});
+}
+
+// Each answer typed with Enter, 100 ms apart, from `at` on.
+inline void type_answers(platform::TestMachine& tm, const std::vector<std::string>& answers, std::uint64_t at = 3100) {
+  for (const std::string& answer : answers) {
+    tm.host.type_at(at, answer + "\r");
+    at += 100;
+  }
+}
+
+inline std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace gen_testing
