@@ -160,7 +160,7 @@ void TerminalHost::suspend() {
   write_all(std::string(kRestoreSequence));
   leave_raw();
   SignalPipe::default_stop_handler();
-  raise(SIGTSTP);
+  kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z would
   SignalPipe::catch_stop_handler();
   enter_raw();
   query_size();

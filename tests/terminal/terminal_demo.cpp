@@ -1,6 +1,7 @@
 // A small program for the end-to-end tests of the real terminal, run in tmux:
-//   terminal_demo charset         all 256 characters in all 16 colours, then waits for a key
-//   terminal_demo dac             the same; a key writes DAC register 7, a second key ends
+//   terminal_demo charset [FILE]  all 256 characters in all 16 colours, then waits for a key;
+//                                 FILE gets the emulated cells, "character attribute" per line
+//   terminal_demo dac [FILE]      the same; a key writes DAC register 7 (63,0,0), a second key ends
 //   terminal_demo keys FILE       writes each byte getch returns to FILE, one per line, until Ctrl-X
 //   terminal_demo return N        a key, then main returns N
 //   terminal_demo exit N          a key, then dos::exit(N)
@@ -30,11 +31,18 @@ std::string g_arg;
 void draw_charset() {
   static unsigned char screen[4000];
   for (int i = 0; i < 2000; ++i) {
-    int row = i / 80;
     screen[i * 2] = static_cast<unsigned char>(i & 0xFF);
-    screen[i * 2 + 1] = static_cast<unsigned char>(((i / 16) + row * 3) & 0x7F);
+    screen[i * 2 + 1] = static_cast<unsigned char>((i / 16) % 16 | ((i / 256 + i / 16) % 8) << 4);
   }
   puttext(1, 1, 80, 25, screen);
+}
+
+void dump_cells(const std::string& path) {
+  if (path.empty()) return;
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (f == nullptr) return;
+  for (const platform::Cell& c : platform::current_machine().vga.cells) std::fprintf(f, "%d %d\n", c.ch, c.attr);
+  std::fclose(f);
 }
 
 void set_dac(int reg, int r, int g, int b) {
@@ -49,9 +57,11 @@ void set_dac(int reg, int r, int g, int b) {
 int main() {
   if (g_mode == "charset") {
     draw_charset();
+    dump_cells(g_arg);
     getch();
   } else if (g_mode == "dac") {
     draw_charset();
+    dump_cells(g_arg);
     getch();
     set_dac(7, 63, 0, 0);
     getch();
