@@ -1,0 +1,96 @@
+"""The application generator end to end: the built zelkgen2 run in tmux as a
+person would run it, from the logo to the credits.
+
+    python3 tests/e2e/zelkgen2_e2e_test.py BUILD/gen/zelkgen2
+"""
+
+import os
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Tmux  # noqa: E402
+
+PROGRAM = None
+
+ANSWERS = ["Nyx", "Ada Tillman", "ANSi, some Pascal", "The Rusty Anchor", "555-0199", "email me"]
+PREFIXES = ["Name:  ", "Real Name: ", "What Can Ya Do: ", "Board: ", "#: ", "Reach: "]
+EXPECTED = b"zELK Application\r\n\r" + b"".join(
+    p.encode() + a.encode() + b"\r\n" for p, a in zip(PREFIXES, ANSWERS))
+
+
+class GeneratorEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.t = Tmux(80, 25)
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.t.close()
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.tmp.name, name)
+
+    def prompt_colours(self, row, col, seconds):
+        """The colours in which a prompt cell is shown, sampled until two blues
+        have been seen. A ramp is written within one frame, so the terminal
+        shows its ends: bright blue for half a second, then for a frame or so
+        near black."""
+        seen = set()
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline and len({c for c in seen if c[:2] == (0, 0)}) < 2:
+            cell = self.t.screen()[row][col]
+            self.assertEqual(cell.char, "P")
+            seen.add(cell.fg)
+        return seen
+
+    def fill_in_the_form(self):
+        self.t.wait_for_text("Press Any Key....")
+        colours = self.prompt_colours(22, 28, 6)
+        # Light grey, then the pulse in blue: red and green stay 0, blue changes.
+        blues = {c for c in colours if c[:2] == (0, 0)}
+        self.assertEqual(len(blues), 2, colours)
+        self.assertLessEqual(colours - blues, {(0xAA, 0xAA, 0xAA)}, colours)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("I wanna Be zELKy")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("Handle:")
+        for answer in ANSWERS:
+            self.t.send_text(answer)
+            self.t.send_keys("Enter")
+            time.sleep(0.1)
+
+    def test_two_keys_six_answers_the_file_and_the_credits(self):
+        self.t.start(PROGRAM, cwd=self.tmp.name)
+        self.fill_in_the_form()
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), EXPECTED)
+        text = self.t.text()
+        self.assertIn("zELK-APP", text)
+        self.assertIn("TextFading......", text)
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+        self.assertTrue(self.t.cursor_visible())
+
+    def test_a_file_that_cannot_be_written_is_told_with_the_answers(self):
+        os.mkdir(self.path("ZELK.APP"))
+        with open(self.path("ZELK.APP/inside"), "w") as f:
+            f.write("mine")
+        self.t.start(f"{PROGRAM} 2> {self.path('err')}", cwd=self.tmp.name)
+        self.fill_in_the_form()
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("err")) as f:
+            lines = f.read().splitlines()
+        self.assertEqual(lines[0], "ZELK.APP could not be written: Is a directory. What it was to hold:")
+        for prefix, answer in zip(PREFIXES, ANSWERS):
+            self.assertIn(prefix + answer, lines)
+        with open(self.path("ZELK.APP/inside")) as f:
+            self.assertEqual(f.read(), "mine")
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
+
+if __name__ == "__main__":
+    PROGRAM = os.path.abspath(sys.argv.pop(1))
+    unittest.main()
