@@ -43,15 +43,41 @@ inline constexpr std::array<char32_t, 256> kGlyphs = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+namespace detail {
+struct GlyphByte {
+  char32_t glyph;
+  std::uint8_t byte;
+};
+// Every glyph with its byte, sorted by glyph, for lookups by binary search
+// (cheap enough for compile-time image parsing). A blank is 20h, not the
+// empty cell 00h.
+inline constexpr std::array<GlyphByte, 255> kByGlyph = [] {
+  std::array<GlyphByte, 255> t{};
+  std::size_t n = 0;
+  for (int b = 1; b < 256; ++b) t[n++] = GlyphByte{kGlyphs[static_cast<std::size_t>(b)], static_cast<std::uint8_t>(b)};
+  for (std::size_t i = 1; i < n; ++i)  // insertion sort: runs once, at compile time
+    for (std::size_t j = i; j > 0 && t[j - 1].glyph > t[j].glyph; --j) {
+      GlyphByte tmp = t[j];
+      t[j] = t[j - 1];
+      t[j - 1] = tmp;
+    }
+  return t;
+}();
+}  // namespace detail
+
 // The byte whose glyph is `cp`, or -1 when code page 437 has no such glyph.
-// A blank maps to 20h, not to the empty cell 00h. Usable at compile time.
+// Usable at compile time.
 constexpr int from_unicode(char32_t cp) {
-  if (cp == U' ') return 0x20;
-  if (cp > 0x20 && cp < 0x7F) return static_cast<int>(cp);
-  for (int b = 0; b < 256; ++b) {
-    if (b != 0x00 && b != 0x20 && kGlyphs[static_cast<std::size_t>(b)] == cp) return b;
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<int>(cp);
+  std::size_t lo = 0, hi = detail::kByGlyph.size();
+  while (lo < hi) {
+    std::size_t mid = (lo + hi) / 2;
+    if (detail::kByGlyph[mid].glyph < cp)
+      lo = mid + 1;
+    else
+      hi = mid;
   }
-  return -1;
+  return lo < detail::kByGlyph.size() && detail::kByGlyph[lo].glyph == cp ? detail::kByGlyph[lo].byte : -1;
 }
 
 // Appends the UTF-8 form of `cp` to `out`, returning the new end.
