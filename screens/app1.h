@@ -15,21 +15,24 @@ inline constexpr ScreenImage APP1 = platform::make_screen(
         {'9', 0x09},  // light blue
         {'a', 0x0A},  // light green
         {'f', 0x0F},  // white
+        {'G', 0x17},  // light grey on blue
+        {'H', 0x19},  // light blue on blue
+        {'I', 0x1F},  // white on blue
     },
     R"(
          I wanna Be zELKy.....  ··▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄··    Coded By           |
                                                               Mirth...      ▄▄▄ |
                      ███████████████▄    ████                ████         ▄█████|
-                     ████████████████    ████                ████      ▄▄███████|
-                     ████                ████                ████    ▄██████▀ ▀▀|
-  ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄    ▓▓▓▓                ▓▓▓▓                ▓▓▓▓ ▄▄▓▓▓▓▓▓▀     |
- ████████████████    ████▄▄▄▄▄▄▄▄▄▄      ████                ██████████▀        |
- ▀▀▀▀▀▀▀████████▀    ██████████████      ████                █████████▄         |
-     ▄████████▀      ████▀▀▀▀▀▀▀▀▀▀      ████                █████▀█████▄       |
-  ▄████████▀         ████                ████                ████   ▀██████▄    |
- ▓▓▓▓▓▓▓▀            ▓▓▓▓                ▓▓▓▓                ▓▓▓▓     ▀▓▓▓▓▓▓▄▄▄|
- ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒    ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒    ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒    ▒▒▒▒       ▀▒▒▒▒▒▒▒|
- ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀    ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀    ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀    ▒▒▒▒          ▀▒▒▒▒|
+                     █████████████████   █████               █████     ▄▄███████|
+                     █████▀▀▀▀▀▀▀▀▀▀▀▀   █████               █████   ▄██████▀█▀▀|
+  ▄▄▄▄▄▄▄▄▄▄▄▄▄▄▄    ▓▓▓▓▓               ▓▓▓▓▓               ▓▓▓▓▓▄▄▓▓▓▓▓▓▀▓▀   |
+ █████████████████   ████▄▄▄▄▄▄▄▄▄▄      █████               ██████████▀█▀▀     |
+ ▀▀▀▀▀▀▀████████▀█   ███████████████     █████               █████████▄▀        |
+     ▄████████▀█▀    ████▀▀▀▀▀▀▀▀▀▀█     █████               █████▀█████▄       |
+  ▄████████▀█▀▀      █████               █████               █████▀ ▀██████▄    |
+ ▓▓▓▓▓▓▓▀▓▀▀         ▓▓▓▓▓               ▓▓▓▓▓               ▓▓▓▓▓    ▀▓▓▓▓▓▓▄▄▄|
+ ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▄   ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▄   ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▄   ▒▒▒▒▒      ▀▒▒▒▒▒▒▒|
+ ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀▒   ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀▒   ▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▀▒   ▒▒▒▒▒        ▀▀▒▒▒▒|
 ────────────────────────────────────────────────────────────────────────────────|
 G  · · · E · · · · N · · · · E · · · · R · · · · A · · · · T · · · · O · · · · R|
 ────────────────────────────────────────────────────────────────────────────────|
@@ -46,16 +49,16 @@ G  · · · E · · · · N · · · · E · · · · R · · · · A · · · �
 fffffffff777777777777777777777ff9999999999999999999999999fffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff77777777ffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
-ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
-fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f77ffffffff7fffff7|
-ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
-f9999999999999999ffff99999999999999ffffff9999ffffffffffffffff99999999997ffffffff|
-f9999999999999999ffff99999999999999ffffff9999ffffffffffffffff9999999999fffffffff|
-fffff9999999999ffffff99999999999999ffffff9999ffffffffffffffff999999999997fffffff|
-ff9999999999fffffffff9999ffffffffffffffff9999ffffffffffffffff9999fff99999999ffff|
-f99999999ffffffffffff9999ffffffffffffffff9999ffffffffffffffff9999fffff9999999997|
-f9999999999999999ffff9999999999999999ffff9999999999999999ffff9999fffffff99999999|
-f9999999999999999ffff9999999999999999ffff9999999999999999ffff9999ffffffffff99999|
+fffffffffffffffffffffffffffffffffffff1fffffff1fffffffffffffffffff1ffffffffffffff|
+fffffffffffffffffffffffff1111111111111fffffff1fffffffffffffff7f771ffffffffffI1fG|
+fffffffffffffffffffffffff1fffffffffffffffffff1fffffffffffffffffff1ffffffffI11fff|
+f99999999999999991fff9999H999999999ffffff99991fffffffffffffff9999999999G171fffff|
+f9HHHHHH99999999H1fff999999999999991fffff99991fffffffffffffff999999999H7ffffffff|
+fffff999999999H11ffff9999HHHHHHHHHH1fffff99991fffffffffffffff99999H999997fffffff|
+ff999999999H111ffffff99991fffffffffffffff99991fffffffffffffff999911f99999999ffff|
+f9999999H111fffffffff99991fffffffffffffff99991fffffffffffffff99991ffff9999999997|
+f99999999999999991fff99999999999999991fff99999999999999991fff99991ffffff99999999|
+f999999999999999H1fff999999999999999H1fff999999999999999H1fff99991ffffffff199999|
 1111111111119999999999999999ffffffffffffffffffffffff9999999999999999111111111111|
 fff8f8f8fff8f8f8f8fff8f8f8f8fff8f8f8f8fff8f8f8f8fff8f8f8f8fff8f8f8f8fff8f8f8f8ff|
 1111111111119999999999999999ffffffffffffffffffffffff9999999999999999111111111111|

@@ -32,9 +32,9 @@ inline constexpr ScreenImage APP3 = platform::make_screen(
            ▀▓▓▓▒▀        ▓▓▓▒          ▓▓▓▒          ▓▓▓▒ ▀▓▓▀▄                 |
            ▒▒▒▒▀▀▀▀▀▀▄   ▒▒▒▀▀▀▀▀▀▀▄   ▒▒▒▀▀▀▀▀▀▀▄   ▒▒▒▒  ▒▒▒▀▄                |
            ▀▄▄▄▄▄▄▄▄▒▀   ▀▄▄▄▄▄▄▄▄▒▀   ▀▄▄▄▄▄▄▄▄▒▀   ▀▄▄▒   ▀▄▒▀                |
-                                                          ·                     |
-            ▀·▀▀▀▀███████████████████████████████████████▀▀▀▀▀▀                 |
-                            ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                                 |
+           ▄▄▄▄▄▄                                         ·▄▄▄▄▄                |
+             ·▀▀▀▀▀█████████████████████████████████████▀▀▀▀▀                   |
+                        ▀▀▀▀▀▀▀▀███████████▀▀▀▀▀▀▀▀                             |
                                                                                 |
                                                                                 |
                                                                                 |
@@ -58,9 +58,9 @@ ffffffffffffH444G8fffffff4448ffffffffff4448ffffffffff444844448ffffffffffffffffff
 fffffffffffH44488ffffffff4448ffffffffff4448ffffffffff4448f444H8fffffffffffffffff|
 fffffffffff4444HHHHHH8fff444HHHHHHH8fff444HHHHHHH8fff4448ff444H8ffffffffffffffff|
 fffffffffff4GGGGGGGG88fff4GGGGGGGG88fff4GGGGGGGG88fff4GG8fff4G88ffffffffffffffff|
-ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
-ffffffffffff3f3333333333333333333333333333333333333333333333333fffffffffffffffff|
-ffffffffffffffffffffffffffff3333333333333333333fffffffffffffffffffffffffffffffff|
+fffffffffff333333ffffffffffffffffffffffffffffffffffffffffff33333ffffffffffffffff|
+ffffffffffffff33333333333333333333333333333333333333333333333fffffffffffffffffff|
+ffffffffffffffffffffffff333333333333333333333333333fffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
