@@ -139,31 +139,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
   TestMachine tm;
-  press_through_both_pauses(tm);
-  int frames_checked = 0;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t t) {
-    const ScreenImage* image = t >= 1000 * kMs && t < 1500 * kMs   ? &APP3
-                               : t >= 2500 * kMs && t < 3000 * kMs ? &APP1
-                                                                   : nullptr;
-    if (image == nullptr) return;
-    ++frames_checked;
-    for (int i = 0; i < 2000; ++i) {
-      const Cell& cell = m.vga.cells[static_cast<std::size_t>(i)];
-      ASSERT_EQ(cell, (Cell{image->bytes[2 * i], image->bytes[2 * i + 1]}))
-          << "cell " << i % 80 + 1 << "," << i / 80 + 1 << " at " << t << " us\n"
-          << dump_screen(m.vga);
-    }
-    EXPECT_FALSE(m.vga.cursor_visible());
-    EXPECT_EQ(m.vga.cursor_col, 33);
-    EXPECT_EQ(m.vga.cursor_row, 24);
+  // Late keys, so that each pause runs two cycles and waits between them.
+  tm.host.key_at(1600, Key{' ', 0x39});
+  tm.host.key_at(3600, Key{' ', 0x39});
+  struct Frame {
+    std::uint64_t t;
+    VgaText vga;
   };
-  tm.host.stop_at(3050);
+  std::vector<Frame> frames;
+  tm.host.on_frame = [&](const Machine& m, std::uint64_t t) { frames.push_back({t, m.vga}); };
+  tm.host.stop_at(5000);
   tm.run(zelkgen2::main);
-  EXPECT_EQ(frames_checked, 2);
-  EXPECT_EQ(tm.trace.windows, (std::vector<WindowSet>{{1, 25, 79, 25, 1000 * kMs},
-                                                      {1, 1, 80, 25, 1500 * kMs},
-                                                      {1, 25, 79, 25, 2500 * kMs},
-                                                      {1, 1, 80, 25, 3000 * kMs}}));
+
+  // Each pause runs from its bottom-row window to the whole screen again.
+  const auto& w = tm.trace.windows;
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[0], (WindowSet{1, 25, 79, 25, 1000 * kMs}));
+  EXPECT_EQ(w[2], (WindowSet{1, 25, 79, 25, w[1].t_us + 1000 * kMs}));
+  for (int i : {1, 3})
+    EXPECT_EQ(w[static_cast<std::size_t>(i)], (WindowSet{1, 1, 80, 25, w[static_cast<std::size_t>(i)].t_us}));
+  const std::pair<const ScreenImage*, std::size_t> pauses[] = {{&APP3, 0}, {&APP1, 2}};
+  for (const auto& [image, at] : pauses) {
+    int seen = 0;
+    for (const Frame& f : frames) {
+      if (f.t < w[at].t_us || f.t >= w[at + 1].t_us) continue;
+      ++seen;
+      for (int i = 0; i < 2000; ++i) {
+        ASSERT_EQ(f.vga.cells[static_cast<std::size_t>(i)], (Cell{image->bytes[2 * i], image->bytes[2 * i + 1]}))
+            << "cell " << i % 80 + 1 << "," << i / 80 + 1 << " at " << f.t << " us\n"
+            << dump_screen(f.vga);
+      }
+      EXPECT_FALSE(f.vga.cursor_visible());
+      EXPECT_EQ(f.vga.cursor_col, 33);
+      EXPECT_EQ(f.vga.cursor_row, 24);
+    }
+    EXPECT_GE(seen, 3) << "the half-second waits and the look for a key between the cycles";
+  }
 }
 
 }  // namespace
