@@ -73,23 +73,23 @@ void Renderer::resolve(const VgaText& vga, bool blink_on, Frame& next) {
 
 // A terminal scrolls a region in a few bytes; when the new screen is the old
 // one moved up (text running off the bottom row), that saves repainting it.
+// The cost is counted in cells to send: those that differ either way, and
+// with a scroll the whole rows that come in at the bottom as well.
 void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
   if (rows_differing(front_, next) < 2) return;
-  auto row_equal = [&](int new_row, int old_row) {
-    for (int col = 0; col < kColumns; ++col) {
-      const Shown& a = next[static_cast<std::size_t>(new_row * kColumns + col)];
-      const Shown& b = front_[static_cast<std::size_t>(old_row * kColumns + col)];
-      if (!b.known || !(a == b)) return false;
+  auto cells_to_send = [&](int lines) {
+    int n = lines * kColumns;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(lines * kColumns) < next.size(); ++i) {
+      const Shown& old = front_[i + static_cast<std::size_t>(lines * kColumns)];
+      if (!old.known || !(old == next[i])) ++n;
     }
-    return true;
+    return n;
   };
-  int best_lines = 0, best_gain = 1;  // a scroll must spare at least two rows
+  constexpr int kScrollCostInCells = 16;  // about the bytes of the scroll itself
+  int best_lines = 0, best_cost = cells_to_send(0) - kScrollCostInCells;
   for (int lines = 1; lines < kRows; ++lines) {
-    int gain = 0;
-    for (int row = 0; row + lines < kRows; ++row) {
-      if (row_equal(row, row + lines) && !row_equal(row, row)) ++gain;
-    }
-    if (gain > best_gain) best_lines = lines, best_gain = gain;
+    int cost = cells_to_send(lines);
+    if (cost < best_cost) best_lines = lines, best_cost = cost;
   }
   if (best_lines == 0) return;
   // Scroll the screen's rows only, whatever the terminal's height; the rows

@@ -1,0 +1,195 @@
+// The input decoder: terminal bytes in, DOS keystrokes out, with time given
+// from outside.
+#include "platform/terminal/input_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::Key;
+using platform::terminal::InputDecoder;
+using platform::terminal::kEscTimeoutMicros;
+
+namespace {
+
+std::vector<Key> feed(InputDecoder& d, std::string_view bytes, std::uint64_t t_us) {
+  std::vector<Key> keys;
+  d.feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), t_us, keys);
+  return keys;
+}
+
+// Everything the bytes give once the Esc timeout has passed.
+std::vector<Key> decode_all(std::string_view bytes) {
+  InputDecoder d;
+  std::vector<Key> keys = feed(d, bytes, 0);
+  d.expire(kEscTimeoutMicros, keys);
+  EXPECT_FALSE(d.deadline().has_value()) << "bytes left waiting";
+  return keys;
+}
+
+Key ext(std::uint8_t scan) { return Key{0, scan}; }
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  std::vector<Key> keys;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class Decodes : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Decodes, ToTheDosKeys) {
+  const Case& c = GetParam();
+  EXPECT_EQ(decode_all(c.bytes), c.keys);
+}
+
+const std::string E = "\x1b";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, Decodes,
+    ::testing::Values(
+        // Characters and control keys.
+        Case{"letter", "a", {Key{'a', 0x1E}}}, Case{"capital", "Q", {Key{'Q', 0x10}}},
+        Case{"digit", "7", {Key{'7', 0x08}}}, Case{"space", " ", {Key{' ', 0x39}}},
+        Case{"enter_cr", "\r", {Key{0x0D, 0x1C}}}, Case{"ctrl_enter_lf", "\n", {Key{0x0A, 0x1C}}},
+        Case{"backspace_del", "\x7f", {Key{0x08, 0x0E}}}, Case{"backspace_bs", "\x08", {Key{0x08, 0x0E}}},
+        Case{"tab", "\t", {Key{0x09, 0x0F}}}, Case{"ctrl_a", "\x01", {Key{0x01, 0x1E}}},
+        Case{"nul_is_ctrl_at", std::string(2, '\0'), {ext(0x03), ext(0x03)}},
+        Case{"several", "ab" + E + "[Ac", {Key{'a', 0x1E}, Key{'b', 0x30}, ext(0x48), Key{'c', 0x2E}}},
+        // UTF-8 to code page 437.
+        Case{"e_acute", "\xc3\xa9", {Key{0x82, 0}}}, Case{"light_shade", "\xe2\x96\x91", {Key{0xB0, 0}}},
+        Case{"smiley_to_01", "\xe2\x98\xba", {Key{0x01, 0}}}, Case{"no_cp437_form_dropped", "\xe2\x82\xac", {}},
+        Case{"stray_continuation_dropped", "\x80x", {Key{'x', 0x2D}}},
+        Case{"broken_sequence_then_ascii", "\xc3(", {Key{'(', 0x0A}}}, Case{"ff_byte_dropped", "\xff", {}},
+        Case{"surrogate_dropped", "\xed\xa0\x80", {}},
+        // Cursor block, xterm and friends.
+        Case{"up", E + "[A", {ext(0x48)}}, Case{"down", E + "[B", {ext(0x50)}}, Case{"right", E + "[C", {ext(0x4D)}},
+        Case{"left", E + "[D", {ext(0x4B)}}, Case{"up_application", E + "OA", {ext(0x48)}},
+        Case{"home", E + "[H", {ext(0x47)}}, Case{"end", E + "[F", {ext(0x4F)}},
+        Case{"home_ss3", E + "OH", {ext(0x47)}}, Case{"home_vt220", E + "[1~", {ext(0x47)}},
+        Case{"end_vt220", E + "[4~", {ext(0x4F)}}, Case{"home_rxvt", E + "[7~", {ext(0x47)}},
+        Case{"end_rxvt", E + "[8~", {ext(0x4F)}}, Case{"insert", E + "[2~", {ext(0x52)}},
+        Case{"delete", E + "[3~", {ext(0x53)}}, Case{"pgup", E + "[5~", {ext(0x49)}},
+        Case{"pgdn", E + "[6~", {ext(0x51)}}, Case{"keypad5", E + "[E", {ext(0x4C)}},
+        Case{"keypad5_linux", E + "[G", {ext(0x4C)}}, Case{"shift_tab", E + "[Z", {ext(0x0F)}},
+        // Function keys.
+        Case{"f1_ss3", E + "OP", {ext(0x3B)}}, Case{"f4_ss3", E + "OS", {ext(0x3E)}},
+        Case{"f1_old_xterm", E + "[11~", {ext(0x3B)}}, Case{"f5", E + "[15~", {ext(0x3F)}},
+        Case{"f6", E + "[17~", {ext(0x40)}}, Case{"f10", E + "[21~", {ext(0x44)}}, Case{"f11", E + "[23~", {ext(0x85)}},
+        Case{"f12", E + "[24~", {ext(0x86)}}, Case{"f1_linux", E + "[[A", {ext(0x3B)}},
+        Case{"f5_linux", E + "[[E", {ext(0x3F)}},
+        // xterm modifiers.
+        Case{"ctrl_left", E + "[1;5D", {ext(0x73)}}, Case{"alt_up", E + "[1;3A", {ext(0x98)}},
+        Case{"shift_up_plain", E + "[1;2A", {ext(0x48)}}, Case{"ctrl_pgup", E + "[5;5~", {ext(0x84)}},
+        Case{"shift_f5", E + "[15;2~", {ext(0x58)}}, Case{"alt_f12", E + "[24;3~", {ext(0x8C)}},
+        Case{"shift_f1", E + "[1;2P", {ext(0x54)}}, Case{"alt_f1", E + "[1;3P", {ext(0x68)}},
+        Case{"ctrl_f1", E + "[1;5P", {ext(0x5E)}}, Case{"ctrl_f10", E + "[21;5~", {ext(0x67)}},
+        Case{"meta_counts_as_alt", E + "[1;9B", {ext(0xA0)}}, Case{"ctrl_alt_is_alt", E + "[1;7C", {ext(0x9D)}},
+        // rxvt.
+        Case{"rxvt_shift_up", E + "[a", {ext(0x48)}}, Case{"rxvt_ctrl_left", E + "Od", {ext(0x73)}},
+        Case{"rxvt_ctrl_pgup", E + "[5^", {ext(0x84)}}, Case{"rxvt_shift_insert", E + "[2$", {ext(0x52)}},
+        Case{"rxvt_ctrl_f1", E + "[11^", {ext(0x5E)}}, Case{"rxvt_ctrl_shift_del", E + "[3@", {ext(0x93)}},
+        Case{"alt_then_sequence", E + E + "[A", {ext(0x98)}},
+        // Alt as an Esc prefix.
+        Case{"alt_x", E + "x", {ext(0x2D)}}, Case{"alt_shift_x", E + "X", {ext(0x2D)}},
+        Case{"alt_1", E + "1", {ext(0x78)}}, Case{"alt_equals", E + "=", {ext(0x83)}},
+        Case{"alt_backspace", E + "\x7f", {ext(0x0E)}}, Case{"two_escs", E + E, {Key{0x1B, 0x01}, Key{0x1B, 0x01}}},
+        // kitty's CSI u and xterm's modifyOtherKeys.
+        Case{"kitty_alt_a", E + "[97;3u", {ext(0x1E)}}, Case{"kitty_enter", E + "[13u", {Key{0x0D, 0x1C}}},
+        Case{"kitty_ctrl_b", E + "[98;5u", {Key{0x02, 0x30}}}, Case{"kitty_esc", E + "[27u", {Key{0x1B, 0x01}}},
+        Case{"modify_other_ctrl_a", E + "[27;5;97~", {Key{0x01, 0x1E}}},
+        // Keypad in application mode.
+        Case{"keypad_enter", E + "OM", {Key{0x0D, 0x1C}}}, Case{"keypad_7", E + "Ow", {Key{'7', 0x08}}},
+        // Reports and unknown sequences are dropped whole.
+        Case{"unknown_tilde", E + "[99~", {}}, Case{"mouse_report", E + "[<0;10;5M", {}},
+        Case{"focus_in", E + "[I", {}}, Case{"intermediate", E + "[1 q", {}},
+        Case{"control_breaks_sequence", E + "[1\ra", {Key{0x0D, 0x1C}, Key{'a', 0x1E}}}),
+    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+TEST(EscTimeout, ALoneEscIsTheEscKeyOnceItsTimeIsUp) {
+  InputDecoder d;
+  EXPECT_TRUE(feed(d, "\x1b", 1000).empty());
+  ASSERT_TRUE(d.deadline().has_value());
+  EXPECT_EQ(*d.deadline(), 1000 + kEscTimeoutMicros);
+  std::vector<Key> keys;
+  d.expire(1000 + kEscTimeoutMicros - 1, keys);
+  EXPECT_TRUE(keys.empty());
+  d.expire(1000 + kEscTimeoutMicros, keys);
+  EXPECT_EQ(keys, (std::vector<Key>{Key{0x1B, 0x01}}));
+  EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(EscTimeout, ASequenceSplitAcrossReadsStillDecodes) {
+  InputDecoder d;
+  EXPECT_TRUE(feed(d, "\x1b", 0).empty());
+  EXPECT_TRUE(feed(d, "[1;", 10'000).empty());
+  EXPECT_EQ(feed(d, "5D", 20'000), (std::vector<Key>{Key{0, 0x73}}));
+  EXPECT_FALSE(d.deadline().has_value());
+}
+
+TEST(EscTimeout, WhatWaitsWhenTimeIsUp) {
+  struct {
+    std::string bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"\x1b[", {Key{0, 0x1A}}},  // Alt-[
+      {"\x1bO", {Key{0, 0x18}}},  // Alt-O
+      {"\x1b[1;", {}},            // a sequence cut off: dropped
+      {"\x1b[[", {}},             // a Linux console function key cut off
+      {"\xe2\x96", {}},           // a character cut off
+      {"\x1b\x1b", {Key{0x1B, 0x01}, Key{0x1B, 0x01}}},
+  };
+  for (const auto& c : cases) {
+    InputDecoder d;
+    std::vector<Key> keys = feed(d, c.bytes, 0);
+    d.expire(kEscTimeoutMicros, keys);
+    EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(feed(d, "z", kEscTimeoutMicros), (std::vector<Key>{Key{'z', 0x2C}})) << "the decoder goes on after it";
+  }
+}
+
+TEST(BadInput, AnOverLongSequenceIsDroppedToItsEnd) {
+  std::string bytes = "\x1b[" + std::string(500, '1') + "A" + "z";
+  EXPECT_EQ(decode_all(bytes), (std::vector<Key>{Key{'z', 0x2C}}));
+}
+
+TEST(BadInput, APasteOfThousandsOfCharactersArrivesWholeAndInOrder) {
+  std::string text;
+  std::vector<Key> want;
+  for (int i = 0; i < 5000; ++i) {
+    if (i % 10 == 9) {
+      text += "\xc3\xa9";  // é
+      want.push_back(Key{0x82, 0});
+    } else {
+      char c = static_cast<char>('a' + i % 26);
+      text += c;
+      want.push_back(Key{static_cast<std::uint8_t>(c), 0});
+    }
+  }
+  InputDecoder d;
+  std::vector<Key> got;
+  // In reads of 4096 bytes, as the host makes them, cutting a character in two.
+  for (std::size_t pos = 0; pos < text.size(); pos += 4096) {
+    std::vector<Key> part = feed(d, std::string_view(text).substr(pos, 4096), pos);
+    got.insert(got.end(), part.begin(), part.end());
+  }
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i].ascii, want[i].ascii) << i;
+}
+
+TEST(BadInput, EveryShortSequenceSettlesWithNothingLeftWaiting) {
+  // Every byte after Esc and after Esc [, alone and followed by a letter.
+  for (int b = 0; b < 256; ++b) {
+    for (const std::string& prefix : {std::string("\x1b"), std::string("\x1b["), std::string("\x1bO"), std::string()}) {
+      std::string bytes = prefix + static_cast<char>(b);
+      InputDecoder d;
+      std::vector<Key> keys = feed(d, bytes, 0);
+      d.expire(kEscTimeoutMicros, keys);
+      EXPECT_FALSE(d.deadline().has_value()) << testing::PrintToString(bytes);
+    }
+  }
+}
+
+}  // namespace
