@@ -23,6 +23,21 @@ void append_csi(std::string& out, int n, char final_byte) {
   out += final_byte;
 }
 
+// A run of blanks this long to the end of a row is sent as one erase.
+constexpr int kEraseInsteadOfBlanks = 4;
+
+// How many cells from (col, row) to the end of the row are spaces of one
+// background.
+template <typename Frame>
+int blanks_to_row_end(const Frame& f, int col, int row) {
+  const auto& first = f[static_cast<std::size_t>(row * kColumns + col)];
+  if (first.glyph != 0x20) return 0;
+  for (int c = col + 1; c < kColumns; ++c) {
+    if (!(f[static_cast<std::size_t>(row * kColumns + c)] == first)) return 0;
+  }
+  return kColumns - col;
+}
+
 // The rows of the screen that differ between two frames.
 int rows_differing(const auto& a, const auto& b) {
   int n = 0;
@@ -136,6 +151,10 @@ void Renderer::move_to(int col, int row, std::string& out) {
       append_csi(candidate, cursor_col_ - col, 'D');
       consider();
     }
+    if (col == cursor_col_ && row > cursor_row_ && row - cursor_row_ <= 3) {
+      candidate.append(static_cast<std::size_t>(row - cursor_row_), '\n');
+      consider();
+    }
     // A carriage return also ends a pending wrap after the last column.
     if (row >= cursor_row_ && row - cursor_row_ <= 3) {
       candidate += '\r';
@@ -199,6 +218,12 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
       if (front_[i] == next[i]) continue;
       move_to(col, row, out);
       set_pen(next[i], out);
+      if (blanks_to_row_end(next, col, row) >= kEraseInsteadOfBlanks) {
+        // EL fills the rest of the row with blanks of the pen's background.
+        out += "\x1b[K";
+        for (int c = col; c < kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
+        break;
+      }
       const cp437::Utf8Glyph& g = glyphs[next[i].glyph];
       out.append(g.bytes, g.length);
       ++cursor_col_;

@@ -1,8 +1,8 @@
 // The renderer: turns the emulated VGA into bytes for a real terminal. It
 // keeps what the terminal shows (glyph and colours of each cell, the pen, the
 // cursor) and sends only the difference: SGR only where the colour changes,
-// a cursor move only where a run of changed cells breaks, a scroll where the
-// screen moved up. Every cell goes out as the UTF-8 form of its glyph, so
+// a cursor move only where a run of changed cells breaks, an erase for the
+// blanks that end a row, a scroll where the screen moved up. Every cell goes out as the UTF-8 form of its glyph, so
 // nothing on the screen can send a control byte of its own.
 //
 // The 80x25 screen sits at the terminal's top-left corner.

@@ -25,6 +25,11 @@ std::uint64_t monotonic_us() {
   return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
 }
 
+bool same_screen(const VgaText& a, const VgaText& b) {
+  return a.cells == b.cells && a.palette == b.palette && a.dac == b.dac && a.cursor_col == b.cursor_col &&
+         a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape && a.blink_enabled == b.blink_enabled;
+}
+
 }  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name)
@@ -127,7 +132,14 @@ WallClock TerminalHost::wall_clock() {
 // display refresh; the last frame before the terminal is given back is not.
 void TerminalHost::present(const Machine& m, bool paced) {
   std::uint64_t now = now_us();
+  bool blink_on = (now / kBlinkPhaseMicros) % 2 == 0;
+  // A program spinning on kbhit mostly changes nothing: that costs a compare.
+  if (!redraw_all_ && bells_ == 0 && shown_ && same_screen(m.vga, *shown_) &&
+      (!renderer_.has_blinking_cells() || blink_on == shown_blink_on_))
+    return;
   if (paced && any_frame_ && now < last_frame_us_ + kFrameMicros) return;
+  shown_ = m.vga;
+  shown_blink_on_ = blink_on;
   out_.clear();
   bool too_small = columns_ < kColumns || rows_ < kRows;
   if (redraw_all_) {
@@ -145,7 +157,7 @@ void TerminalHost::present(const Machine& m, bool paced) {
       notice_shown_ = true;
     }
   } else {
-    renderer_.render(m.vga, (now / kBlinkPhaseMicros) % 2 == 0, out_);
+    renderer_.render(m.vga, blink_on, out_);
   }
   if (bells_ > 0) out_ += '\a';
   bells_ = 0;
@@ -217,7 +229,6 @@ void TerminalHost::read_keys(Machine& m) {
 
 void TerminalHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool for_key, int extra_fd) {
   for (;;) {
-    handle_signals(m);
     present(m, true);
     if (for_key && m.keyboard.has_byte()) return;
     std::uint64_t now = now_us();
@@ -242,10 +253,14 @@ void TerminalHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool 
     }
     int ready = ppoll(fds, extra_fd >= 0 ? 3 : 2, timeout_p, nullptr);
     if (ready < 0 && errno != EINTR) return;
-    if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) != 0) read_keys(m);
+    constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
+    if (ready > 0 && (fds[1].revents & kReadable) != 0) handle_signals(m);
+    if (ready > 0 && (fds[0].revents & kReadable) != 0) read_keys(m);
     decoder_.expire(now_us(), keys_);
     push_keys(m);
-    if (ready > 0 && extra_fd >= 0 && (fds[2].revents & (POLLIN | POLLHUP | POLLERR)) != 0) return;
+    if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
+    // The wait is over; the frame it showed is still what the screen holds.
+    if (until_us && now_us() >= *until_us && !(for_key && m.keyboard.has_byte())) return;
   }
 }
 

@@ -79,8 +79,10 @@ class TerminalHost : public Host {
   bool started_ = false;
 
   int columns_ = kColumns, rows_ = kRows;
-  bool redraw_all_ = false;    // clear and repaint at the next frame
-  bool notice_shown_ = false;  // the terminal is too small and says so
+  bool redraw_all_ = false;       // clear and repaint at the next frame
+  bool notice_shown_ = false;     // the terminal is too small and says so
+  std::optional<VgaText> shown_;  // the machine's screen as of the last frame
+  bool shown_blink_on_ = true;
   std::uint64_t last_frame_us_ = 0;
   bool any_frame_ = false;
   int bells_ = 0;

@@ -59,14 +59,29 @@ struct Shown {
   VgaText vga;
 };
 
-TEST(Renderer, TheFirstFramePaintsEveryCellInRowsJoinedByCrLf) {
+TEST(Renderer, TheFirstFramePaintsEveryRow) {
   Renderer r(ColourDepth::truecolor);
   VgaText vga;  // after a mode set: 0720h everywhere, underline cursor at the top left
-  std::string want = "\x1b[H\x1b[48;2;0;0;0m" + std::string(80, ' ');
-  for (int row = 1; row < 25; ++row) want += "\r\n" + std::string(80, ' ');
+  // Blanks to the end of a row are one erase in the pen's background.
+  std::string want = "\x1b[H\x1b[48;2;0;0;0m\x1b[K";
+  for (int row = 1; row < 25; ++row) want += "\n\x1b[K";
   want += "\x1b[3 q\x1b[H\x1b[?25h";
   EXPECT_EQ(frame(r, vga), want);
   EXPECT_EQ(frame(r, vga), "") << "nothing changed, nothing sent";
+}
+
+TEST(Renderer, RowsJoinByCrLfAndEndInAnEraseOnlyWhenTheyEndInBlanks) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  vga.cursor_shape = kCursorHidden;
+  for (int col = 0; col < 80; ++col) vga.at(col, 0).ch = 'x';
+  for (int col = 0; col < 77; ++col) vga.at(col, 1).ch = 'y';  // three blanks: sent as they are
+  for (int col = 0; col < 76; ++col) vga.at(col, 2).ch = 'z';  // four: an erase
+  std::string want = "\x1b[H\x1b[38;2;170;170;170;48;2;0;0;0m" + std::string(80, 'x') + "\r\n" + std::string(77, 'y') +
+                     "   \r\n" + std::string(76, 'z') + "\x1b[K\r\n\x1b[K";
+  for (int row = 4; row < 25; ++row) want += "\n\x1b[K";
+  std::string got = frame(r, vga);
+  EXPECT_EQ(got.substr(0, want.size()), want);
 }
 
 TEST(Renderer, AClockSecondCostsACursorMoveAndOneDigit) {
@@ -147,7 +162,7 @@ TEST(Renderer, TheCursorIsShownHiddenAndShapedAtTheVgaCursor) {
   Shown s;  // hidden
   s.vga.cursor_shape = kCursorUnderline;
   s.vga.cursor_col = 33, s.vga.cursor_row = 24;
-  EXPECT_EQ(frame(s.r, s.vga), "\x1b[3 q\r\x1b[33C\x1b[?25h");
+  EXPECT_EQ(frame(s.r, s.vga), "\x1b[3 q\x1b[33C\x1b[?25h");
   s.vga.cursor_shape = kCursorBlock;
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[1 q");
   s.vga.cursor_shape = kCursorHidden;
@@ -178,12 +193,16 @@ TEST(Renderer, ClearingTheScreenIsNotMistakenForAScroll) {
   EXPECT_EQ(frame(s.r, s.vga).find("\x1b[1;25r"), std::string::npos);
 }
 
-TEST(Renderer, InvalidateRepaintsEverything) {
-  Shown s;
-  s.r.invalidate();
-  std::string out = frame(s.r, s.vga);
-  EXPECT_GT(out.size(), 2000u);
-  EXPECT_EQ(out.rfind("\x1b[H\x1b[48;2;0;0;0m", 0), 0u);
+TEST(Renderer, InvalidateRepaintsEverythingAsTheFirstFrameDid) {
+  VgaText vga;
+  put(vga, 5, 5, "some text", 0x1E);
+  Renderer fresh(ColourDepth::truecolor);
+  std::string first = frame(fresh, vga);
+  Renderer used(ColourDepth::truecolor);
+  frame(used, VgaText{});
+  frame(used, vga);
+  used.invalidate();
+  EXPECT_EQ(frame(used, vga), first);
 }
 
 TEST(Renderer, EveryCellGoesOutAsAGlyphNeverAsAControlByte) {

@@ -1,0 +1,167 @@
+// The bytes the terminal renderer sends for recorded changes of the screen,
+// and the time it takes to work them out. Counters:
+//   bytes      what the renderer sent for one frame of the change
+//   reference  for a full screen: the same screen encoded plainly, row after
+//              row with CR LF, SGR only where a colour changes (blanks need
+//              no foreground), UTF-8 glyphs
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+
+#include "platform/machine/vga.h"
+#include "platform/terminal/renderer.h"
+#include "platform/text/cp437.h"
+#include "screens/menu.h"
+#include "screens/title.h"
+
+using namespace platform;
+using namespace platform::terminal;
+
+namespace {
+
+void load(VgaText& vga, const ScreenImage& image) {
+  for (std::size_t i = 0; i < vga.cells.size(); ++i) vga.cells[i] = Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  vga.cursor_shape = kCursorHidden;
+}
+
+std::size_t reference_bytes(const VgaText& vga) {
+  std::string out = "\x1b[H";
+  bool have_fg = false, have_bg = false;
+  ColourCode fg = 0, bg = 0;
+  for (int row = 0; row < kRows; ++row) {
+    if (row > 0) out += "\r\n";
+    for (int col = 0; col < kColumns; ++col) {
+      const Cell& c = vga.at(col, row);
+      ColourCode cell_fg = colour_code(to_rgb8(vga.shown(c.attr & 15)), ColourDepth::truecolor);
+      ColourCode cell_bg = colour_code(to_rgb8(vga.shown((c.attr >> 4) & 7)), ColourDepth::truecolor);
+      bool blank = c.ch == 0x00 || c.ch == 0x20 || c.ch == 0xFF;
+      bool set_fg = !blank && (!have_fg || fg != cell_fg);
+      bool set_bg = !have_bg || bg != cell_bg;
+      if (set_fg || set_bg) {
+        out += "\x1b[";
+        if (set_fg) append_sgr_colour(out, cell_fg, ColourDepth::truecolor, false);
+        if (set_fg && set_bg) out += ';';
+        if (set_bg) append_sgr_colour(out, cell_bg, ColourDepth::truecolor, true);
+        out += 'm';
+      }
+      if (set_fg) fg = cell_fg, have_fg = true;
+      if (set_bg) bg = cell_bg, have_bg = true;
+      const auto& g = cp437::utf8_glyphs()[c.ch];
+      out.append(g.bytes, g.length);
+    }
+  }
+  return out.size();
+}
+
+void full_screen(benchmark::State& state, const ScreenImage& image) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  load(vga, image);
+  std::string out;
+  for (auto _ : state) {
+    r.invalidate();
+    out.clear();
+    r.render(vga, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+  state.counters["reference"] = static_cast<double>(reference_bytes(vga));
+}
+
+void BM_FullScreen_Title(benchmark::State& state) { full_screen(state, TITLE); }
+void BM_FullScreen_Menu(benchmark::State& state) { full_screen(state, MENU); }
+
+// The viewer's clock: eight cells at the top right, of which the last digit
+// changes each second.
+void BM_ClockSecond(benchmark::State& state) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  load(vga, MENU);
+  const char* clock = "09:05:07";
+  for (int i = 0; i < 8; ++i) vga.at(2 + i, 0) = Cell{static_cast<std::uint8_t>(clock[i]), 0x0F};
+  std::string out;
+  r.render(vga, true, out);
+  int second = 7;
+  for (auto _ : state) {
+    second = second == 7 ? 8 : 7;
+    vga.at(9, 0).ch = static_cast<std::uint8_t>('0' + second);
+    out.clear();
+    r.render(vga, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// One step of the generator's pulse: DAC register 7 written, so every cell
+// shown in colour 7 goes out again in its new colour.
+void BM_PalettePulseFrame(benchmark::State& state) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  load(vga, TITLE);
+  std::string out;
+  r.render(vga, true, out);
+  std::uint8_t blue = 0;
+  for (auto _ : state) {
+    blue = static_cast<std::uint8_t>((blue + 1) & 0x3F);
+    vga.dac[7] = Rgb6{0, 0, blue};
+    out.clear();
+    r.render(vga, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// A text file typed to the screen: everything moves up one row and a new
+// row of text comes in at the bottom.
+void BM_ScrollOneRow(benchmark::State& state) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  vga.cursor_shape = kCursorHidden;
+  int line = 0;
+  auto new_bottom_row = [&] {
+    std::string text = "line " + std::to_string(line++) + ": the quick brown fox jumps over the lazy dog";
+    for (int col = 0; col < kColumns; ++col)
+      vga.at(col, kRows - 1) = Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '),
+                                    static_cast<std::uint8_t>(0x07 + (line % 7))};
+  };
+  for (int i = 0; i < kRows; ++i) {
+    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
+    new_bottom_row();
+  }
+  std::string out;
+  r.render(vga, true, out);
+  for (auto _ : state) {
+    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
+    new_bottom_row();
+    out.clear();
+    r.render(vga, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// What each wait of a program spinning on kbhit costs when nothing changed.
+void BM_UnchangedFrame(benchmark::State& state) {
+  Renderer r(ColourDepth::truecolor);
+  VgaText vga;
+  load(vga, MENU);
+  std::string out;
+  r.render(vga, true, out);
+  for (auto _ : state) {
+    out.clear();
+    r.render(vga, true, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_FullScreen_Title);
+BENCHMARK(BM_FullScreen_Menu);
+BENCHMARK(BM_ClockSecond);
+BENCHMARK(BM_PalettePulseFrame);
+BENCHMARK(BM_ScrollOneRow);
+BENCHMARK(BM_UnchangedFrame);
+BENCHMARK_MAIN();

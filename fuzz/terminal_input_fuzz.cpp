@@ -1,0 +1,32 @@
+// The terminal input decoder on any bytes, arriving in pieces at any times:
+// it never crashes, never yields more keys than bytes, and once the Esc
+// timeout has passed nothing is left waiting.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/terminal/input_decoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using platform::terminal::InputDecoder;
+  using platform::terminal::kEscTimeoutMicros;
+  InputDecoder decoder;
+  std::vector<platform::Key> keys;
+  std::uint64_t now = 0;
+  std::size_t pos = 0;
+  // The first byte of each piece says how long it is and how much time
+  // passed before it arrived.
+  while (pos < size) {
+    std::uint8_t control = data[pos++];
+    std::size_t length = std::min<std::size_t>(control & 0x1F, size - pos);
+    now += static_cast<std::uint64_t>(control >> 5) * (kEscTimeoutMicros / 3);
+    decoder.expire(now, keys);
+    decoder.feed(data + pos, length, now, keys);
+    pos += length;
+  }
+  decoder.expire(now + kEscTimeoutMicros, keys);
+  if (decoder.deadline().has_value()) std::abort();
+  if (keys.size() > size) std::abort();
+  return 0;
+}
