@@ -1,0 +1,155 @@
+"""The art pack viewer end to end: the built zelkview run in tmux on the demo
+pack as a person would run it: the title, moves on the menu, a piece and back,
+a tall piece, and both ways out.
+
+    python3 tests/e2e/zelkview_e2e_test.py BUILD/view/zelkview PACK_DIR
+    python3 tests/e2e/zelkview_e2e_test.py --cpu BUILD/view/zelkview PACK_DIR
+        (no test: prints the viewer's CPU use while it sits on the menu for 10 s)
+"""
+
+import os
+import re
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from tmux_harness import Tmux  # noqa: E402
+
+PROGRAM = None
+PACK = None
+
+WHITE, GREY, DARK_GREY = (0xFF, 0xFF, 0xFF), (0xAA, 0xAA, 0xAA), (0x55, 0x55, 0x55)
+PROMPT = "Press ENTER To Continue"
+SLOTS = [(col, row) for col in (14, 42) for row in range(10, 23)]  # 1-based, as on the screen
+
+
+class ViewerEndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.t = Tmux(80, 25)
+
+    def tearDown(self):
+        self.t.close()
+
+    def cell(self, col, row):
+        """The cell at 1-based (col, row)."""
+        return self.t.screen()[row - 1][col - 1]
+
+    def start_on_the_menu(self):
+        self.t.start(PROGRAM, cwd=PACK)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+
+    def wait_for_marker(self, col, row):
+        """Until exactly the marker at (col, row) is white and every other one dark grey."""
+        def only_that_one():
+            screen = self.t.screen()
+            for c, r in SLOTS:
+                cell = screen[r - 1][c - 1]
+                if cell.char != "■" or cell.fg != (WHITE if (c, r) == (col, row) else DARK_GREY):
+                    return False
+            return True
+        self.t.wait_for(only_that_one, f"the white marker at ({col}, {row})")
+
+    def assert_restored(self):
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+        self.assertTrue(self.t.cursor_visible())
+
+    def test_title_menu_a_piece_and_back_then_quit(self):
+        self.t.start(PROGRAM, cwd=PACK)
+        self.t.wait_for_text(PROMPT)
+        # The prompt at (30, 25) in its three colours.
+        self.assertEqual(self.t.text_row(24)[29:52], PROMPT)
+        self.assertEqual([self.cell(c, 25).fg for c in (30, 34, 38, 52)], [WHITE, GREY, DARK_GREY, DARK_GREY])
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.wait_for_marker(14, 10)
+        # The running clock and the date in the status frame.
+        self.t.wait_for(lambda: re.fullmatch(r"[ 12]\d:[0-5]\d:[0-5]\d", self.t.text_row(0)[1:9]), "the clock")
+        self.assertRegex(self.t.text_row(0)[12:22], r"^\d{1,2}/\d{1,2}/\d{4}")
+        first = self.t.text_row(0)[1:9]
+        self.t.wait_for(lambda: self.t.text_row(0)[1:9] != first, "the clock to tick", timeout=3)
+
+        self.t.send_keys("Down", "Down", "Right")
+        self.wait_for_marker(42, 12)
+        self.t.send_keys("Enter")
+        self.t.wait_for_text(PROMPT)
+        self.t.wait_for_text("moonrise")  # LU-01.ANS
+        self.assertNotIn("KA-01.ANS", self.t.text())
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.wait_for_marker(42, 12)
+
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
+    def test_a_tall_piece_scrolls_and_pgdn_at_its_prompt_quits(self):
+        self.start_on_the_menu()
+        self.t.send_keys("Right", *["Down"] * 8)  # MO-01.ANS at (42, 18)
+        self.wait_for_marker(42, 18)
+        self.t.send_keys("Enter")
+        self.t.wait_for_text(PROMPT)
+        self.assertIn("mordant!zELK", self.t.text_row(23))
+        self.assertNotIn("- 00 -", self.t.text_row(0))
+        self.t.send_keys("PageDown")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
+    def test_a_piece_that_leaves_its_colours_changed(self):
+        self.start_on_the_menu()
+        self.t.send_keys("Right", *["Down"] * 10)  # MO-03.ANS at (42, 20)
+        self.wait_for_marker(42, 20)
+        self.t.send_keys("Enter")
+        self.t.wait_for_text(PROMPT)
+        self.assertEqual(self.cell(30, 25).fg, WHITE)
+        self.assertEqual(self.cell(30, 25).bg, (0, 0, 0))
+        self.t.send_keys("Up")  # ends the prompt, then moves the marker
+        self.t.wait_for_text("KA-01.ANS")
+        self.wait_for_marker(42, 19)
+        self.t.send_keys("Escape")
+        self.assertEqual(self.t.wait_exit(), 1)
+        self.assert_restored()
+
+    def test_esc_leaves_with_status_one(self):
+        self.start_on_the_menu()
+        self.t.send_keys("Escape")
+        self.assertEqual(self.t.wait_exit(), 1)
+        self.assert_restored()
+
+
+def cpu_on_the_menu(seconds=10.0):
+    """The viewer's CPU time while it sits on the menu, as a share of one core."""
+    with Tmux(80, 25) as t:
+        t.start(PROGRAM, cwd=PACK)
+        t.wait_for_text(PROMPT)
+        t.send_keys("Space")
+        t.wait_for_text("KA-01.ANS")
+        pid = t.program_pid()
+        tick = os.sysconf("SC_CLK_TCK")
+
+        def cpu():
+            with open(f"/proc/{pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / tick
+
+        time.sleep(1.0)
+        before, start = cpu(), time.monotonic()
+        time.sleep(seconds)
+        used, wall = cpu() - before, time.monotonic() - start
+        t.send_keys("q")
+        t.wait_exit()
+    print(f"zelkview on the menu: {used:.2f} s of CPU in {wall:.1f} s = {100 * used / wall:.2f}% of one core")
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    measure = args[:1] == ["--cpu"]
+    if measure:
+        args = args[1:]
+    PROGRAM, PACK = os.path.abspath(args[0]), os.path.abspath(args[1])
+    if measure:
+        cpu_on_the_menu()
+    else:
+        unittest.main(argv=[sys.argv[0]] + args[2:], verbosity=2)
