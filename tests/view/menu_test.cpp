@@ -36,6 +36,8 @@ TEST(StartUp, TitleWithThePromptOnTheBackgroundTheConsoleStartedWith) {
 
 TEST(StartUp, AKeyShowsTheMenuWithTheWhiteMarkerOnTheFirstSlot) {
   TestMachine tm;
+  // The blue background the title's prompt used does not reach the menu.
+  tm.machine.vga.at(0, 0) = Cell{' ', 0x1E};
   RunResult r = run_viewer(tm, {kSpace});
   ASSERT_TRUE(r.script_ended);
   const VgaText& vga = tm.machine.vga;
