@@ -354,7 +354,7 @@ def signature(art, row, handle, colours=(8, 7, 8)):
 RAMPS = {
     "ice": [15, 11, 11, 3, 3, 9, 1],
     "fire": [15, 14, 14, 6, 12, 4, 4],
-    "toxic": [15, 10, 10, 2, 2, 8],
+    "toxic": [15, 10, 10, 2, 2, 2],
     "violet": [15, 13, 13, 5, 9, 1],
     "gold": [15, 14, 14, 6, 6, 4],
     "steel": [15, 7, 7, 8, 8],
@@ -433,7 +433,8 @@ def karst_piece(index, file, word, ramp_name, subtitle, layout):
                 art.put(c, r, ch, a)
         for i, ch in enumerate("karst"):
             art.put(71, 6 + 2 * i, ch.upper(), attr(15, 0))
-    draw_logo(art, word, x, y, sx, sy, gap, ramp, shadow=1 if 8 in ramp else 8)
+    # a grey shadow, but blue under the grey letters it would vanish behind
+    draw_logo(art, word, x, y, sx, sy, gap, ramp, shadow=1 if ramp_name == "steel" else 8)
     logo_bottom = (y + h) // 2 + 1
     if layout == "ad":
         # an info box under the logo, like a board's login screen
