@@ -165,6 +165,7 @@ void TerminalHost::present(const Machine& m, bool paced) {
   write_all(out_);
   last_frame_us_ = now;
   any_frame_ = true;
+  ++frames_sent_;
 }
 
 void TerminalHost::suspend() {

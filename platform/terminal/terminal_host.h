@@ -52,6 +52,9 @@ class TerminalHost : public Host {
   bool line_input_is_piped() const override { return piped_in_fd_.has_value(); }
   std::optional<std::string> read_piped_line() override;
 
+  // How many frames have gone to the terminal.
+  std::uint64_t frames_sent() const { return frames_sent_; }
+
  private:
   // Waits until `until_us` (or for ever), returning early when a key is in
   // the queue if `for_key`, or when `extra_fd` is readable. Sends frames as
@@ -85,6 +88,7 @@ class TerminalHost : public Host {
   bool shown_blink_on_ = true;
   std::uint64_t last_frame_us_ = 0;
   bool any_frame_ = false;
+  std::uint64_t frames_sent_ = 0;
   int bells_ = 0;
   std::string out_;
   std::vector<Key> keys_;

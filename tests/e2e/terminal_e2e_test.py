@@ -154,6 +154,9 @@ class TerminalEndToEnd(unittest.TestCase):
             ("wait", lambda: self.t.signal(signal.SIGTERM), 128 + signal.SIGTERM),
             ("wait", lambda: self.t.signal(signal.SIGHUP), 128 + signal.SIGHUP),
             ("wait", lambda: self.t.signal(signal.SIGQUIT), 128 + signal.SIGQUIT),
+            # A crash: the handler's fixed restore string and the saved modes.
+            ("wait", lambda: self.t.signal(signal.SIGSEGV), 128 + signal.SIGSEGV),
+            ("wait", lambda: self.t.signal(signal.SIGABRT), 128 + signal.SIGABRT),
         ]
         for mode, end, status in ways:
             with self.subTest(mode=mode, status=status):

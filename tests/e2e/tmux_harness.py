@@ -173,6 +173,7 @@ class Tmux:
         with open(script, "w") as out:
             if cwd:
                 out.write(f"cd {shlex.quote(cwd)} || exit 99\n")
+            out.write("ulimit -c 0\n")  # no core files from the crash tests
             out.write(f"stty -g > {f['before']}\n{command}\necho $? > {f['status']}.tmp\n"
                       f"stty -g > {f['after']}\nmv {f['status']}.tmp {f['status']}\n")
         self.wait_for(self._shell_ready, "the shell's prompt")

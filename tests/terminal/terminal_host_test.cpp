@@ -1,0 +1,248 @@
+// The terminal host on a pseudo-terminal: frames, keys, line input from a
+// pipe, a terminal too small, and the terminal given back.
+#include "platform/terminal/terminal_host.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/bios/video_bios.h"
+#include "platform/console.h"
+#include "platform/program.h"
+
+using namespace platform;
+using namespace platform::terminal;
+
+namespace {
+
+std::function<void()> g_body;
+int run_body_program() {
+  g_body();
+  return 0;
+}
+
+// A pseudo-terminal whose output a thread keeps reading, so the host never
+// blocks on a full buffer.
+class Pty {
+ public:
+  explicit Pty(int columns = 80, int rows = 25) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
+    reader_ = std::thread([this] {
+      char buf[4096];
+      for (;;) {
+        pollfd pfd{master_, POLLIN, 0};
+        if (poll(&pfd, 1, 20) <= 0) {
+          if (stop_) return;
+          continue;
+        }
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        output_.append(buf, static_cast<std::size_t>(n));
+      }
+    });
+  }
+  ~Pty() {
+    stop_ = true;
+    reader_.join();
+    close(slave_);
+    close(master_);
+  }
+
+  int slave() const { return slave_; }
+  void type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void resize(int columns, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(columns);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // What the host has written so far, once the pty has passed it all on.
+  std::string output() {
+    usleep(50'000);
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  std::thread reader_;
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::string output_;
+};
+
+struct HostRun {
+  explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt)
+      : host(pty.slave(), pty.slave(), piped, ColourDepth::truecolor, "test"), machine(host) {
+    tcgetattr(pty.slave(), &before);
+    host.start();
+  }
+  ~HostRun() { host.finish(machine); }
+
+  // Runs `body` as the program; returns the signal that ended it, or 0.
+  int run(std::function<void()> body) {
+    g_body = std::move(body);
+    try {
+      run_program(machine, run_body_program);
+    } catch (const TerminalSignal& s) {
+      return s.sig;
+    }
+    return 0;
+  }
+
+  TerminalHost host;
+  Machine machine;
+  termios before{};
+};
+
+TEST(TerminalHost, KeysTypedReachGetchAsDosCodes) {
+  Pty pty;
+  HostRun r(pty);
+  pty.type("\x1b[Aq\xc3\xa9");
+  std::vector<int> got;
+  r.run([&] {
+    for (int i = 0; i < 4; ++i) got.push_back(dos::getch());
+  });
+  EXPECT_EQ(got, (std::vector<int>{0, 0x48, 'q', 0x82}));
+}
+
+TEST(TerminalHost, ALoneEscArrivesAfterItsTimeout) {
+  Pty pty;
+  HostRun r(pty);
+  pty.type("\x1b");
+  int got = -1;
+  r.run([&] { got = dos::getch(); });
+  EXPECT_EQ(got, 27);
+}
+
+TEST(TerminalHost, WhatTheProgramDrewIsShownBeforeItWaits) {
+  Pty pty;
+  HostRun r(pty);
+  pty.type("x");
+  std::string before_key;
+  r.run([&] {
+    dos::cprintf("drawn before the wait");
+    dos::getch();
+  });
+  EXPECT_NE(pty.output().find("drawn before the wait"), std::string::npos);
+}
+
+TEST(TerminalHost, ABurstOfDacWritesCostsOneFrame) {
+  Pty pty;
+  HostRun r(pty);
+  std::uint64_t frames_before = 0, frames_after = 0;
+  r.run([&] {
+    dos::cprintf("pulse");
+    dos::delay(40);
+    frames_before = r.host.frames_sent();
+    for (int blue = 0; blue < 63; ++blue) {
+      Regs regs;
+      regs.ax = 0x1010;
+      regs.bx = 7;
+      regs.cx = static_cast<std::uint16_t>(blue);
+      int10(current_machine(), regs);
+    }
+    dos::delay(40);
+    frames_after = r.host.frames_sent();
+  });
+  EXPECT_EQ(frames_after - frames_before, 1u);
+}
+
+TEST(TerminalHost, CtrlCEndsTheProgramAsSigint) {
+  Pty pty;
+  HostRun r(pty);
+  pty.type("a");
+  int keys = 0;
+  EXPECT_EQ(r.run([&] {
+    dos::getch();
+    ++keys;
+    pty.type(
+        "\x03"
+        "b");  // what follows Ctrl-C is never read
+    for (;;) {
+      dos::getch();
+      ++keys;
+    }
+  }),
+            SIGINT);
+  EXPECT_EQ(keys, 1);
+}
+
+TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
+  Pty pty;
+  termios before{};
+  tcgetattr(pty.slave(), &before);
+  {
+    HostRun r(pty);
+    termios raw{};
+    tcgetattr(pty.slave(), &raw);
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
+    r.machine.vga.cursor_shape = kCursorHidden;
+  }
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  std::string out = pty.output();
+  ASSERT_GE(out.size(), kRestoreSequence.size());
+  EXPECT_EQ(out.substr(out.size() - kRestoreSequence.size()), kRestoreSequence);
+  EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos) << "no alternate screen";
+}
+
+TEST(TerminalHost, PipedStandardInputFeedsLineInputWhileKeysComeFromTheTerminal) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const char lines[] = "first answer\nsecond\r\nlast without end";
+  ASSERT_EQ(write(fds[1], lines, sizeof lines - 1), static_cast<ssize_t>(sizeof lines - 1));
+  close(fds[1]);
+  Pty pty;
+  HostRun r(pty, fds[0]);
+  pty.type("k");
+  std::vector<std::string> got;
+  int key = 0;
+  r.run([&] {
+    char buf[40];
+    while (dos::gets(buf) != nullptr) got.emplace_back(buf);
+    key = dos::getch();
+  });
+  close(fds[0]);
+  EXPECT_EQ(got, (std::vector<std::string>{"first answer", "second", "last without end"}));
+  EXPECT_EQ(key, 'k');
+}
+
+TEST(TerminalHost, ATerminalTooSmallShowsANoticeAndTheScreenReturnsWhenItGrows) {
+  Pty pty(60, 20);
+  HostRun r(pty);
+  r.run([&] {
+    dos::cprintf("the screen");
+    dos::delay(30);
+    pty.resize(80, 25);
+    raise(SIGWINCH);
+    dos::delay(30);
+  });
+  std::string out = pty.output();
+  std::size_t notice = out.find("test: the terminal is 60x20; 80x25 is needed");
+  ASSERT_NE(notice, std::string::npos);
+  std::size_t screen = out.find("the screen");
+  ASSERT_NE(screen, std::string::npos);
+  EXPECT_GT(screen, notice) << "nothing of the screen is drawn while it does not fit";
+}
+
+}  // namespace
