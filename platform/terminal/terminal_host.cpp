@@ -180,8 +180,7 @@ void TerminalHost::suspend() {
   redraw_all_ = true;
 }
 
-void TerminalHost::handle_signals(Machine& m) {
-  (void)m;
+void TerminalHost::handle_signals() {
   for (int sig : signals_->take()) {
     switch (sig) {
       case SIGWINCH:
@@ -255,7 +254,7 @@ void TerminalHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool 
     int ready = ppoll(fds, extra_fd >= 0 ? 3 : 2, timeout_p, nullptr);
     if (ready < 0 && errno != EINTR) return;
     constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
-    if (ready > 0 && (fds[1].revents & kReadable) != 0) handle_signals(m);
+    if (ready > 0 && (fds[1].revents & kReadable) != 0) handle_signals();
     if (ready > 0 && (fds[0].revents & kReadable) != 0) read_keys(m);
     decoder_.expire(now_us(), keys_);
     push_keys(m);
@@ -273,10 +272,7 @@ void TerminalHost::sleep(Machine& m, std::uint32_t ms) {
   pump(m, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
 }
 
-void TerminalHost::bell(Machine& m) {
-  (void)m;
-  ++bells_;
-}
+void TerminalHost::bell(Machine&) { ++bells_; }
 
 std::optional<std::string> TerminalHost::read_piped_line() {
   if (!piped_in_fd_) return std::nullopt;

@@ -61,7 +61,7 @@ class TerminalHost : public Host {
   // they fall due and answers signals meanwhile.
   void pump(Machine& m, std::optional<std::uint64_t> until_us, bool for_key, int extra_fd = -1);
   void present(const Machine& m, bool paced);
-  void handle_signals(Machine& m);
+  void handle_signals();
   void read_keys(Machine& m);
   void push_keys(Machine& m);
   void suspend();
