@@ -11,10 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "../platform/run_body.h"
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "tests/support/run_body.h"
+#include "tests/support/temporary_directory.h"
 
 using namespace platform;
 using testing_support::run_body;
@@ -23,23 +24,9 @@ using testing_support::run_body;
 
 namespace {
 
-// Each test in a fresh directory of its own, readable by everyone so that an
-// unprivileged child can look up names in it.
-class TypeCommand : public testing::Test {
+// Each test in a fresh directory of its own.
+class TypeCommand : public platform::testing_support::InTemporaryDirectory {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/zelk-type-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-    ASSERT_NE(getcwd(old_cwd_, sizeof old_cwd_), nullptr);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
-  void TearDown() override {
-    ASSERT_EQ(chdir(old_cwd_), 0);
-    std::string rm = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(rm.c_str()), 0);
-  }
   static void make_file(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
   }
@@ -54,9 +41,6 @@ class TypeCommand : public testing::Test {
       }
     });
   }
-
-  std::string dir_;
-  char old_cwd_[4096] = {};
 };
 
 TEST_F(TypeCommand, StopsAtTheFirstCtrlZSoSauceNeverShows) {

@@ -12,31 +12,11 @@
 
 #include "gen/zelkgen2.h"
 #include "platform/headless/headless_host.h"
+#include "tests/support/temporary_directory.h"
 
 namespace gen_testing {
 
-// Makes a fresh temporary directory the current one for the life of a test.
-class InTemporaryDirectory : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "zelkgen2-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(dir_, ignored);
-  }
-  const std::filesystem::path& dir() const { return dir_; }
-
- private:
-  std::filesystem::path previous_;
-  std::filesystem::path dir_;
-};
+using platform::testing_support::InTemporaryDirectory;
 
 // The usual two keys: one during the logo's wait, one during the title's,
 // so that each pause runs one cycle. The title's pause ends at 3000 ms.

@@ -8,7 +8,7 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "tests/platform/run_body.h"
+#include "tests/support/run_body.h"
 
 using namespace platform;
 using testing_support::run_body;

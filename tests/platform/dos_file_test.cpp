@@ -13,33 +13,20 @@
 
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
-#include "tests/platform/run_body.h"
+#include "tests/support/run_body.h"
+#include "tests/support/temporary_directory.h"
 
 using namespace platform;
 using testing_support::run_body;
 
 namespace {
 
-class DosFile : public ::testing::Test {
+class DosFile : public platform::testing_support::InTemporaryDirectory {
  protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::string pattern = (std::filesystem::temp_directory_path() / "dos-file-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::filesystem::remove_all(dir_);
-  }
   static std::string bytes_of(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
-
- private:
-  std::filesystem::path previous_, dir_;
 };
 
 TEST_F(DosFile, LineFeedsBecomeCrLfAndAFileLeftOpenIsWrittenAtExit) {

@@ -9,7 +9,7 @@
 #include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
-#include "run_body.h"
+#include "tests/support/run_body.h"
 
 using namespace platform;
 using testing_support::run_body;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "screens/menu.h"
+#include "tests/support/temporary_directory.h"
 #include "viewer_fixture.h"
 
 using namespace platform;
@@ -19,25 +20,7 @@ using namespace viewer_test;
 
 namespace {
 
-class InArtDirectory : public testing::Test {
- protected:
-  void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char pattern[] = "/tmp/zelkview-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
-  }
-  void write_file(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-
-  std::filesystem::path old_, dir_;
-};
+using InArtDirectory = platform::testing_support::InTemporaryDirectory;
 
 // Keys from the menu's first slot to `s`.
 std::vector<Key> path_to(Slot s) {
