@@ -22,7 +22,7 @@ struct CrashRestore {
 CrashRestore g_crash;
 
 constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kEndingIfNotIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kUnlessIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
 constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 struct sigaction g_previous[NSIG];
@@ -74,8 +74,11 @@ SignalPipe::SignalPipe() {
   g_pipe_write = fds[1];
   for (int sig : kCaught) {
     bool may_skip = false;
-    for (int s : kEndingIfNotIgnored) may_skip |= s == sig;
-    if (may_skip && ignored_at_start(sig)) continue;
+    for (int s : kUnlessIgnored) may_skip |= s == sig;
+    if (may_skip && ignored_at_start(sig)) {
+      if (sig == SIGTSTP) stop_allowed_ = false;
+      continue;
+    }
     install(sig, on_signal, SA_RESTART);
   }
   for (int sig : kCrashes) install(sig, on_crash, SA_RESETHAND);

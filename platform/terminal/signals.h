@@ -15,8 +15,8 @@ namespace platform::terminal {
 // shown in its default shape, and the cursor on the line below the screen.
 inline constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
 
-// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT (unless the process was started
-// with them ignored), SIGWINCH, SIGTSTP and SIGCONT while it lives, and
+// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP (unless the process was
+// started with them ignored), SIGWINCH and SIGCONT while it lives, and
 // restores the previous handlers when it goes.
 class SignalPipe {
  public:
@@ -30,12 +30,17 @@ class SignalPipe {
   // The signals that arrived since the last call, in order.
   std::vector<int> take();
 
+  // False when the process was started with SIGTSTP ignored: a shell
+  // without job control, where stopping would leave it stuck.
+  bool stop_allowed() const { return stop_allowed_; }
+
   // Stops catching SIGTSTP for a moment, so that raising it stops the process.
   static void default_stop_handler();
   static void catch_stop_handler();
 
  private:
   int read_fd_ = -1;
+  bool stop_allowed_ = true;
 };
 
 // While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first

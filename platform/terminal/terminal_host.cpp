@@ -210,7 +210,7 @@ void TerminalHost::push_keys(Machine& m) {
       keys_.clear();
       throw TerminalSignal{SIGINT};
     }
-    if (k.ascii == kCtrlZ) {
+    if (k.ascii == kCtrlZ && signals_->stop_allowed()) {
       suspend();
       continue;
     }

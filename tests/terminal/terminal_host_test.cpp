@@ -186,6 +186,26 @@ TEST(TerminalHost, CtrlCEndsTheProgramAsSigint) {
   EXPECT_EQ(keys, 1);
 }
 
+TEST(TerminalHost, CtrlZIsTheEndOfInputKeyWhereStoppingIsNotAllowed) {
+  // Started with SIGTSTP ignored, as by a shell without job control.
+  struct sigaction ignore {
+  }, before{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTSTP, &ignore, &before);
+  Pty pty;
+  std::string line = "(nothing)";
+  {
+    HostRun r(pty);
+    pty.type("ab\x1a");
+    r.run([&] {
+      char buf[10];
+      line = dos::gets(buf) != nullptr ? buf : "(end of input)";
+    });
+  }
+  sigaction(SIGTSTP, &before, nullptr);
+  EXPECT_EQ(line, "ab");  // the last line, ended by Ctrl-Z
+}
+
 TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
   Pty pty;
   termios before{};
