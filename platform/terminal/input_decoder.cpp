@@ -301,7 +301,8 @@ std::optional<Key> csi_key(const Sequence& s) {
 }
 
 std::optional<Key> ss3_key(const Sequence& s) {
-  Mods m = mods_from_param(param(s, 0, 1));  // old forms put the modifier first: SS3 5 A
+  // Old forms put the modifier alone (SS3 5 A), newer ones after a 1 (SS3 1;5 A).
+  Mods m = mods_from_param(s.count >= 2 ? param(s, 1, 1) : param(s, 0, 1));
   std::uint8_t f = s.final_byte;
   if (f >= 'a' && f <= 'd')
     return extended(*letter_key(static_cast<std::uint8_t>(f - 'a' + 'A')), Mods{false, false, true});

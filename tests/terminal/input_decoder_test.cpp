@@ -88,6 +88,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"ctrl_f1", E + "[1;5P", {ext(0x5E)}}, Case{"ctrl_f10", E + "[21;5~", {ext(0x67)}},
         Case{"meta_counts_as_alt", E + "[1;9B", {ext(0xA0)}}, Case{"ctrl_alt_is_alt", E + "[1;7C", {ext(0x9D)}},
         // rxvt.
+        Case{"ss3_modifier_alone", E + "O5D", {ext(0x73)}}, Case{"ss3_modifier_after_1", E + "O1;3P", {ext(0x68)}},
         Case{"rxvt_shift_up", E + "[a", {ext(0x48)}}, Case{"rxvt_ctrl_left", E + "Od", {ext(0x73)}},
         Case{"rxvt_ctrl_pgup", E + "[5^", {ext(0x84)}}, Case{"rxvt_shift_insert", E + "[2$", {ext(0x52)}},
         Case{"rxvt_ctrl_f1", E + "[11^", {ext(0x5E)}}, Case{"rxvt_ctrl_shift_del", E + "[3@", {ext(0x93)}},
