@@ -36,6 +36,14 @@ VGA = [
 ]
 
 
+def nearest_256(rgb):
+    """The entry of the xterm palette past its first 16 nearest to `rgb`."""
+    levels = (0, 95, 135, 175, 215, 255)
+    entries = [(levels[i // 36], levels[i // 6 % 6], levels[i % 6]) for i in range(216)]
+    entries += [(8 + 10 * i,) * 3 for i in range(24)]
+    return min(entries, key=lambda e: sum((a - b) ** 2 for a, b in zip(e, rgb)))
+
+
 def read_cells(path):
     with open(path) as f:
         return [tuple(int(v) for v in line.split()) for line in f]
@@ -88,6 +96,15 @@ class TerminalEndToEnd(unittest.TestCase):
         # The screen stays; the prompt comes on the line below it.
         self.assertEqual(self.t.cursor()[1], 24)
         self.assertIn("#", self.t.text_row(24))
+
+    def test_a_256_colour_terminal_gets_the_nearest_palette_entries(self):
+        self.t.close()
+        self.t = Tmux(80, 25, env={"COLORTERM": ""})  # TERM=tmux-256color alone
+        self.t.start(f"{DEMO} charset {self.path('cells')}")
+        self.t.wait_for(lambda: os.path.exists(self.path("cells")), "the dump")
+        self.wait_for_screen(read_cells(self.path("cells")), [nearest_256(c) for c in VGA])
+        self.t.send_keys("x")
+        self.assertEqual(self.t.wait_exit(), 0)
 
     def test_a_dac_write_recolours_exactly_the_colour_7_cells(self):
         self.t.start(f"{DEMO} dac {self.path('cells')}")

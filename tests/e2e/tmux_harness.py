@@ -127,7 +127,7 @@ class Tmux:
             f.write("set -g status off\n")
             f.write("set -g escape-time 0\n")
             f.write("set -g history-limit 1000\n")
-        self.env = {"COLORTERM": "truecolor", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8", "PS1": "$ "}
+        self.env = {"COLORTERM": "truecolor", "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8"}
         if env:
             self.env.update(env)
         args = ["new-session", "-d", "-x", str(width), "-y", str(height)]
