@@ -1,6 +1,8 @@
 // The command interpreter, built into the platform: the programs hand it
 // whole command lines and it carries out the few commands they use itself.
-// It never starts a shell or any other program.
+// It never starts a shell or any other program: COMSPEC, which on DOS named
+// the interpreter to start, is not consulted, so that no environment and no
+// command line can make system run anything.
 #pragma once
 
 #include <string_view>
