@@ -6,12 +6,11 @@
 import os
 import signal
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, TmuxTestCase  # noqa: E402
 
 DEMO = None
 
@@ -63,18 +62,7 @@ def mismatches(screen, cells, colours):
     return bad
 
 
-class TerminalEndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.t = Tmux(80, 25)
-        self.tmp = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.t.close()
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.tmp.name, name)
-
+class TerminalEndToEnd(TmuxTestCase):
     def assert_terminal_given_back(self):
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
         self.assertTrue(self.t.cursor_visible())

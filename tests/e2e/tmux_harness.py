@@ -5,7 +5,7 @@ Use it from a test script next to this file:
 
     import os, sys
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-    from tmux_harness import Tmux
+    from tmux_harness import Tmux, TmuxTestCase
 
     with Tmux(width=80, height=25) as t:           # a private tmux server: truecolor, UTF-8, no status line
         t.start("/path/to/zelkview", cwd="/path/to/pack")   # typed into the pane's shell
@@ -31,6 +31,7 @@ import signal as _signal
 import subprocess
 import tempfile
 import time
+import unittest
 from dataclasses import dataclass
 
 _SGR = re.compile(r"\x1b\[([0-9;:]*)m")
@@ -283,3 +284,19 @@ class Tmux:
 
     def wait_for_text(self, text, timeout=None):
         self.wait_for(lambda: text in self.text(), repr(text), timeout)
+
+
+class TmuxTestCase(unittest.TestCase):
+    """A test case with a fresh 80x25 tmux (`self.t`) and a temporary
+    directory (`self.tmp`, with `self.path(name)` inside it) for each test."""
+
+    def setUp(self):
+        self.t = Tmux(80, 25)
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        self.t.close()
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.tmp.name, name)

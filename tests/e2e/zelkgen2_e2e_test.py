@@ -6,12 +6,11 @@ person would run it, from the logo to the credits.
 
 import os
 import sys
-import tempfile
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, TmuxTestCase  # noqa: E402
 
 PROGRAM = None
 
@@ -21,18 +20,7 @@ EXPECTED = b"zELK Application\r\n\r" + b"".join(
     p.encode() + a.encode() + b"\r\n" for p, a in zip(PREFIXES, ANSWERS))
 
 
-class GeneratorEndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.t = Tmux(80, 25)
-        self.tmp = tempfile.TemporaryDirectory()
-
-    def tearDown(self):
-        self.t.close()
-        self.tmp.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.tmp.name, name)
-
+class GeneratorEndToEnd(TmuxTestCase):
     def prompt_colours(self, row, col, seconds):
         """The colours in which a prompt cell is shown, sampled until two blues
         have been seen. A ramp is written within one frame, so the terminal

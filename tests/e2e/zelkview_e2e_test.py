@@ -14,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux  # noqa: E402
+from tmux_harness import Tmux, TmuxTestCase  # noqa: E402
 
 PROGRAM = None
 PACK = None
@@ -24,13 +24,7 @@ PROMPT = "Press ENTER To Continue"
 SLOTS = [(col, row) for col in (14, 42) for row in range(10, 23)]  # 1-based, as on the screen
 
 
-class ViewerEndToEnd(unittest.TestCase):
-    def setUp(self):
-        self.t = Tmux(80, 25)
-
-    def tearDown(self):
-        self.t.close()
-
+class ViewerEndToEnd(TmuxTestCase):
     def cell(self, col, row):
         """The cell at 1-based (col, row)."""
         return self.t.screen()[row - 1][col - 1]
