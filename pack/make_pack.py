@@ -76,18 +76,24 @@ class Pixels:
         if 0 <= x < 80 and 0 <= y < 2 * self.art.height:
             self.px[(x, y)] = colour
 
+    @staticmethod
+    def halves(ch, a):
+        """The colours a cell shows in its top and bottom halves; a shade counts as
+        its background."""
+        fg, bg = a & 15, a >> 4 & 7
+        return {"█": (fg, fg), "▀": (fg, bg), "▄": (bg, fg)}.get(ch, (bg, bg))
+
     def flush(self):
         cells = {}
         for (x, y), c in self.px.items():
             cells.setdefault((x, y // 2), [None, None])[y % 2] = c
         for (x, row), (top, bottom) in cells.items():
-            old_ch, old_a = self.art.get(x, row)
-            # a half left transparent takes the background colour of what was there
-            under = old_a >> 4 & 7
+            # a half left transparent keeps the colour that half showed before
+            under_top, under_bottom = self.halves(*self.art.get(x, row))
             if top is None:
-                top = under
+                top = under_top
             if bottom is None:
-                bottom = under
+                bottom = under_bottom
             if top == bottom:
                 self.art.put(x, row, "█" if top else " ", attr(top))
             elif bottom < 8:
@@ -403,10 +409,10 @@ def karst_piece(index, file, word, ramp_name, subtitle, layout):
     rnd = Rand(index * 7919)
     sx, sy, gap = 2, 3, 2
     _, w, h = word_bitmap(word, sx, sy, gap)
-    if w > 64:
+    if w > 72:
         sx, gap = 2, 1
         _, w, h = word_bitmap(word, sx, sy, gap)
-    x = (80 - w) // 2
+    x = (80 - (w + 1 + 2)) // 2  # centred with its thickening and its shadow
     y = 6  # pixel row: cell row 3
     if layout == "pillar":
         x = 4
@@ -455,10 +461,10 @@ def karst_piece(index, file, word, ramp_name, subtitle, layout):
             art.text(13, top + 1 + i, p, attr(15 if i == 0 else 7))
         art.text(50, top + 2, "call", attr(8))
         art.text(55, top + 2, "555-0%03d" % (100 + index * 37 % 900), attr(ramp[1]))
+    elif layout == "pillar":
+        art.text(4, logo_bottom + 1, subtitle, attr(7))
     else:
-        art.centre(logo_bottom + 1 if layout != "pillar" else 19, subtitle, attr(7))
-        if layout == "pillar":
-            art.text(4, 19, subtitle, attr(7))
+        art.centre(logo_bottom + 1, subtitle, attr(7))
     signature(art, 23 if layout != "frame" else 23, "karst")
     title = "%s logo" % word.lower() if layout != "ad" else "%s bbs ad" % word.lower()
     save(file, encode(art), title, "karst", "199501%02d" % (index + 2), 24)
@@ -706,8 +712,8 @@ def mordant_spiral():
     # concentric boxes, each side placed with absolute positions
     for i, colour in enumerate([8, 4, 12, 4, 8, 7]):
         top, left, bottom, right = 2 + i * 2, 6 + i * 6, 23 - i * 2, 75 - i * 6
-        if top >= bottom:
-            break
+        if bottom - top < 4:
+            break  # too small to hold anything: the eye has the centre to itself
         out.append(ESC + "0;%dm" % (30 + ANSI_OF_VGA[colour & 7]) if colour < 8 else ESC + "1;%dm" % (30 + ANSI_OF_VGA[colour & 7]))
         out.append(ESC + "%d;%dH┌" % (top, left) + "─" * (right - left - 1) + "┐")
         for r in range(top + 1, bottom):
@@ -715,7 +721,7 @@ def mordant_spiral():
             out.append(ESC + "%d;%dH│" % (r, right))
         out.append(ESC + "%d;%dH└" % (bottom, left) + "─" * (right - left - 1) + "┘")
     # the eye at the centre, drawn with relative moves from a saved point
-    out.append(ESC + "0m" + ESC + "12;36H" + ESC + "s")
+    out.append(ESC + "0m" + ESC + "12;40H" + ESC + "s")
     out.append(ESC + "1;37m" + "(" + ESC + "0;31m" + "o" + ESC + "1;37m" + ")")
     out.append(ESC + "u" + ESC + "A" + ESC + "1D" + ESC + "0;37m" + "▄▄▄▄▄")
     out.append(ESC + "u" + ESC + "B" + ESC + "1D" + "▀▀▀▀▀")

@@ -153,4 +153,41 @@ TEST_F(DemoPack, CursorPositioningPlacesThePieceAwayFromTheTopLeft) {
   EXPECT_EQ(row_text(s, 24).find('X'), std::string::npos);
 }
 
+TEST_F(DemoPack, CaptionsStandOnceWithNothingAfterThem) {
+  struct Caption {
+    const char* file;
+    int col, row;
+    std::string text;
+  };
+  for (const Caption& c : std::vector<Caption>{
+           {"KA-01.ANS", 18, 16, "art pack nine  -  twenty-six files, four hands"},
+           {"KA-06.ANS", 5, 16, "a logo for haven, who asked nicely"},
+           {"KA-08.ANS", 5, 16, "ember  -  warm colours for a cold winter"},
+           {"KA-12.ANS", 5, 16, "a logo for lumen, pack-mate and painter"},
+       }) {
+    std::string row = row_text(piece(c.file), c.row);
+    std::size_t at = static_cast<std::size_t>(c.col - 1);
+    EXPECT_EQ(row.substr(at, c.text.size()), c.text) << c.file;
+    EXPECT_EQ(row.substr(at + c.text.size(), 10), std::string(10, ' ')) << c.file << ": " << row;
+  }
+}
+
+TEST_F(DemoPack, TheEyeHasTheInnermostBoxToItself) {
+  const Seen& s = piece("MO-02.ANS");
+  EXPECT_EQ(row_text(s, 12).substr(29, 22), "\xB3         (o)        \xB3");
+}
+
+TEST_F(DemoPack, TheHillsShowNoBlackHalfUnderTheClouds) {
+  // Sky, clouds and hills cover rows 1 to 22: a black half there is a hole.
+  const Seen& s = piece("LU-05.ANS");
+  for (int row = 1; row <= 22; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      const Cell& c = s.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+      int fg = c.attr & 0x0F, bg = c.attr >> 4 & 7;
+      bool black = c.ch == 0xDB ? fg == 0 : (c.ch == 0xDC || c.ch == 0xDF) ? (fg == 0 || bg == 0) : bg == 0;
+      EXPECT_FALSE(black) << "(" << col << ", " << row << ")";
+    }
+  }
+}
+
 }  // namespace
