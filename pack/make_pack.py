@@ -562,19 +562,43 @@ def lumen_sunset(art):
 
 
 def lumen_aurora(art):
+    """Curtains of light over a snowfield: rays that hang from a wavy upper edge,
+    brightest near it, fading downwards into a magenta hem."""
     rnd = Rand(23)
-    sky(art, range(0, 18), ramp_tones([(0, 1), (0, 1)]), rnd, stars=50)
+    for r in range(18):
+        for c in range(80):
+            art.put(c, r, " ", attr(0, 0))
+    for _ in range(45):
+        c, r = rnd.next() % 80, rnd.next() % 17
+        art.put(c, r, rnd.pick("·∙.*"), attr(rnd.pick([8, 7, 15])))
+    glow = [(" ", attr(0, 0)), ("░", attr(2, 0)), ("▒", attr(2, 0)), ("▓", attr(2, 0)), ("▒", attr(10, 2)),
+            ("▓", attr(10, 2)), ("█", attr(10)), ("▓", attr(15, 2))]
+    hem = [(" ", attr(0, 0)), ("░", attr(5, 0)), ("▒", attr(5, 0)), ("░", attr(13, 5))]
+    for curtain, (base, amp, length, phase) in enumerate([(2.5, 1.5, 9, 0.0), (6.0, 2.0, 7, 2.1)]):
+        for c in range(80):
+            top = base + amp * math.sin(c / 9.0 + phase) + 0.7 * math.sin(c / 3.1 + phase)
+            ray = 0.55 + 0.45 * math.sin(c * 1.7 + phase) ** 2  # the vertical streaks
+            for r in range(int(top), min(18, int(top + length) + 1)):
+                depth = (r - top) / length
+                if depth < 0 or depth > 1:
+                    continue
+                level = (1 - depth) ** 1.4 * ray * (len(glow) - 1)
+                if depth > 0.8:
+                    ch, a = dithered((1 - depth) / 0.2 * (len(hem) - 1) * ray, c, r, hem)
+                else:
+                    ch, a = dithered(level, c, r, glow)
+                if ch != " " and (curtain == 0 or art.get(c, r)[0] in " ·∙.*"):
+                    art.put(c, r, ch, a)
+    # a low blue glow on the horizon, for the pines to stand against
+    for r in range(12, 17):
+        for c in range(80):
+            if art.get(c, r)[0] in " ·∙.*":
+                ch, a = dithered((r - 11) / 5 * 3, c, r, tones(0, 1))
+                if ch != " ":
+                    art.put(c, r, ch, a)
+    # the far shore, then snow and pines
     for c in range(80):
-        for band, (base, amp, fg, bg) in enumerate([(4, 2.5, 10, 0), (7, 2.0, 11, 0), (9, 1.5, 2, 0)]):
-            centre = base + amp * math.sin(c / 8.0 + band * 1.7) + math.sin(c / 3.3) * 0.6
-            for r in range(0, 18):
-                d = abs(r - centre)
-                if d < 2.4:
-                    level = (2.4 - d) / 2.4 * 3
-                    ch, a = dithered(level, c, r, tones(bg, fg))
-                    if ch != " ":
-                        art.put(c, r, ch, a)
-    # snow and pines
+        art.put(c, 17, "▄", attr(8 if (c // 6) % 3 else 7))
     for r in range(18, 24):
         for c in range(80):
             art.put(c, r, "▓" if (c + r) % 5 else "▒", attr(15, 7))
@@ -583,7 +607,7 @@ def lumen_aurora(art):
         for i in range(h):
             half = (i + 1) // 2
             for c in range(base - half, base + half + 1):
-                art.put(c, 17 - h + i + 1, "█" if i < h - 1 else "▀", attr(0))
+                art.put(c, 17 - h + i + 1, "█" if i < h - 1 else "▀", attr(0, 7) if i == h - 1 else attr(0))
         art.put(base, 18, "█", attr(8))
     art.text(30, 21, "  northern lights  ", attr(15, 1))
     return "northern lights"

@@ -1,6 +1,7 @@
 // The title screen, shown once at start-up: the artist's mark in row 1, the
 // group's logo with the version label, the programmer's credit in row 19 and
-// the bottom rows left free for the press prompt.
+// the bottom rows left free for the press prompt; beside the logo the size of
+// the pack and the four artists who drew it.
 #pragma once
 
 #include "platform/text/screen_image.h"
@@ -26,8 +27,8 @@ inline constexpr ScreenImage TITLE = platform::make_screen(
       ▒▒▒▒▒▒▒▒▒▒▒  ▒▒▒▒▒▒▒▒▒▒▒  ▒▒▒▒▒▒▒▒▒▒  ▒▒▒▒    ▒▒▒▒                        |
    ░▒▓██████████████████████████████████████████████▓▒░    [ 26 files ]         |
      ▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀▀                           |
-       a  r  t     p  a  c  k     v  i  e  w  e  r         two columns,         |
-                                                           one marker.          |
+       a  r  t     p  a  c  k     v  i  e  w  e  r         karst · lumen        |
+                                                           mordant · nebbia     |
                                                                                 |
    code quill of zELK in 1995 · art karst                                       |
                                                                                 |
@@ -53,8 +54,8 @@ fffff111111111111f111111111111f11111111111f11111fff1111f77fbffffffffffffff8fffff
 ffffff11111111111ff11111111111ff1111111111ff1111ffff1111ffffffffffffffffffffffff|
 fff1111111111111111111111111111111111111111111111111111ffff877777777778fffffffff|
 fffff888888888888888888888888888888888888888888888888fffffffffffffffffffffffffff|
-fffffff7887887887887887887887887887887887887887887fffffffff888888888888fffffffff|
-fffffffffffffffffffffffffffffffffffffffffffffffffffffffffff88888888888ffffffffff|
+fffffff7887887887887887887887887887887887887887887fffffffff7777788877777ffffffff|
+fffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7777777888777777fffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
 fff8888fffffff88fbbbbf88f7777f8f888f77777fffffffffffffffffffffffffffffffffffffff|
 ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff|
