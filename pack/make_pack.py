@@ -788,7 +788,10 @@ def mordant_bleed():
 
 
 def fog_level(c, r, seed):
-    return (math.sin(c / 7.0 + seed) + math.sin(r / 2.3 + c / 13.0) + math.sin((c + r * 3) / 5.0 + seed * 2)) / 3
+    """-1 to 1: long banks of fog drifting across, each bank wider than it is tall."""
+    bank = math.sin(r / 2.8 + 0.8 * math.sin(c / 17.0 + seed))
+    drift = math.sin(c / 11.0 + r / 4.0 + seed * 2) * 0.6 + math.sin(c / 4.3 - r / 1.7 + seed) * 0.25
+    return max(-1.0, min(1.0, bank * 0.6 + drift * 0.5))
 
 
 def nebbia_fog():
