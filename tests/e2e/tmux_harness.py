@@ -22,6 +22,11 @@ Use it from a test script next to this file:
 status ($?, so 128+N after signal N). `program_pid()` finds the running program
 (the pane shell's child) for `signal()`. Every wait has a timeout and raises
 AssertionError with the screen's text when it runs out. Needs tmux >= 3.2.
+
+tmux's capture leaves out the cells that an erase to the end of the row (EL)
+cleared, so `screen()` reads them as blanks of the default colours (None)
+even though tmux shows them in the erasing background: a row that ends in
+blanks of a colour cannot be checked for that colour this way.
 """
 
 import os
