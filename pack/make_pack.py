@@ -100,6 +100,11 @@ class Pixels:
                 self.art.put(x, row, "▀", attr(top, bottom))
             elif top < 8:
                 self.art.put(x, row, "▄", attr(bottom, top))
+            elif bottom == 15 and top != 8:
+                # white's dark twin is grey, a speck beside a bright colour (under
+                # a dark grey shadow it reads as shade): the other colour takes
+                # the whole cell
+                self.art.put(x, row, "█", attr(top))
             else:
                 # two bright colours cannot share a cell: the nearer dark one below
                 self.art.put(x, row, "▀", attr(top, bottom - 8))
