@@ -10,7 +10,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux, TmuxTestCase  # noqa: E402
+from tmux_harness import Tmux, TmuxTestCase, xterm256  # noqa: E402
 
 DEMO = None
 
@@ -37,9 +37,7 @@ VGA = [
 
 def nearest_256(rgb):
     """The entry of the xterm palette past its first 16 nearest to `rgb`."""
-    levels = (0, 95, 135, 175, 215, 255)
-    entries = [(levels[i // 36], levels[i // 6 % 6], levels[i % 6]) for i in range(216)]
-    entries += [(8 + 10 * i,) * 3 for i in range(24)]
+    entries = [xterm256(n) for n in range(16, 256)]
     return min(entries, key=lambda e: sum((a - b) ** 2 for a, b in zip(e, rgb)))
 
 

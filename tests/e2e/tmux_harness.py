@@ -50,7 +50,8 @@ _ANSI16 = [
 ]
 
 
-def _xterm256(n):
+def xterm256(n):
+    """The colour of entry `n` of the xterm 256-colour palette, as (r, g, b)."""
     if n < 16:
         return _ANSI16[n]
     if n < 232:
@@ -92,7 +93,7 @@ def parse_capture(text, width):
                         colour = tuple(params[i + 2:i + 5])
                         i += 4
                     elif params[i + 1] == 5 and i + 2 < len(params):
-                        colour = _xterm256(params[i + 2])
+                        colour = xterm256(params[i + 2])
                         i += 2
                     else:
                         colour = None
