@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds and runs the whole test suite. With --sanitize, in a separate build
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs what the tests need (Debian packages), then builds and runs the
+# whole test suite. With --sanitize, in a separate build under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/install_packages.sh test
 build=build
 flags=()
 if [ "${1:-}" = "--sanitize" ]; then
