@@ -72,88 +72,69 @@ void full_screen(benchmark::State& state, const ScreenImage& image) {
 void BM_FullScreen_Title(benchmark::State& state) { full_screen(state, TITLE); }
 void BM_FullScreen_Menu(benchmark::State& state) { full_screen(state, MENU); }
 
-// The viewer's clock: eight cells at the top right, of which the last digit
-// changes each second.
-void BM_ClockSecond(benchmark::State& state) {
+// Renders `vga` once, then measures the frame that follows each `change`.
+template <typename Change>
+void frames_after(benchmark::State& state, VgaText& vga, Change change) {
   Renderer r(ColourDepth::truecolor);
-  VgaText vga;
-  load(vga, MENU);
-  const char* clock = "09:05:07";
-  for (int i = 0; i < 8; ++i) vga.at(2 + i, 0) = Cell{static_cast<std::uint8_t>(clock[i]), 0x0F};
   std::string out;
   r.render(vga, true, out);
-  int second = 7;
   for (auto _ : state) {
-    second = second == 7 ? 8 : 7;
-    vga.at(9, 0).ch = static_cast<std::uint8_t>('0' + second);
+    change();
     out.clear();
     r.render(vga, true, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
+}
+
+// The viewer's clock: eight cells at columns 2-9 of the top row, of which
+// the last digit changes each second.
+void BM_ClockSecond(benchmark::State& state) {
+  VgaText vga;
+  load(vga, MENU);
+  const char* clock = " 9:05:07";
+  for (int i = 0; i < 8; ++i) vga.at(1 + i, 0) = Cell{static_cast<std::uint8_t>(clock[i]), 0x07};
+  int second = 7;
+  frames_after(state, vga, [&] {
+    second = second == 7 ? 8 : 7;
+    vga.at(8, 0).ch = static_cast<std::uint8_t>('0' + second);
+  });
 }
 
 // One step of the generator's pulse: DAC register 7 written, so every cell
 // shown in colour 7 goes out again in its new colour.
 void BM_PalettePulseFrame(benchmark::State& state) {
-  Renderer r(ColourDepth::truecolor);
   VgaText vga;
   load(vga, TITLE);
-  std::string out;
-  r.render(vga, true, out);
   std::uint8_t blue = 0;
-  for (auto _ : state) {
+  frames_after(state, vga, [&] {
     blue = static_cast<std::uint8_t>((blue + 1) & 0x3F);
     vga.dac[7] = Rgb6{0, 0, blue};
-    out.clear();
-    r.render(vga, true, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  });
 }
 
 // A text file typed to the screen: everything moves up one row and a new
 // row of text comes in at the bottom.
 void BM_ScrollOneRow(benchmark::State& state) {
-  Renderer r(ColourDepth::truecolor);
   VgaText vga;
   vga.cursor_shape = kCursorHidden;
   int line = 0;
-  auto new_bottom_row = [&] {
+  auto scroll_in_a_row = [&] {
+    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
     std::string text = "line " + std::to_string(line++) + ": the quick brown fox jumps over the lazy dog";
     for (int col = 0; col < kColumns; ++col)
       vga.at(col, kRows - 1) = Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '),
                                     static_cast<std::uint8_t>(0x07 + (line % 7))};
   };
-  for (int i = 0; i < kRows; ++i) {
-    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
-    new_bottom_row();
-  }
-  std::string out;
-  r.render(vga, true, out);
-  for (auto _ : state) {
-    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
-    new_bottom_row();
-    out.clear();
-    r.render(vga, true, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  for (int i = 0; i < kRows; ++i) scroll_in_a_row();
+  frames_after(state, vga, scroll_in_a_row);
 }
 
 // What each wait of a program spinning on kbhit costs when nothing changed.
 void BM_UnchangedFrame(benchmark::State& state) {
-  Renderer r(ColourDepth::truecolor);
   VgaText vga;
   load(vga, MENU);
-  std::string out;
-  r.render(vga, true, out);
-  for (auto _ : state) {
-    out.clear();
-    r.render(vga, true, out);
-    benchmark::DoNotOptimize(out.data());
-  }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  frames_after(state, vga, [] {});
 }
 
 }  // namespace
