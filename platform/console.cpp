@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "platform/bios/video_bios.h"
 #include "platform/conio_output.h"
 #include "platform/program.h"
 #include "platform/shell/interpreter.h"
+#include "platform/text/vformat.h"
 
 namespace platform {
 
@@ -102,23 +102,12 @@ void textbackground(int colour) {
 
 int cprintf(const char* format, ...) {
   Machine& m = current_machine();
-  char small[256];
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int n = std::vsnprintf(small, sizeof small, format, args);
+  std::string text = platform::vformat(format, args);
   va_end(args);
-  std::string big;
-  const char* text = small;
-  if (n >= static_cast<int>(sizeof small)) {
-    big.resize(static_cast<std::size_t>(n) + 1);
-    std::vsnprintf(big.data(), big.size(), format, again);
-    text = big.data();
-  }
-  va_end(again);
-  for (int i = 0; i < n; ++i) platform::conio_put(m, static_cast<unsigned char>(text[i]));
-  return n < 0 ? 0 : n;
+  for (char c : text) platform::conio_put(m, static_cast<unsigned char>(c));
+  return static_cast<int>(text.size());
 }
 
 void window(int left, int top, int right, int bottom) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -12,6 +11,7 @@
 #include "platform/files/text_file.h"
 #include "platform/program.h"
 #include "platform/text/cp437.h"
+#include "platform/text/vformat.h"
 
 namespace platform {
 
@@ -67,17 +67,10 @@ int fprintf(FILE* stream, const char* format, ...) {
   if (stream == nullptr) return -1;
   va_list args;
   va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  int length = std::vsnprintf(nullptr, 0, format, args);
+  std::string text = platform::vformat(format, args);
   va_end(args);
-  if (length > 0) {
-    std::string text(static_cast<std::size_t>(length), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, again);
-    stream->file.write(text);
-  }
-  va_end(again);
-  return length;
+  stream->file.write(text);
+  return static_cast<int>(text.size());
 }
 
 int fclose(FILE* stream) {
