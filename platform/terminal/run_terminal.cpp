@@ -67,6 +67,10 @@ int run_in_terminal(Program program, const char* name) {
     // End as the signal would have ended the process, so that the shell sees it.
     std::fflush(stderr);
     signal(ending_signal, SIG_DFL);
+    sigset_t only{};
+    sigemptyset(&only);
+    sigaddset(&only, ending_signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
     raise(ending_signal);
     return 128 + ending_signal;
   }

@@ -21,9 +21,17 @@ struct CrashRestore {
 };
 CrashRestore g_crash;
 
-constexpr int kCaught[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGTSTP, SIGCONT};
-constexpr int kUnlessIgnored[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP};
-constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every catchable signal whose default action ends the process, but the
+// crashes below: each goes through the pipe, so the program is ended at its
+// next wait with the terminal given back (the real-time signals too, which
+// end the process by default as well). A signal the process was started with
+// ignored (nohup's SIGHUP, a parent's SIGPIPE) stays ignored.
+constexpr int kEnding[] = {SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2,  SIGALRM,
+                           SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+// The signals of a fault in the process itself, which must not go on: the
+// handler restores the terminal at once. SIGSYS (a refused system call) and
+// SIGTRAP (a breakpoint) come from the instruction that raised them as well.
+constexpr int kCrashes[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
 
 struct sigaction g_previous[NSIG];
 bool g_installed[NSIG];
@@ -72,15 +80,16 @@ SignalPipe::SignalPipe() {
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) throw std::runtime_error("cannot make the signal pipe");
   read_fd_ = fds[0];
   g_pipe_write = fds[1];
-  for (int sig : kCaught) {
-    bool may_skip = false;
-    for (int s : kUnlessIgnored) may_skip |= s == sig;
-    if (may_skip && ignored_at_start(sig)) {
-      if (sig == SIGTSTP) stop_allowed_ = false;
-      continue;
-    }
+  auto catch_unless_ignored = [](int sig) {
+    if (ignored_at_start(sig)) return false;
     install(sig, on_signal, SA_RESTART);
-  }
+    return true;
+  };
+  for (int sig : kEnding) catch_unless_ignored(sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) catch_unless_ignored(sig);
+  stop_allowed_ = catch_unless_ignored(SIGTSTP);
+  install(SIGWINCH, on_signal, SA_RESTART);
+  install(SIGCONT, on_signal, SA_RESTART);
   for (int sig : kCrashes) install(sig, on_crash, SA_RESETHAND);
 }
 

@@ -15,9 +15,11 @@ namespace platform::terminal {
 // shown in its default shape, and the cursor on the line below the screen.
 inline constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
 
-// Catches SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP (unless the process was
-// started with them ignored), SIGWINCH and SIGCONT while it lives, and
-// restores the previous handlers when it goes.
+// Catches, while it lives, every catchable signal whose default action ends
+// the process (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGXFSZ, the
+// real-time signals ...) and SIGTSTP, unless the process was started with
+// them ignored, and SIGWINCH and SIGCONT; restores the previous handlers
+// when it goes.
 class SignalPipe {
  public:
   SignalPipe();
@@ -43,7 +45,8 @@ class SignalPipe {
   bool stop_allowed_ = true;
 };
 
-// While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT) first
+// While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
+// SIGTRAP) first
 // writes kRestoreSequence to `out_fd` and sets `saved` on `tty_fd`.
 void arm_crash_restore(int out_fd, int tty_fd, const termios& saved);
 void disarm_crash_restore();

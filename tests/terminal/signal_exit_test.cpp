@@ -1,0 +1,58 @@
+// Every signal that ends the process, sent to the demo program on a pty of
+// its own: the terminal gets its modes back and its cursor shown, and the
+// process ends by that very signal, so that the shell sees 128+N.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <ostream>
+#include <string>
+
+#include "platform/terminal/signals.h"
+#include "tests/support/pty_child.h"
+
+using platform::testing_support::PtyChild;
+
+namespace {
+
+struct EndingSignal {
+  int sig;
+  const char* name;
+};
+void PrintTo(const EndingSignal& s, std::ostream* os) { *os << s.name; }
+
+class EveryEndingSignal : public ::testing::TestWithParam<EndingSignal> {};
+
+TEST_P(EveryEndingSignal, GivesTheTerminalBackAndEndsByThatSignal) {
+  PtyChild child({ZELK_TERMINAL_DEMO, "wait"});
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.wait_for("waiting")) << child.output();
+  termios raw = child.modes_now();
+  ASSERT_EQ(raw.c_lflag & (ICANON | ECHO), 0u) << "the demo is in raw mode before the signal";
+  kill(child.pid(), GetParam().sig);
+  std::optional<int> status = child.wait_end();
+  ASSERT_TRUE(status) << "still running after " << GetParam().name;
+  ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
+  EXPECT_EQ(WTERMSIG(*status), GetParam().sig);
+  termios after = child.modes_now();
+  EXPECT_EQ(std::memcmp(&child.modes_before(), &after, sizeof after), 0) << "terminal modes not restored";
+  const std::string& out = child.output();
+  std::size_t restored = out.rfind(platform::terminal::kRestoreSequence);
+  ASSERT_NE(restored, std::string::npos) << "cursor never shown again";
+  EXPECT_EQ(out.find("\x1b[?25l", restored), std::string::npos) << "cursor hidden after the restore";
+}
+
+const EndingSignal kEndingSignals[] = {
+    {SIGHUP, "SIGHUP"},       {SIGINT, "SIGINT"},   {SIGQUIT, "SIGQUIT"},    {SIGTERM, "SIGTERM"},
+    {SIGPIPE, "SIGPIPE"},     {SIGUSR1, "SIGUSR1"}, {SIGUSR2, "SIGUSR2"},    {SIGALRM, "SIGALRM"},
+    {SIGVTALRM, "SIGVTALRM"}, {SIGPROF, "SIGPROF"}, {SIGXCPU, "SIGXCPU"},    {SIGXFSZ, "SIGXFSZ"},
+    {SIGSYS, "SIGSYS"},       {SIGTRAP, "SIGTRAP"}, {SIGIO, "SIGIO"},        {SIGPWR, "SIGPWR"},
+    {SIGSTKFLT, "SIGSTKFLT"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"},    {SIGBUS, "SIGBUS"},
+    {SIGFPE, "SIGFPE"},       {SIGILL, "SIGILL"},   {40, "SIGRTMIN_plus_6"}, {64, "SIGRTMAX"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Signals, EveryEndingSignal, ::testing::ValuesIn(kEndingSignals),
+                         [](const ::testing::TestParamInfo<EndingSignal>& info) { return info.param.name; });
+
+}  // namespace
