@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/machine/pc_keyboard.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
@@ -12,47 +13,13 @@ namespace {
 
 constexpr std::uint8_t kEsc = 0x1B;
 
-// ---- The keyboard's layout: which key (scan code) types which character.
-
-struct LayoutRow {
-  std::uint8_t first_scan;
-  std::string_view plain, shifted;
-};
-constexpr LayoutRow kLayout[] = {
-    {0x02, "1234567890-=", "!@#$%^&*()_+"},
-    {0x10, "qwertyuiop[]", "QWERTYUIOP{}"},
-    {0x1E, "asdfghjkl;'`", "ASDFGHJKL:\"~"},
-    {0x2B, "\\zxcvbnm,./", "|ZXCVBNM<>?"},
-    {0x39, " ", " "},
-};
-
-// The scan code of the key that types ASCII `c`, or 0.
-constexpr std::uint8_t scan_of(char32_t c) {
-  for (const LayoutRow& row : kLayout) {
-    for (std::size_t i = 0; i < row.plain.size(); ++i) {
-      if (c == static_cast<unsigned char>(row.plain[i]) || c == static_cast<unsigned char>(row.shifted[i]))
-        return static_cast<std::uint8_t>(row.first_scan + i);
-    }
-  }
-  return 0;
-}
-
-// ---- Keys without a character: their codes alone and with Shift, Ctrl, Alt.
-
-struct ExtendedKey {
-  std::uint8_t normal, shift, ctrl, alt;
-};
-constexpr ExtendedKey kUp{0x48, 0x48, 0x8D, 0x98}, kDown{0x50, 0x50, 0x91, 0xA0}, kRight{0x4D, 0x4D, 0x74, 0x9D},
-    kLeft{0x4B, 0x4B, 0x73, 0x9B}, kHome{0x47, 0x47, 0x77, 0x97}, kEnd{0x4F, 0x4F, 0x75, 0x9F},
-    kPgUp{0x49, 0x49, 0x84, 0x99}, kPgDn{0x51, 0x51, 0x76, 0xA1}, kIns{0x52, 0x52, 0x92, 0xA2},
-    kDel{0x53, 0x53, 0x93, 0xA3}, kCentre{0x4C, 0x4C, 0x8F, 0x4C}, kBackTab{0x0F, 0x0F, 0x94, 0xA5};
-constexpr ExtendedKey function_key(int n) {  // F1-F12
-  if (n == 11) return {0x85, 0x87, 0x89, 0x8B};
-  if (n == 12) return {0x86, 0x88, 0x8A, 0x8C};
-  auto i = static_cast<std::uint8_t>(n - 1);
-  return {static_cast<std::uint8_t>(0x3B + i), static_cast<std::uint8_t>(0x54 + i), static_cast<std::uint8_t>(0x5E + i),
-          static_cast<std::uint8_t>(0x68 + i)};
-}
+// What each key gives comes from the PC keyboard's table; this decoder only
+// tells which key a terminal's bytes stand for.
+constexpr PcKey kUp = PcKey::Up, kDown = PcKey::Down, kRight = PcKey::Right, kLeft = PcKey::Left, kHome = PcKey::Home,
+                kEnd = PcKey::End, kPgUp = PcKey::PgUp, kPgDn = PcKey::PgDn, kIns = PcKey::Ins, kDel = PcKey::Del,
+                kCentre = PcKey::Keypad5, kBackTab = PcKey::Tab;
+constexpr PcKey function_key(int n) { return static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1); }
+std::uint8_t scan_of(char32_t c) { return scan_code_typing(c); }
 
 // Modifiers as xterm encodes them: parameter m = 1 + the bits.
 struct Mods {
@@ -63,15 +30,14 @@ constexpr Mods mods_from_param(int m) {
   return Mods{(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};  // Meta counts as Alt
 }
 
-// Alt wins over Ctrl and Ctrl over Shift, as in the BIOS.
-constexpr Key extended(const ExtendedKey& k, Mods m) {
-  return Key{0, m.alt ? k.alt : m.ctrl ? k.ctrl : m.shift ? k.shift : k.normal};
+std::optional<Key> extended(PcKey k, Mods m) {
+  return keystroke(k, Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt});
 }
 
 // ---- Keys with a character.
 
 // A byte below 80h typed on its own.
-constexpr std::optional<Key> ascii_key(std::uint8_t b) {
+std::optional<Key> ascii_key(std::uint8_t b) {
   switch (b) {
     case 0x00:
       return Key{0, 0x03};  // Ctrl-@
@@ -102,7 +68,7 @@ constexpr std::optional<Key> ascii_key(std::uint8_t b) {
 }
 
 // Alt and a character: the key's scan code with no character.
-constexpr std::optional<Key> alt_key(char32_t c) {
+std::optional<Key> alt_key(char32_t c) {
   switch (c) {
     case 0x08:
     case 0x7F:
@@ -129,8 +95,8 @@ constexpr std::optional<Key> alt_key(char32_t c) {
 std::optional<Key> character_key(char32_t c, Mods m) {
   if (m.alt) return alt_key(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
   if (c == 0x09) {
-    if (m.ctrl) return Key{0, kBackTab.ctrl};
-    return m.shift ? Key{0, kBackTab.shift} : ascii_key(0x09);
+    if (m.ctrl || m.shift) return extended(kBackTab, m);
+    return ascii_key(0x09);
   }
   if (c == 0x0D) return m.ctrl ? ascii_key(0x0A) : ascii_key(0x0D);
   if (c == 0x7F || c == 0x08) return m.ctrl ? Key{0x7F, 0x0E} : Key{0x08, 0x0E};
@@ -200,7 +166,7 @@ Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_
 int param(const Sequence& s, int i, int fallback) { return i < s.count && s.params[i] != 0 ? s.params[i] : fallback; }
 
 // The key of a tilde-style code: CSI n ~ (and rxvt's $ ^ @ endings).
-std::optional<ExtendedKey> tilde_key(int n) {
+std::optional<PcKey> tilde_key(int n) {
   switch (n) {
     case 1:
     case 7:
@@ -237,7 +203,7 @@ std::optional<ExtendedKey> tilde_key(int n) {
 }
 
 // Cursor-block and F1-F4 keys named by a final letter (CSI or SS3).
-std::optional<ExtendedKey> letter_key(std::uint8_t f) {
+std::optional<PcKey> letter_key(std::uint8_t f) {
   switch (f) {
     case 'A':
       return kUp;
@@ -404,7 +370,7 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
   // Linux console F1-F5: CSI [ A .. CSI [ E.
   if (introducer == '[' && m >= 3 && q[2] == '[') {
     if (m == 3) return final ? n : 0;
-    if (q[3] >= 'A' && q[3] <= 'E') emit(Key{0, function_key(q[3] - 'A' + 1).normal});
+    if (q[3] >= 'A' && q[3] <= 'E') emit(extended(function_key(q[3] - 'A' + 1), Mods{}));
     return static_cast<std::size_t>(q - p) + 4;
   }
   Sequence seq;
@@ -424,11 +390,13 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
   std::optional<Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
   if (key && alt && key->ascii == 0) {
     // Alt with an extended key: the Alt column of the same key.
-    for (const ExtendedKey& k : {kUp, kDown, kRight, kLeft, kHome, kEnd, kPgUp, kPgDn, kIns, kDel}) {
-      if (key->scan == k.normal) key = Key{0, k.alt};
-    }
-    for (int f = 1; f <= 12; ++f) {
-      if (key->scan == function_key(f).normal) key = Key{0, function_key(f).alt};
+    for (PcKey k : {kUp,       kDown,     kRight,    kLeft,      kHome,      kEnd,      kPgUp,     kPgDn,
+                    kIns,      kDel,      PcKey::F1, PcKey::F2,  PcKey::F3,  PcKey::F4, PcKey::F5, PcKey::F6,
+                    PcKey::F7, PcKey::F8, PcKey::F9, PcKey::F10, PcKey::F11, PcKey::F12}) {
+      if (key == keystroke(k)) {
+        key = extended(k, Mods{.alt = true});
+        break;
+      }
     }
   }
   emit(key);
