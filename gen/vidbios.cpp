@@ -1,6 +1,6 @@
 #include "gen/vidbios.h"
 
-#include "platform/console.h"
+#include "platform/libc/console.h"
 
 using namespace dos;
 

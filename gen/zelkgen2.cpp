@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "gen/vidbios.h"
-#include "platform/console.h"
-#include "platform/files/dos_file.h"
+#include "platform/libc/console.h"
+#include "platform/libc/dos_file.h"
 #include "screens/app1.h"
 #include "screens/app2.h"
 #include "screens/app3.h"

@@ -3,7 +3,7 @@
 // procedural code over the console calls.
 #include "view/zelkview.h"
 
-#include "platform/console.h"
+#include "platform/libc/console.h"
 #include "screens/exit.h"
 #include "screens/menu.h"
 #include "screens/title.h"

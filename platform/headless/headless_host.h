@@ -18,7 +18,7 @@
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/trace.h"
-#include "platform/program.h"
+#include "platform/runner/run_program.h"
 
 namespace platform {
 

@@ -1,7 +1,7 @@
 // The emulated PC: one value that owns everything a DOS machine would, the
 // VGA, the keyboard, conventional memory, the conio state and the console
 // device with its ANSI driver. The console calls act on the machine that is
-// running (see program.h); tests build machines of their own.
+// running (see platform/runner/run_program.h); tests build machines of their own.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/text_file.h"
+#include "platform/dos/con/ansi_console.h"
+#include "platform/dos/files/text_file.h"
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/memory.h"
 #include "platform/machine/trace.h"
 #include "platform/machine/vga.h"
-#include "platform/shell/ansi_console.h"
 
 namespace platform {
 
@@ -56,7 +56,7 @@ class Machine {
   DataSegment data_segment;
   Trace* trace = nullptr;  // attached by the headless machine
 
-  // The files the running program has open for writing (platform/files/).
+  // The files the running program has open for writing (platform/dos/files/).
   std::vector<std::unique_ptr<dos::FILE>> open_files;
 
   // Said on standard error once the display is given back (the terminal

@@ -2,7 +2,7 @@
 // binaries.
 #pragma once
 
-#include "platform/program.h"
+#include "platform/runner/run_program.h"
 
 namespace platform {
 

@@ -10,7 +10,7 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/program.h"
+#include "platform/runner/run_program.h"
 
 namespace platform::terminal {
 

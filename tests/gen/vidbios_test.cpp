@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;

@@ -15,8 +15,8 @@
 #include <string>
 
 #include "platform/bios/video_bios.h"
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/libc/console.h"
+#include "platform/runner/run_program.h"
 #include "platform/terminal/run_terminal.h"
 
 namespace demo {

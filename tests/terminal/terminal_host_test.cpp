@@ -19,8 +19,8 @@
 #include <thread>
 
 #include "platform/bios/video_bios.h"
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/libc/console.h"
+#include "platform/runner/run_program.h"
 
 using namespace platform;
 using namespace platform::terminal;

@@ -1,4 +1,4 @@
-#include "platform/shell/ansi_console.h"
+#include "platform/dos/con/ansi_console.h"
 
 #include <algorithm>
 #include <array>

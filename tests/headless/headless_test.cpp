@@ -1,9 +1,9 @@
 // The headless machine itself: its clock, its script and its screen dump.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;

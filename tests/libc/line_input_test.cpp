@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;

@@ -1,16 +1,16 @@
 // The console services on the running machine. Like the conio library they
 // stand in for, they write the VGA's cells directly and keep the one cursor
 // (the VGA's) inside the current window.
-#include "platform/console.h"
+#include "platform/libc/console.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <string>
 
 #include "platform/bios/video_bios.h"
-#include "platform/conio_output.h"
-#include "platform/program.h"
-#include "platform/shell/interpreter.h"
+#include "platform/dos/shell/interpreter.h"
+#include "platform/libc/conio_put.h"
+#include "platform/runner/run_program.h"
 #include "platform/text/vformat.h"
 
 namespace platform {

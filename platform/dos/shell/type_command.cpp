@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/shell/interpreter.h"
 #include "platform/machine/machine.h"
-#include "platform/shell/interpreter.h"
 
 namespace platform {
 

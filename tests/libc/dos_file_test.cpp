@@ -1,6 +1,6 @@
 // The programs' file service: text-mode writing, files left open at exit,
 // the modes it refuses.
-#include "platform/files/dos_file.h"
+#include "platform/libc/dos_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <iterator>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 #include "tests/support/temporary_directory.h"
 

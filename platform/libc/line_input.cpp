@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "platform/conio_output.h"
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/libc/conio_put.h"
+#include "platform/libc/console.h"
+#include "platform/runner/run_program.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 

@@ -2,9 +2,9 @@
 // clears, colours, keys and the start-up attribute.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 #include "tests/support/temporary_directory.h"
 

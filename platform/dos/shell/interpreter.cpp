@@ -1,4 +1,4 @@
-#include "platform/shell/interpreter.h"
+#include "platform/dos/shell/interpreter.h"
 
 #include <string>
 #include <vector>

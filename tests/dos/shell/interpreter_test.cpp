@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;

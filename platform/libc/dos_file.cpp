@@ -1,4 +1,4 @@
-#include "platform/files/dos_file.h"
+#include "platform/libc/dos_file.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/replace_file.h"
-#include "platform/files/text_file.h"
-#include "platform/program.h"
+#include "platform/dos/files/replace_file.h"
+#include "platform/dos/files/text_file.h"
+#include "platform/runner/run_program.h"
 #include "platform/text/cp437.h"
 #include "platform/text/vformat.h"
 

@@ -19,7 +19,7 @@ void close_open_files(Machine& m);
 
 namespace dos {
 
-struct FILE;  // platform/files/text_file.h
+struct FILE;  // platform/dos/files/text_file.h
 
 // Opens `name` for writing in text mode: mode "w" or "w+", with or without a
 // "t". Any other mode gives nullptr.

@@ -1,8 +1,8 @@
-#include "platform/program.h"
+#include "platform/runner/run_program.h"
 
 #include <stdexcept>
 
-#include "platform/files/dos_file.h"
+#include "platform/libc/dos_file.h"
 
 namespace platform {
 

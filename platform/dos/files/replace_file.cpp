@@ -1,4 +1,4 @@
-#include "platform/files/replace_file.h"
+#include "platform/dos/files/replace_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

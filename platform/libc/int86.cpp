@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/bios/video_bios.h"
-#include "platform/console.h"
-#include "platform/program.h"
+#include "platform/libc/console.h"
+#include "platform/runner/run_program.h"
 
 namespace dos {
 

@@ -1,4 +1,4 @@
-#include "platform/files/text_file.h"
+#include "platform/dos/files/text_file.h"
 
 namespace platform {
 
