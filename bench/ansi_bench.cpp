@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos/con/ansi_console.h"
 #include "platform/headless/headless_host.h"
 
 #ifdef ZELK_HAVE_VTERM
@@ -105,8 +106,9 @@ void BM_Driver(benchmark::State& state) {
   const std::string& bytes = input(static_cast<int>(state.range(0)));
   platform::HeadlessHost host;
   platform::Machine m(host);
+  platform::AnsiConsole console;
   for (auto _ : state) {
-    m.console.write(m, bytes);
+    console.write(m, bytes);
     benchmark::DoNotOptimize(m.vga.cells.data());
     benchmark::ClobberMemory();
   }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/dos/con/ansi_console.h"
 #include "platform/headless/headless_host.h"
 
 using namespace platform;
@@ -17,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static HeadlessHost host;
   static Machine m(host);
   m.vga = VgaText{};
-  m.console = AnsiConsole{};
+  AnsiConsole console;
   // The first byte chooses the length of the writes (1 to 256 bytes).
   std::size_t chunk = size > 0 ? std::size_t{data[0]} + 1 : 1;
   for (std::size_t at = size > 0 ? 1 : 0; at < size; at += chunk) {
     std::size_t n = size - at < chunk ? size - at : chunk;
-    m.console.write(m, data + at, n);
+    console.write(m, data + at, n);
     if (m.vga.cursor_col < 0 || m.vga.cursor_col >= kColumns || m.vga.cursor_row < 0 || m.vga.cursor_row >= kRows)
       std::abort();
   }
-  m.console.write(m, "\x1b[HZ");
+  console.write(m, "\x1b[HZ");
   if (m.vga.at(0, 0).ch != 'Z' || m.vga.cursor_row != 0 || m.vga.cursor_col != 1) std::abort();
   return 0;
 }

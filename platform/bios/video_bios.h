@@ -3,7 +3,7 @@
 // changes the VGA's mode, cursor shape and DAC.
 #pragma once
 
-#include "platform/bios/regs.h"
+#include "platform/machine/regs.h"
 
 namespace platform {
 

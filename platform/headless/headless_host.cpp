@@ -121,10 +121,16 @@ void HeadlessHost::bell(Machine& m) {
   if (m.trace != nullptr) ++m.trace->bells;
 }
 
+Process& TestMachine::process() {
+  if (!process_) process_ = std::make_unique<Process>(machine);
+  return *process_;
+}
+
 RunResult TestMachine::run(Program program) {
   RunResult result;
+  process_ = std::make_unique<Process>(machine);
   try {
-    result.exit_status = run_program(machine, program);
+    result.exit_status = run_program(*process_, program);
   } catch (const ScriptEnded&) {
     result.script_ended = true;
   }

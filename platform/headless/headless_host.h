@@ -10,17 +10,23 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/dos/process.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/trace.h"
 #include "platform/runner/run_program.h"
 
 namespace platform {
+
+// Thrown when the script has run out: no key left while the program waits
+// for one, or the stop time reached.
+struct ScriptEnded {};
 
 class HeadlessHost : public Host {
  public:
@@ -83,11 +89,19 @@ class TestMachine {
   TestMachine(const TestMachine&) = delete;
   TestMachine& operator=(const TestMachine&) = delete;
 
+  // Runs `program` as a fresh process, kept afterwards for the test to read.
   RunResult run(Program program);
+
+  // The process of the last run; before any, one for the console device to
+  // be driven directly.
+  Process& process();
 
   HeadlessHost host;
   Machine machine;
   Trace trace;
+
+ private:
+  std::unique_ptr<Process> process_;
 };
 
 // Civil date arithmetic: `start` moved on by `seconds`.

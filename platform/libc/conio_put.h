@@ -5,8 +5,8 @@
 
 namespace platform {
 
-class Machine;
+class Process;
 
-void conio_put(Machine& m, unsigned char ch);
+void conio_put(Process& p, unsigned char ch);
 
 }  // namespace platform

@@ -8,55 +8,20 @@
 #include <string>
 
 #include "platform/bios/video_bios.h"
+#include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
 #include "platform/libc/conio_put.h"
-#include "platform/runner/run_program.h"
 #include "platform/text/vformat.h"
-
-namespace platform {
-
-void conio_put(Machine& m, unsigned char ch) {
-  VgaText& vga = m.vga;
-  const ConioState& w = m.conio;
-  int left = w.left - 1, right = w.right - 1, top = w.top - 1, bottom = w.bottom - 1;
-  // The interpreter may have left the shared cursor outside the window; the
-  // console library never writes there.
-  vga.cursor_col = std::clamp(vga.cursor_col, left, right);
-  vga.cursor_row = std::clamp(vga.cursor_row, top, bottom);
-  switch (ch) {
-    case '\r':
-      vga.cursor_col = left;
-      return;
-    case '\n':
-      break;
-    case '\a':
-      m.host.bell(m);
-      return;
-    case '\b':
-      if (vga.cursor_col > left) --vga.cursor_col;
-      return;
-    default:
-      vga.at(vga.cursor_col, vga.cursor_row) = Cell{ch, w.attribute};
-      if (++vga.cursor_col <= right) return;
-      vga.cursor_col = left;
-      break;
-  }
-  // A new row: the next one in the window, or the window scrolled up.
-  if (vga.cursor_row < bottom)
-    ++vga.cursor_row;
-  else
-    vga.scroll_up(left, top, right, bottom, 1, w.attribute);
-}
-
-}  // namespace platform
 
 namespace dos {
 
 using platform::Cell;
 using platform::current_machine;
+using platform::current_process;
 using platform::kColumns;
 using platform::kRows;
 using platform::Machine;
+using platform::Process;
 
 namespace {
 
@@ -83,48 +48,51 @@ int puttext(int left, int top, int right, int bottom, const void* source) {
 }
 
 void gotoxy(int x, int y) {
-  Machine& m = current_machine();
-  const platform::ConioState& w = m.conio;
+  Process& p = current_process();
+  Machine& m = p.machine;
+  const platform::ConioState& w = p.conio;
   if (x < 1 || y < 1 || x > w.right - w.left + 1 || y > w.bottom - w.top + 1) return;
   m.vga.cursor_col = w.left - 1 + x - 1;
   m.vga.cursor_row = w.top - 1 + y - 1;
 }
 
 void textcolor(int colour) {
-  std::uint8_t& a = current_machine().conio.attribute;
+  std::uint8_t& a = current_process().conio.attribute;
   a = static_cast<std::uint8_t>((a & 0x70) | (colour & 0x8F));
 }
 
 void textbackground(int colour) {
-  std::uint8_t& a = current_machine().conio.attribute;
+  std::uint8_t& a = current_process().conio.attribute;
   a = static_cast<std::uint8_t>((a & 0x8F) | ((colour & 0x07) << 4));
 }
 
 int cprintf(const char* format, ...) {
-  Machine& m = current_machine();
+  Process& p = current_process();
   va_list args;
   va_start(args, format);
   std::string text = platform::vformat(format, args);
   va_end(args);
-  for (char c : text) platform::conio_put(m, static_cast<unsigned char>(c));
+  for (char c : text) platform::conio_put(p, static_cast<unsigned char>(c));
   return static_cast<int>(text.size());
 }
 
 void window(int left, int top, int right, int bottom) {
-  Machine& m = current_machine();
+  Process& p = current_process();
+  Machine& m = p.machine;
   if (left < 1 || top < 1 || right > kColumns || bottom > kRows || left > right || top > bottom) return;
-  m.conio.left = left;
-  m.conio.top = top;
-  m.conio.right = right;
-  m.conio.bottom = bottom;
+  p.conio.left = left;
+  p.conio.top = top;
+  p.conio.right = right;
+  p.conio.bottom = bottom;
   m.vga.cursor_col = left - 1;
   m.vga.cursor_row = top - 1;
   if (m.trace != nullptr) m.trace->windows.push_back({left, top, right, bottom, m.now_us()});
 }
 
 void clrscr() {
-  Machine& m = current_machine();
-  const platform::ConioState& w = m.conio;
+  Process& p = current_process();
+  Machine& m = p.machine;
+  const platform::ConioState& w = p.conio;
   m.vga.fill(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, w.attribute);
   m.vga.cursor_col = w.left - 1;
   m.vga.cursor_row = w.top - 1;
@@ -184,8 +152,8 @@ int toupper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 void exit(int status) { throw platform::ProgramExit{status}; }
 
 int system(const char* command) {
-  Machine& m = current_machine();
-  return platform::run_command(m, command == nullptr ? std::string_view{} : std::string_view{command});
+  Process& p = current_process();
+  return platform::run_command(p, command == nullptr ? std::string_view{} : std::string_view{command});
 }
 
 }  // namespace dos

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <new>
 
-#include "platform/bios/regs.h"
+#include "platform/machine/regs.h"
 #include "platform/text/screen_image.h"
 
 namespace dos {

@@ -9,7 +9,7 @@
 
 #include "platform/dos/files/replace_file.h"
 #include "platform/dos/files/text_file.h"
-#include "platform/runner/run_program.h"
+#include "platform/dos/process.h"
 #include "platform/text/cp437.h"
 #include "platform/text/vformat.h"
 
@@ -36,19 +36,19 @@ std::string readable_lines(std::string_view text) {
 
 // Puts the file in place; when that fails, keeps the word of it and the
 // content for the user.
-bool commit(Machine& m, const TextFile& file) {
+bool commit(Process& p, const TextFile& file) {
   int error = replace_file(file.name(), file.bytes());
   if (error == 0) return true;
-  m.messages_after_exit.push_back(file.name() + " could not be written: " + std::strerror(error) +
+  p.messages_after_exit.push_back(file.name() + " could not be written: " + std::strerror(error) +
                                   ". What it was to hold:\n" + readable_lines(file.text()));
   return false;
 }
 
 }  // namespace
 
-void close_open_files(Machine& m) {
-  for (const std::unique_ptr<dos::FILE>& stream : m.open_files) commit(m, stream->file);
-  m.open_files.clear();
+void close_open_files(Process& p) {
+  for (const std::unique_ptr<dos::FILE>& stream : p.open_files) commit(p, stream->file);
+  p.open_files.clear();
 }
 
 }  // namespace platform
@@ -58,9 +58,9 @@ namespace dos {
 FILE* fopen(const char* name, const char* mode) {
   std::string_view how = mode;
   if (how != "w" && how != "w+" && how != "wt" && how != "w+t" && how != "wt+") return nullptr;
-  platform::Machine& m = platform::current_machine();
-  m.open_files.push_back(std::make_unique<FILE>(FILE{platform::TextFile(name)}));
-  return m.open_files.back().get();
+  platform::Process& p = platform::current_process();
+  p.open_files.push_back(std::make_unique<FILE>(FILE{platform::TextFile(name)}));
+  return p.open_files.back().get();
 }
 
 int fprintf(FILE* stream, const char* format, ...) {
@@ -74,12 +74,12 @@ int fprintf(FILE* stream, const char* format, ...) {
 }
 
 int fclose(FILE* stream) {
-  platform::Machine& m = platform::current_machine();
-  auto open = std::find_if(m.open_files.begin(), m.open_files.end(),
+  platform::Process& p = platform::current_process();
+  auto open = std::find_if(p.open_files.begin(), p.open_files.end(),
                            [stream](const std::unique_ptr<FILE>& f) { return f.get() == stream; });
-  if (open == m.open_files.end()) return -1;
-  bool written = platform::commit(m, (*open)->file);
-  m.open_files.erase(open);
+  if (open == p.open_files.end()) return -1;
+  bool written = platform::commit(p, (*open)->file);
+  p.open_files.erase(open);
   return written ? 0 : -1;
 }
 

@@ -4,7 +4,7 @@
 //
 // A stream is never a null pointer, even when the file cannot be written: its
 // content is kept, and when putting it in place fails, the machine tells the
-// user once the display is given back (Machine::messages_after_exit), with
+// user once the display is given back (Process::messages_after_exit), with
 // everything the program wrote, so that nothing typed is lost.
 #pragma once
 
@@ -12,9 +12,9 @@
 // must not be in sight to be confused with these.
 
 namespace platform {
-class Machine;
+class Process;
 // Closes every stream a program left open, as DOS does when a program ends.
-void close_open_files(Machine& m);
+void close_open_files(Process& p);
 }  // namespace platform
 
 namespace dos {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/bios/video_bios.h"
+#include "platform/dos/process.h"
 #include "platform/libc/console.h"
-#include "platform/runner/run_program.h"
 
 namespace dos {
 
@@ -23,11 +23,12 @@ int int86(int interrupt, const REGS* in, REGS* out) {
 unsigned short data_segment() { return DataSegment::kSegment; }
 
 void* data_segment_alloc(std::size_t bytes) {
-  Machine& m = platform::current_machine();
+  platform::Process& p = platform::current_process();
+  Machine& m = p.machine;
   constexpr std::uint32_t align = alignof(std::max_align_t);
-  std::uint32_t start = (m.data_segment.used + align - 1) / align * align;
+  std::uint32_t start = (p.data_segment.used + align - 1) / align * align;
   if (bytes > DataSegment::kSize || start > DataSegment::kSize - bytes) return nullptr;
-  m.data_segment.used = start + static_cast<std::uint32_t>(bytes);
+  p.data_segment.used = start + static_cast<std::uint32_t>(bytes);
   std::uint8_t* room = m.memory.data() + platform::ConventionalMemory::linear(DataSegment::kSegment, start);
   std::memset(room, 0, bytes);
   return room;

@@ -3,15 +3,15 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/process.h"
 #include "platform/libc/conio_put.h"
 #include "platform/libc/console.h"
-#include "platform/runner/run_program.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
 namespace {
 
-using platform::Machine;
+using platform::Process;
 
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kEsc = 0x1B;
@@ -20,7 +20,7 @@ constexpr unsigned char kScanLeft = 0x4B;
 // One line being typed: the characters so far and their echo on the screen.
 class LineEditor {
  public:
-  LineEditor(Machine& m, std::size_t capacity) : m_(m), capacity_(capacity) {}
+  LineEditor(Process& p, std::size_t capacity) : p_(p), capacity_(capacity) {}
 
   enum class Outcome { more, line_done, input_ended };
 
@@ -49,7 +49,7 @@ class LineEditor {
     }
     if (ch < 0x20) return Outcome::more;  // other control characters are not stored
     if (text_.size() >= capacity_) {
-      m_.host.bell(m_);  // full: refused, as DOS's buffered input does
+      p_.machine.host.bell(p_.machine);  // full: refused, as DOS's buffered input does
       return Outcome::more;
     }
     text_.push_back(static_cast<char>(ch));
@@ -60,7 +60,7 @@ class LineEditor {
   const std::string& text() const { return text_; }
 
  private:
-  void echo(unsigned char ch) { platform::conio_put(m_, ch); }
+  void echo(unsigned char ch) { platform::conio_put(p_, ch); }
   void rub_out() {
     if (text_.empty()) return;
     text_.pop_back();
@@ -69,7 +69,7 @@ class LineEditor {
     echo('\b');
   }
 
-  Machine& m_;
+  Process& p_;
   std::size_t capacity_;
   std::string text_;
 };
@@ -97,9 +97,10 @@ LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line)
 namespace dos {
 
 char* gets_bounded(char* buffer, std::size_t size) {
-  Machine& m = platform::current_machine();
-  if (m.line_input.ended || size == 0) return nullptr;
-  LineEditor editor(m, size - 1);
+  Process& p = platform::current_process();
+  platform::Machine& m = p.machine;
+  if (p.line_input.ended || size == 0) return nullptr;
+  LineEditor editor(p, size - 1);
   LineEditor::Outcome outcome;
   if (m.host.line_input_is_piped()) {
     std::optional<std::string> line = m.host.read_piped_line();
@@ -114,7 +115,7 @@ char* gets_bounded(char* buffer, std::size_t size) {
   }
   if (outcome == LineEditor::Outcome::input_ended) {
     // Ctrl-Z: what precedes it is the last line; nothing more is read.
-    m.line_input.ended = true;
+    p.line_input.ended = true;
     if (editor.text().empty()) return nullptr;
   }
   std::memcpy(buffer, editor.text().data(), editor.text().size());

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bios/regs.h"
+#include "platform/machine/regs.h"
 #include "platform/machine/vga.h"
 
 namespace platform {

@@ -48,18 +48,19 @@ int run_in_terminal(Program program, const char* name) {
   terminal::TerminalHost host(tty_fd, STDOUT_FILENO, piped_in,
                               terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);
   Machine machine(host);
+  Process process(machine);
   int status = 0;
   int ending_signal = 0;
   {
     TerminalSession session(host, machine);
     try {
-      status = run_program(machine, program);
+      status = run_program(process, program);
     } catch (const terminal::TerminalSignal& s) {
       ending_signal = s.sig;
     }
   }
   if (piped_in) close(tty_fd);
-  for (const std::string& message : machine.messages_after_exit) {
+  for (const std::string& message : process.messages_after_exit) {
     std::fputs(message.c_str(), stderr);
     if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
   }

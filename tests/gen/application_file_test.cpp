@@ -40,7 +40,7 @@ TEST_P(ApplicationFile, HoldsTheSevenLinesByteForByte) {
   ASSERT_EQ(r.exit_status, 1);
   EXPECT_EQ(file_bytes("ZELK.APP"), c.expected);
   EXPECT_EQ(tm.trace.bells, c.bells);
-  EXPECT_TRUE(tm.machine.messages_after_exit.empty());
+  EXPECT_TRUE(tm.process().messages_after_exit.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -169,7 +169,7 @@ TEST_F(CannotWrite, ADirectoryInTheWayIsReportedWithTheAnswersAndTheRunGoesOn) {
   RunResult r = tm.run(zelkgen2::main);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(file_bytes("ZELK.APP/inside"), "mine");
-  expect_word_of_failure(tm.machine.messages_after_exit, "Is a directory");
+  expect_word_of_failure(tm.process().messages_after_exit, "Is a directory");
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       std::size_t at = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
@@ -197,7 +197,7 @@ TEST_F(CannotWrite, ADirectoryWithoutWritePermissionForAnUnprivilegedUser) {
     type_answers(tm, kAnswers);
     RunResult r = tm.run(zelkgen2::main);
     std::string report = std::to_string(r.exit_status.value_or(-1)) + "\n";
-    for (const std::string& m : tm.machine.messages_after_exit) report += m;
+    for (const std::string& m : tm.process().messages_after_exit) report += m;
     ssize_t written = write(pipe_ends[1], report.data(), report.size());
     _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
   }

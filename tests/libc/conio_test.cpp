@@ -55,9 +55,9 @@ TEST(Window, InvalidRectangleIsIgnored) {
     dos::window(5, 5, 4, 5);
   });
   ASSERT_EQ(tm.trace.windows.size(), 1u);
-  EXPECT_EQ(tm.machine.conio.left, 1);
-  EXPECT_EQ(tm.machine.conio.top, 25);
-  EXPECT_EQ(tm.machine.conio.right, 79);
+  EXPECT_EQ(tm.process().conio.left, 1);
+  EXPECT_EQ(tm.process().conio.top, 25);
+  EXPECT_EQ(tm.process().conio.right, 79);
 }
 
 TEST(Cprintf, CarriageReturnGoesToTheWindowsFirstColumn) {
@@ -130,11 +130,11 @@ TEST(Colours, TextcolorClearsBlinkAndKeepsBackground) {
   run_body(tm, [&] {
     dos::textbackground(3);
     dos::textcolor(12);
-    after_color = current_machine().conio.attribute;
+    after_color = current_process().conio.attribute;
     dos::textbackground(9);  // only 0-7: 9 is 1
-    after_background = current_machine().conio.attribute;
+    after_background = current_process().conio.attribute;
     dos::textcolor(4 + 128);
-    after_blink = current_machine().conio.attribute;
+    after_blink = current_process().conio.attribute;
   });
   EXPECT_EQ(after_color, 0x3C);
   EXPECT_EQ(after_background, 0x1C);
@@ -147,7 +147,7 @@ TEST(StartUp, AttributeIsTheCellUnderTheCursorWithoutBlink) {
   tm.machine.vga.cursor_row = 2;
   tm.machine.vga.at(4, 2).attr = 0x9E;
   std::uint8_t seen = 0;
-  run_body(tm, [&] { seen = current_machine().conio.attribute; });
+  run_body(tm, [&] { seen = current_process().conio.attribute; });
   EXPECT_EQ(seen, 0x1E);
 }
 

@@ -38,7 +38,7 @@ TEST_F(DosFile, LineFeedsBecomeCrLfAndAFileLeftOpenIsWrittenAtExit) {
   });
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_EQ(bytes_of("OUT.TXT"), "a\r\nb\r42\r\n\r\n");
-  EXPECT_TRUE(tm.machine.open_files.empty());
+  EXPECT_TRUE(tm.process().open_files.empty());
 }
 
 TEST_F(DosFile, NothingReachesTheDiskBeforeTheClose) {

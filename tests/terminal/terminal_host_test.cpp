@@ -101,7 +101,8 @@ struct HostRun {
   int run(std::function<void()> body) {
     g_body = std::move(body);
     try {
-      run_program(machine, run_body_program);
+      Process process(machine);
+      run_program(process, run_body_program);
     } catch (const TerminalSignal& s) {
       return s.sig;
     }

@@ -45,7 +45,7 @@ class DemoPack : public testing::Test {
       if (n == 0 || seen_->size() >= n || text_at(m.vga, 30, 25, 23) != "Press ENTER To Continue") return;
       Seen s;
       s.command = tm.trace.commands.back();
-      s.driver_attribute = m.console.attribute();
+      s.driver_attribute = tm.process().console.attribute();
       for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
           s.cells[row][col] = m.vga.at(col, row);

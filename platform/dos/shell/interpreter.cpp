@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/bios/video_bios.h"
-#include "platform/machine/machine.h"
+#include "platform/dos/process.h"
 
 namespace platform {
 
@@ -50,7 +50,8 @@ void mode_co80(Machine& m) {
 
 }  // namespace
 
-int run_command(Machine& m, std::string_view line) {
+int run_command(Process& p, std::string_view line) {
+  Machine& m = p.machine;
   if (m.trace != nullptr) m.trace->commands.emplace_back(line);
   if (line.size() > kMaxCommandLine) return -1;
 
@@ -60,21 +61,22 @@ int run_command(Machine& m, std::string_view line) {
     mode_co80(m);
   } else if (same_letters(w[0], "TYPE")) {
     if (w.size() == 1)
-      show_message(m, "Required parameter missing");
+      show_message(p, "Required parameter missing");
     else if (w.size() > 2)
-      show_message(m, "Too many parameters - " + std::string(w[2]));
+      show_message(p, "Too many parameters - " + std::string(w[2]));
     else
-      type_file(m, w[1]);
+      type_file(p, w[1]);
   } else {
-    show_message(m, "Bad command or file name");
+    show_message(p, "Bad command or file name");
   }
   return 0;
 }
 
-void show_message(Machine& m, std::string_view text) {
-  if (m.vga.cursor_col != 0) m.console.write(m, "\r\n");
-  m.console.write(m, text);
-  m.console.write(m, "\r\n");
+void show_message(Process& p, std::string_view text) {
+  Machine& m = p.machine;
+  if (m.vga.cursor_col != 0) p.console.write(m, "\r\n");
+  p.console.write(m, text);
+  p.console.write(m, "\r\n");
 }
 
 }  // namespace platform

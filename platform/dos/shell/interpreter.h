@@ -9,27 +9,27 @@
 
 namespace platform {
 
-class Machine;
+class Process;
 
 // The longest command line the interpreter accepts.
 inline constexpr std::size_t kMaxCommandLine = 123;
 
-// Runs one command line on `m`. Returns -1 for a line too long to run, else 0
+// Runs one command line for `p`. Returns -1 for a line too long to run, else 0
 // whatever the command's outcome. "MODE CO80" (any letter case, any blanks)
 // sets video mode 3 through the video BIOS; "TYPE name" copies a file to the
 // console ("Required parameter missing" without a name, "Too many
 // parameters - word" with more than one); a blank line does nothing; anything
 // else is answered with "Bad command or file name".
-int run_command(Machine& m, std::string_view line);
+int run_command(Process& p, std::string_view line);
 
 // TYPE: the file `name` in the current directory copied to the console, up
 // to its first Ctrl-Z. A name that is not there gets "File not found - name";
 // one that is not a readable regular file gets "Access denied", and nothing
 // is read from it.
-void type_file(Machine& m, std::string_view name);
+void type_file(Process& p, std::string_view name);
 
 // One of the interpreter's own messages: at the cursor if it stands at the
 // start of a row, else from the start of the next row; then a line end.
-void show_message(Machine& m, std::string_view text);
+void show_message(Process& p, std::string_view text);
 
 }  // namespace platform

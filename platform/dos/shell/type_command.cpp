@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
-#include "platform/machine/machine.h"
 
 namespace platform {
 
@@ -66,7 +66,7 @@ int open_regular_file(const std::string& path) {
 }
 
 // The file's bytes to the console up to the first Ctrl-Z or its end.
-void copy_to_console(Machine& m, int fd) {
+void copy_to_console(Process& p, int fd) {
   std::uint8_t block[kBlockSize];
   for (;;) {
     ssize_t n = read(fd, block, sizeof block);
@@ -75,32 +75,32 @@ void copy_to_console(Machine& m, int fd) {
     std::size_t len = static_cast<std::size_t>(n);
     const void* stop = std::memchr(block, kCtrlZ, len);
     if (stop != nullptr) {
-      m.console.write(m, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
+      p.console.write(p.machine, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
       return;
     }
-    m.console.write(m, block, len);
+    p.console.write(p.machine, block, len);
   }
 }
 
 }  // namespace
 
-void type_file(Machine& m, std::string_view name) {
+void type_file(Process& p, std::string_view name) {
   // A name with a directory part is not looked up: TYPE reads the current
   // directory only.
   std::optional<std::string> entry;
   if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos) entry = find_entry(name);
   if (!entry) {
-    show_message(m, "File not found - " + std::string(name));
+    show_message(p, "File not found - " + std::string(name));
     return;
   }
   int fd = open_regular_file(*entry);
   if (fd < 0) {
-    show_message(m, "Access denied");
+    show_message(p, "Access denied");
     return;
   }
-  copy_to_console(m, fd);
+  copy_to_console(p, fd);
   close(fd);
-  m.console.end_of_input();
+  p.console.end_of_input();
 }
 
 }  // namespace platform

@@ -47,7 +47,7 @@ class Sequences : public testing::TestWithParam<SequenceCase> {};
 TEST_P(Sequences, LeaveTheirCellsAndCursor) {
   const SequenceCase& c = GetParam();
   TestMachine tm;
-  tm.machine.console.write(tm.machine, c.input);
+  tm.process().console.write(tm.machine, c.input);
   const VgaText& vga = tm.machine.vga;
   for (const Want& w : c.cells) {
     EXPECT_EQ(cell_at(vga, w.col, w.row), (Cell{w.ch, w.attr})) << "cell (" << w.col << ", " << w.row << ")\n"
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Driver, BellRingsTheHostAndLeavesTheScreen) {
   TestMachine tm;
-  tm.machine.console.write(tm.machine, "a\a\a");
+  tm.process().console.write(tm.machine, "a\a\a");
   EXPECT_EQ(tm.trace.bells, 2);
   EXPECT_EQ(tm.machine.vga.cursor_col, 1);
   EXPECT_EQ(cell_at(tm.machine.vga, 2, 1), (Cell{' ', 0x07}));
@@ -196,7 +196,7 @@ TEST(Driver, BellRingsTheHostAndLeavesTheScreen) {
 
 TEST(Driver, DeviceStatusReportQueuesNoKeys) {
   TestMachine tm;
-  tm.machine.console.write(tm.machine, ESC "[6n" ESC "[5n");
+  tm.process().console.write(tm.machine, ESC "[6n" ESC "[5n");
   EXPECT_FALSE(tm.machine.keyboard.has_byte());
 }
 
@@ -204,20 +204,20 @@ TEST(Driver, ModeThreeThroughTheVideoBiosKeepsTheAttribute) {
   TestMachine tm;
   Machine& m = tm.machine;
   m.vga.dac[7] = Rgb6{0, 0, 1};
-  m.console.write(m, ESC "[31mhello" ESC "[=3h");
+  tm.process().console.write(m, ESC "[31mhello" ESC "[=3h");
   EXPECT_EQ(m.vga.dac[7], (Rgb6{42, 42, 42}));
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{' ', 0x07}));
   EXPECT_EQ(m.vga.cursor_col, 0);
   ASSERT_FALSE(tm.trace.bios_calls.empty());
   EXPECT_EQ(tm.trace.bios_calls.back().ax, 0x0003);
-  m.console.write(m, "a");
+  tm.process().console.write(m, "a");
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'a', 0x04}));
 }
 
 TEST(Driver, OtherVideoModesChangeNothing) {
   TestMachine tm;
   Machine& m = tm.machine;
-  m.console.write(m, "hello" ESC "[=1h" ESC "[=19l" ESC "[=54h");
+  tm.process().console.write(m, "hello" ESC "[=1h" ESC "[=19l" ESC "[=54h");
   EXPECT_EQ(text_at(m.vga, 1, 1, 5), "hello");
   EXPECT_EQ(m.vga.cursor_col, 5);
   EXPECT_EQ(m.vga.mode, 0x03);
@@ -234,13 +234,13 @@ TEST(Driver, SplitWritesGiveTheSameScreen) {
       ESC "[0;1;34;46m\xdb\xdb\xb2" ESC "[5C\xb1\xb0" ESC "[s" ESC "[12;70H" ESC "[=7lwrapless text" ESC "[=7h" ESC
           "[u" ESC "[0;59;\"dir\";13p" ESC "[38;2;1;2;3tend\r\n\tTAB" ESC "[2A" ESC "[K" ESC "[3B" ESC "xq";
   TestMachine whole;
-  whole.machine.console.write(whole.machine, art);
+  whole.process().console.write(whole.machine, art);
   for (std::size_t cut = 1; cut < art.size(); ++cut) {
     TestMachine split;
-    split.machine.console.write(split.machine, std::string_view(art).substr(0, cut));
-    split.machine.console.write(split.machine, std::string_view(art).substr(cut));
+    split.process().console.write(split.machine, std::string_view(art).substr(0, cut));
+    split.process().console.write(split.machine, std::string_view(art).substr(cut));
     ASSERT_EQ(dump_screen(split.machine.vga), dump_screen(whole.machine.vga)) << "cut at " << cut;
-    ASSERT_EQ(split.machine.console.attribute(), whole.machine.console.attribute());
+    ASSERT_EQ(split.process().console.attribute(), whole.process().console.attribute());
   }
 }
 
@@ -250,12 +250,12 @@ TEST(Driver, HugeParametersAreConsumed) {
   TestMachine tm;
   Machine& m = tm.machine;
   std::string digits = ESC "[" + repeat('9', 100000) + "C";  // the value wraps, the cursor stays on the screen
-  m.console.write(m, digits);
+  tm.process().console.write(m, digits);
   EXPECT_LT(m.vga.cursor_col, kColumns);
   std::string many = ESC "[";
   for (int i = 0; i < 10000; ++i) many += i % 2 == 0 ? "1;" : "44;";
   many += "32mX";
-  m.console.write(m, ESC "[H" + many);
+  tm.process().console.write(m, ESC "[H" + many);
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'X', 0x1A}));
   EXPECT_EQ(m.vga.cursor_col, 1);
 }

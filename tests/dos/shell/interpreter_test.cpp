@@ -112,10 +112,10 @@ TEST(System, KeepsTheProgramsWindowAndColours) {
     dos::window(2, 3, 40, 20);
     dos::textcolor(14);
     dos::textbackground(1);
-    before = current_machine().conio;
+    before = current_process().conio;
     dos::system("MODE CO80");
     dos::system("nonsense");
-    after = current_machine().conio;
+    after = current_process().conio;
   });
   EXPECT_EQ(after.left, before.left);
   EXPECT_EQ(after.top, before.top);

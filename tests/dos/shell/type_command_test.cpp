@@ -181,10 +181,10 @@ TEST_F(TypeCommand, DriverColoursAndProgramColoursStayApart) {
     dos::gotoxy(1, 2);
     dos::cprintf("prompt");
     dos::textcolor(2);
-    driver_after_textcolor = current_machine().console.attribute();
+    driver_after_textcolor = current_process().console.attribute();
     dos::gotoxy(1, 3);
     dos::system("TYPE PLAIN.ANS");
-    conio_after = current_machine().conio.attribute;
+    conio_after = current_process().conio.attribute;
   });
   const VgaText& vga = tm.machine.vga;
   EXPECT_EQ(cell_at(vga, 1, 1), (Cell{'r', 0x0C}));
@@ -227,7 +227,7 @@ TEST_F(TypeCommand, FiftyMegabyteFileIsStreamedToTheEnd) {
   EXPECT_EQ(cell_at(vga, 80, 5), (Cell{0x00, 0x07}));
   EXPECT_EQ(cell_at(vga, 1, 6), (Cell{' ', 0x07}));
   EXPECT_EQ(vga.cursor_col, 3);
-  EXPECT_TRUE(tm.machine.console.wraps());
+  EXPECT_TRUE(tm.process().console.wraps());
 }
 
 }  // namespace

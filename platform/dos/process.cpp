@@ -1,0 +1,26 @@
+#include "platform/dos/process.h"
+
+#include <stdexcept>
+
+namespace platform {
+
+namespace {
+thread_local Process* g_running = nullptr;
+}  // namespace
+
+Process::Process(Machine& m) : machine(m) {
+  conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col, m.vga.cursor_row).attr & 0x7F);
+}
+
+Process& current_process() {
+  if (g_running == nullptr) throw std::logic_error("a console call outside a running program");
+  return *g_running;
+}
+
+Machine& current_machine() { return current_process().machine; }
+
+RunningProcess::RunningProcess(Process& p) : previous_(g_running) { g_running = &p; }
+
+RunningProcess::~RunningProcess() { g_running = previous_; }
+
+}  // namespace platform

@@ -1,0 +1,85 @@
+// One run of a program under DOS: what DOS and the C library keep for it (the
+// console library's window and colour, the line input, the data segment, the
+// open files, the console device), made fresh for each run. The hardware
+// (platform/machine/) outlives it; a second run on the same machine starts
+// from the screen the first one left, as DOS did.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos/con/ansi_console.h"
+#include "platform/dos/files/text_file.h"
+#include "platform/machine/machine.h"
+
+namespace platform {
+
+// The console library's own state: the text window (1-based, inclusive
+// screen coordinates) and the attribute that writes and clears use.
+struct ConioState {
+  int left = 1, top = 1, right = kColumns, bottom = kRows;
+  std::uint8_t attribute = 0x07;
+};
+
+// Buffered line input keeps one fact between calls: that the end-of-file
+// character has ended the input for good.
+struct LineInputState {
+  bool ended = false;
+};
+
+// The running program's data segment in conventional memory, filled from the
+// bottom by data_segment_alloc.
+struct DataSegment {
+  static constexpr std::uint16_t kSegment = 0x1000;
+  static constexpr std::uint32_t kSize = 0x10000;
+  std::uint32_t used = 0;
+};
+
+class Process {
+ public:
+  // The conio state starts as DOS left it: the whole screen as the window,
+  // the attribute of the cell under the cursor with the blink bit cleared.
+  explicit Process(Machine& m);
+  Process(const Process&) = delete;
+  Process& operator=(const Process&) = delete;
+
+  Machine& machine;
+  ConioState conio;
+  LineInputState line_input;
+  DataSegment data_segment;
+  AnsiConsole console;
+
+  // The files the program has open for writing (platform/dos/files/).
+  std::vector<std::unique_ptr<dos::FILE>> open_files;
+
+  // Said on standard error once the display is given back (the terminal
+  // restored), in order: what the program could not tell on the screen.
+  std::vector<std::string> messages_after_exit;
+};
+
+// Thrown by dos::exit and caught by run_program, so that the program's stack
+// unwinds and the display is restored on the way out.
+struct ProgramExit {
+  int status;
+};
+
+// The process the console calls act on, and its machine. Only valid while a
+// RunningProcess is in scope (inside run_program).
+Process& current_process();
+Machine& current_machine();
+
+// Makes `p` the running process for a scope, restoring the one before.
+class RunningProcess {
+ public:
+  explicit RunningProcess(Process& p);
+  ~RunningProcess();
+  RunningProcess(const RunningProcess&) = delete;
+  RunningProcess& operator=(const RunningProcess&) = delete;
+
+ private:
+  Process* previous_;
+};
+
+}  // namespace platform
