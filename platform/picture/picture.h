@@ -1,0 +1,91 @@
+// The picture the VGA makes of text mode 03h: 720x400 pixels, 80x25 cells of
+// 9x16 dots, computed from the VGA state alone (cells, attribute-controller
+// palette, DAC, blink, cursor) and the number of the display frame, which
+// sets the blink and cursor phases. PNG snaps, GIF recordings, the window and
+// the web canvas all draw this one picture.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine/vga.h"
+
+namespace platform::picture {
+
+inline constexpr int kCellWidth = 9;
+inline constexpr int kCellHeight = 16;
+inline constexpr int kWidth = kColumns * kCellWidth;  // 720
+inline constexpr int kHeight = kRows * kCellHeight;   // 400
+inline constexpr int kFramesPerSecond = 70;
+
+// Blinking text is shown for 16 frames and hidden for 16; the cursor is on
+// for 8 frames and off for 8. Frame 0 starts both in their on half.
+inline constexpr std::uint64_t kTextBlinkFrames = 16;
+inline constexpr std::uint64_t kCursorBlinkFrames = 8;
+
+struct BlinkPhase {
+  bool text_on = true;
+  bool cursor_on = true;
+  friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
+};
+
+constexpr BlinkPhase blink_phase(std::uint64_t frame) {
+  return {(frame / kTextBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
+}
+
+// The display frame that is on the screen at `us` microseconds.
+constexpr std::uint64_t frame_at(std::uint64_t us) { return us * kFramesPerSecond / 1'000'000; }
+
+// A 6-bit DAC component as the 8 bits a picture holds: 2Ah -> AAh, 15h -> 55h.
+constexpr std::uint8_t dac_component(std::uint8_t v6) {
+  v6 &= 0x3F;
+  return static_cast<std::uint8_t>((v6 << 2) | (v6 >> 4));
+}
+
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// The 256 DAC registers as the colours a picture shows.
+std::array<Rgb, 256> dac_colours(const VgaText& vga);
+
+// The hardware cursor's first and last scan line in the 16-line cell, from
+// the shape the BIOS keeps (AH=01h's CX) as the VGA's cursor emulation turns
+// it: 0607h shows lines 0Dh-0Eh, 0007h the whole cell. `first > last` when no
+// line is shown.
+struct CursorLines {
+  int first = 0, last = -1;
+};
+CursorLines cursor_lines(std::uint16_t shape);
+
+// Whether the same VGA state looks different at these two frames: only when
+// a blinking cell or the visible cursor is on the screen and its phase moved.
+bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b);
+
+// Each pixel as the DAC register it shows, one byte a pixel, rows `stride`
+// bytes apart: the form for indexed PNG and GIF, with dac_colours as palette.
+void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride);
+
+// Each pixel as bytes R, G, B (kRgb) or R, G, B, 255 (kRgba: a canvas's
+// ImageData, SDL's RGBA32), rows `stride` bytes apart.
+enum class PixelFormat { kRgb, kRgba };
+void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format);
+
+// The whole picture, packed RGB rows.
+std::vector<std::uint8_t> render_rgb(const VgaText& vga, std::uint64_t frame);
+
+// The picture with its colours gathered into a palette of those it shows (in
+// text mode at most 16), in order of first use: the form PNG and GIF store.
+struct IndexedPicture {
+  std::vector<std::uint8_t> pixels;  // kWidth x kHeight, packed rows
+  std::vector<Rgb> palette;
+  Rgb colour(std::size_t pixel) const { return palette[pixels[pixel]]; }
+  // The same colours at every pixel, however the palettes are ordered.
+  bool looks_like(const IndexedPicture& other) const;
+};
+IndexedPicture indexed_picture(const VgaText& vga, std::uint64_t frame);
+
+}  // namespace platform::picture
