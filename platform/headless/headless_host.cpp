@@ -63,7 +63,7 @@ void HeadlessHost::pipe_lines(std::vector<std::string> lines) {
   next_line_ = 0;
 }
 
-std::optional<std::string> HeadlessHost::read_piped_line() {
+std::optional<std::string> HeadlessHost::read_piped_line(const VgaText&, Keyboard&) {
   if (!piped_ || next_line_ >= piped_->size()) return std::nullopt;
   return (*piped_)[next_line_++];
 }
@@ -72,53 +72,49 @@ WallClock HeadlessHost::wall_clock() {
   return add_seconds(start_, now_us_ / 1'000'000, static_cast<int>(now_us_ / 10'000 % 100));
 }
 
-void HeadlessHost::deliver(Machine& m) {
-  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) m.keyboard.push(keys_[next_key_++].key);
+void HeadlessHost::deliver(Keyboard& keyboard) {
+  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard.push(keys_[next_key_++].key);
 }
 
-void HeadlessHost::show(Machine& m) {
-  if (on_frame) on_frame(m, now_us_);
+void HeadlessHost::show(const VgaText& screen) {
+  if (on_frame) on_frame(screen, now_us_);
 }
 
 // Moves the clock to `t_us`, or to the stop time and the end of the run.
-void HeadlessHost::advance_to(Machine& m, std::uint64_t t_us) {
+void HeadlessHost::advance_to(Keyboard& keyboard, std::uint64_t t_us) {
   if (stop_us_ && t_us >= *stop_us_) {
     now_us_ = std::max(now_us_, *stop_us_);
-    deliver(m);
+    deliver(keyboard);
     throw ScriptEnded{};
   }
   now_us_ = std::max(now_us_, t_us);
-  deliver(m);
+  deliver(keyboard);
 }
 
-void HeadlessHost::idle(Machine& m) {
-  show(m);
-  deliver(m);
-  if (m.keyboard.has_byte()) return;
+void HeadlessHost::idle(const VgaText& screen, Keyboard& keyboard) {
+  show(screen);
+  deliver(keyboard);
+  if (keyboard.has_byte()) return;
   if (!keys_left() && !stop_us_) throw ScriptEnded{};
   std::uint64_t target = now_us_ + kFrameMicros;
   if (keys_left()) target = std::min(target, keys_[next_key_].t_us);
-  advance_to(m, target);
+  advance_to(keyboard, target);
 }
 
-void HeadlessHost::wait_for_key(Machine& m) {
-  show(m);
-  deliver(m);
-  if (m.keyboard.has_byte()) return;
+void HeadlessHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
+  show(screen);
+  deliver(keyboard);
+  if (keyboard.has_byte()) return;
   if (!keys_left()) {
-    if (stop_us_) advance_to(m, *stop_us_);
+    if (stop_us_) advance_to(keyboard, *stop_us_);
     throw ScriptEnded{};
   }
-  advance_to(m, keys_[next_key_].t_us);
+  advance_to(keyboard, keys_[next_key_].t_us);
 }
 
-void HeadlessHost::sleep(Machine& m, std::uint32_t ms) {
-  show(m);
-  advance_to(m, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
-}
-
-void HeadlessHost::bell(Machine& m) {
-  if (m.trace != nullptr) ++m.trace->bells;
+void HeadlessHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  show(screen);
+  advance_to(keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
 }
 
 Process& TestMachine::process() {

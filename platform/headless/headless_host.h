@@ -41,18 +41,18 @@ class HeadlessHost : public Host {
   // Lines that gets reads as if standard input were piped.
   void pipe_lines(std::vector<std::string> lines);
 
-  // Called each time the program waits, with the machine as it stands then:
+  // Called each time the program waits, with the screen as it stands then:
   // the headless counterpart of a frame shown on the display.
-  std::function<void(const Machine&, std::uint64_t t_us)> on_frame;
+  std::function<void(const VgaText&, std::uint64_t t_us)> on_frame;
 
   std::uint64_t now_us() override { return now_us_; }
   WallClock wall_clock() override;
-  void idle(Machine& m) override;
-  void wait_for_key(Machine& m) override;
-  void sleep(Machine& m, std::uint32_t ms) override;
-  void bell(Machine& m) override;
+  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
+  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  void bell() override {}  // counted in the trace by the machine
   bool line_input_is_piped() const override { return piped_.has_value(); }
-  std::optional<std::string> read_piped_line() override;
+  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
   bool keys_left() const { return next_key_ < keys_.size(); }
 
@@ -61,9 +61,9 @@ class HeadlessHost : public Host {
     std::uint64_t t_us;
     Key key;
   };
-  void deliver(Machine& m);
-  void show(Machine& m);
-  void advance_to(Machine& m, std::uint64_t t_us);
+  void deliver(Keyboard& keyboard);
+  void show(const VgaText& screen);
+  void advance_to(Keyboard& keyboard, std::uint64_t t_us);
 
   WallClock start_;
   std::uint64_t now_us_ = 0;

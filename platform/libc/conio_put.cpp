@@ -22,7 +22,7 @@ void conio_put(Process& p, unsigned char ch) {
     case '\n':
       break;
     case '\a':
-      m.host.bell(m);
+      m.bell();
       return;
     case '\b':
       if (vga.cursor_col > left) --vga.cursor_col;

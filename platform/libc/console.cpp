@@ -117,19 +117,19 @@ void _setcursortype(int type) {
 
 int getch() {
   Machine& m = current_machine();
-  while (!m.keyboard.has_byte()) m.host.wait_for_key(m);
+  while (!m.keyboard.has_byte()) m.wait_for_key();
   return m.keyboard.take_byte();
 }
 
 int kbhit() {
   Machine& m = current_machine();
-  if (!m.keyboard.has_byte()) m.host.idle(m);
+  if (!m.keyboard.has_byte()) m.idle();
   return m.keyboard.has_byte() ? 1 : 0;
 }
 
 void delay(unsigned milliseconds) {
   Machine& m = current_machine();
-  m.host.sleep(m, milliseconds);
+  m.sleep(milliseconds);
 }
 
 void gettime(struct time* t) {

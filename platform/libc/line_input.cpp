@@ -49,7 +49,7 @@ class LineEditor {
     }
     if (ch < 0x20) return Outcome::more;  // other control characters are not stored
     if (text_.size() >= capacity_) {
-      p_.machine.host.bell(p_.machine);  // full: refused, as DOS's buffered input does
+      p_.machine.bell();  // full: refused, as DOS's buffered input does
       return Outcome::more;
     }
     text_.push_back(static_cast<char>(ch));
@@ -103,7 +103,7 @@ char* gets_bounded(char* buffer, std::size_t size) {
   LineEditor editor(p, size - 1);
   LineEditor::Outcome outcome;
   if (m.host.line_input_is_piped()) {
-    std::optional<std::string> line = m.host.read_piped_line();
+    std::optional<std::string> line = m.read_piped_line();
     outcome = line ? feed_piped_line(editor, *line) : LineEditor::Outcome::input_ended;
   } else {
     do {

@@ -1,14 +1,17 @@
-// What the emulated machine needs from the world it runs in: time, keys and
-// a display. A real terminal and the headless test machine each provide one.
+// The seam between the emulated machine and its display: what the machine
+// needs from the world it runs in. A display (the real terminal, the headless
+// test machine, a window, a web page) sees only the VGA state it shows, the
+// keyboard it fills and its own clock; it never sees the running program.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
-namespace platform {
+#include "platform/machine/keyboard.h"
+#include "platform/machine/vga.h"
 
-class Machine;
+namespace platform {
 
 // Local date and time as DOS reports it.
 struct WallClock {
@@ -28,25 +31,26 @@ class Host {
   virtual std::uint64_t now_us() = 0;
   virtual WallClock wall_clock() = 0;
 
-  // Each call below shows the screen as it stands (a frame is never held back
-  // while the program waits) and moves keys that arrive into the keyboard.
+  // Each wait below shows `screen` as it stands (a frame is never held back
+  // while the program waits) and moves keys that arrive into `keyboard`.
   //
   // The program asked for a key and none is waiting: let at most one frame
   // pass, returning early when a key comes.
-  virtual void idle(Machine& m) = 0;
+  virtual void idle(const VgaText& screen, Keyboard& keyboard) = 0;
   // Blocks until a key is in the keyboard queue.
-  virtual void wait_for_key(Machine& m) = 0;
+  virtual void wait_for_key(const VgaText& screen, Keyboard& keyboard) = 0;
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
-  virtual void sleep(Machine& m, std::uint32_t ms) = 0;
+  virtual void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) = 0;
 
-  virtual void bell(Machine& m) = 0;
+  // Rung with the next frame.
+  virtual void bell() = 0;
 
   // Line input from standard input when that is not the keyboard, so that
   // answers can be piped in. When `line_input_is_piped()`, `gets` takes its
-  // lines from `read_piped_line()` (without the line end; nullopt once the
-  // stream has ended) instead of from keys.
+  // lines from `read_piped_line` (without the line end; nullopt once the
+  // stream has ended) instead of from keys; it waits as the calls above do.
   virtual bool line_input_is_piped() const { return false; }
-  virtual std::optional<std::string> read_piped_line() { return std::nullopt; }
+  virtual std::optional<std::string> read_piped_line(const VgaText&, Keyboard&) { return std::nullopt; }
 };
 
 }  // namespace platform

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
@@ -26,7 +28,16 @@ class Machine {
   ConventionalMemory memory;
   Trace* trace = nullptr;  // attached by the headless machine
 
+  // The host's waits, on this machine's screen and keyboard.
   std::uint64_t now_us() { return host.now_us(); }
+  void idle() { host.idle(vga, keyboard); }
+  void wait_for_key() { host.wait_for_key(vga, keyboard); }
+  void sleep(std::uint32_t ms) { host.sleep(vga, keyboard, ms); }
+  std::optional<std::string> read_piped_line() { return host.read_piped_line(vga, keyboard); }
+  void bell() {
+    if (trace != nullptr) ++trace->bells;
+    host.bell();
+  }
 };
 
 }  // namespace platform

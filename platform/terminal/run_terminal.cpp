@@ -19,7 +19,7 @@ namespace {
 class TerminalSession {
  public:
   TerminalSession(terminal::TerminalHost& host, Machine& m) : host_(host), m_(m) { host_.start(); }
-  ~TerminalSession() { host_.finish(m_); }
+  ~TerminalSession() { host_.finish(m_.vga); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 

@@ -10,8 +10,6 @@
 #include <ctime>
 #include <utility>
 
-#include "platform/runner/run_program.h"
-
 namespace platform::terminal {
 
 namespace {
@@ -57,10 +55,10 @@ void TerminalHost::start() {
   started_ = true;
 }
 
-void TerminalHost::finish(const Machine& m) {
+void TerminalHost::finish(const VgaText& screen) {
   if (!started_) return;
   started_ = false;
-  present(m, false);
+  present(screen, false);
   write_all(std::string(kRestoreSequence));
   leave_raw();
   disarm_crash_restore();
@@ -130,15 +128,15 @@ WallClock TerminalHost::wall_clock() {
 
 // Sends what changed since the last frame. Paced frames come at most once per
 // display refresh; the last frame before the terminal is given back is not.
-void TerminalHost::present(const Machine& m, bool paced) {
+void TerminalHost::present(const VgaText& screen, bool paced) {
   std::uint64_t now = now_us();
   bool blink_on = (now / kBlinkPhaseMicros) % 2 == 0;
   // A program spinning on kbhit mostly changes nothing: that costs a compare.
-  if (!redraw_all_ && bells_ == 0 && shown_ && same_screen(m.vga, *shown_) &&
+  if (!redraw_all_ && bells_ == 0 && shown_ && same_screen(screen, *shown_) &&
       (!renderer_.has_blinking_cells() || blink_on == shown_blink_on_))
     return;
   if (paced && any_frame_ && now < last_frame_us_ + kFrameMicros) return;
-  shown_ = m.vga;
+  shown_ = screen;
   shown_blink_on_ = blink_on;
   out_.clear();
   bool too_small = columns_ < kColumns || rows_ < kRows;
@@ -157,7 +155,7 @@ void TerminalHost::present(const Machine& m, bool paced) {
       notice_shown_ = true;
     }
   } else {
-    renderer_.render(m.vga, blink_on, out_);
+    renderer_.render(screen, blink_on, out_);
   }
   if (bells_ > 0) out_ += '\a';
   bells_ = 0;
@@ -203,7 +201,7 @@ void TerminalHost::handle_signals() {
   }
 }
 
-void TerminalHost::push_keys(Machine& m) {
+void TerminalHost::push_keys(Keyboard& keyboard) {
   for (const Key& k : keys_) {
     // Raw mode delivers the terminal's break and suspend keys as bytes.
     if (k.ascii == kCtrlC) {
@@ -214,23 +212,24 @@ void TerminalHost::push_keys(Machine& m) {
       suspend();
       continue;
     }
-    m.keyboard.push(k);
+    keyboard.push(k);
   }
   keys_.clear();
 }
 
-void TerminalHost::read_keys(Machine& m) {
+void TerminalHost::read_keys(Keyboard& keyboard) {
   std::uint8_t buf[4096];
   ssize_t n = read(tty_fd_, buf, sizeof buf);
   if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw TerminalSignal{SIGHUP};  // the terminal is gone
   if (n > 0) decoder_.feed(buf, static_cast<std::size_t>(n), now_us(), keys_);
-  push_keys(m);
+  push_keys(keyboard);
 }
 
-void TerminalHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool for_key, int extra_fd) {
+void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
+                        int extra_fd) {
   for (;;) {
-    present(m, true);
-    if (for_key && m.keyboard.has_byte()) return;
+    present(screen, true);
+    if (for_key && keyboard.has_byte()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
 
@@ -255,28 +254,31 @@ void TerminalHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool 
     if (ready < 0 && errno != EINTR) return;
     constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
     if (ready > 0 && (fds[1].revents & kReadable) != 0) handle_signals();
-    if (ready > 0 && (fds[0].revents & kReadable) != 0) read_keys(m);
+    if (ready > 0 && (fds[0].revents & kReadable) != 0) read_keys(keyboard);
     decoder_.expire(now_us(), keys_);
-    push_keys(m);
+    push_keys(keyboard);
     if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
     // The wait is over; the frame it showed is still what the screen holds.
-    if (until_us && now_us() >= *until_us && !(for_key && m.keyboard.has_byte())) return;
+    if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_byte())) return;
   }
 }
 
-void TerminalHost::idle(Machine& m) { pump(m, now_us() + kFrameMicros, true); }
-
-void TerminalHost::wait_for_key(Machine& m) { pump(m, std::nullopt, true); }
-
-void TerminalHost::sleep(Machine& m, std::uint32_t ms) {
-  pump(m, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+void TerminalHost::idle(const VgaText& screen, Keyboard& keyboard) {
+  pump(screen, keyboard, now_us() + kFrameMicros, true);
 }
 
-void TerminalHost::bell(Machine&) { ++bells_; }
+void TerminalHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
+  pump(screen, keyboard, std::nullopt, true);
+}
 
-std::optional<std::string> TerminalHost::read_piped_line() {
+void TerminalHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
+
+void TerminalHost::bell() { ++bells_; }
+
+std::optional<std::string> TerminalHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
   if (!piped_in_fd_) return std::nullopt;
-  Machine& m = current_machine();
   for (;;) {
     std::size_t nl = piped_buffer_.find('\n');
     if (nl != std::string::npos) {
@@ -289,7 +291,7 @@ std::optional<std::string> TerminalHost::read_piped_line() {
       return std::exchange(piped_buffer_, std::string{});  // a last line without its line end
     }
     // Frames, keys and signals go on while the pipe has nothing yet.
-    pump(m, std::nullopt, false, *piped_in_fd_);
+    pump(screen, keyboard, std::nullopt, false, *piped_in_fd_);
     char buf[4096];
     ssize_t n = read(*piped_in_fd_, buf, sizeof buf);
     if (n > 0) {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "platform/machine/host.h"
-#include "platform/machine/machine.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/signals.h"
@@ -40,18 +39,18 @@ class TerminalHost : public Host {
 
   // Takes the terminal: raw mode, the shell's lines moved up out of the way.
   void start();
-  // Shows the machine's last screen and gives the terminal back as it was.
-  // Safe to call more than once.
-  void finish(const Machine& m);
+  // Shows the last screen and gives the terminal back as it was. Safe to
+  // call more than once.
+  void finish(const VgaText& screen);
 
   std::uint64_t now_us() override;
   WallClock wall_clock() override;
-  void idle(Machine& m) override;
-  void wait_for_key(Machine& m) override;
-  void sleep(Machine& m, std::uint32_t ms) override;
-  void bell(Machine& m) override;
+  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
+  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  void bell() override;
   bool line_input_is_piped() const override { return piped_in_fd_.has_value(); }
-  std::optional<std::string> read_piped_line() override;
+  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
   // How many frames have gone to the terminal.
   std::uint64_t frames_sent() const { return frames_sent_; }
@@ -60,11 +59,12 @@ class TerminalHost : public Host {
   // Waits until `until_us` (or for ever), returning early when a key is in
   // the queue if `for_key`, or when `extra_fd` is readable. Sends frames as
   // they fall due and answers signals meanwhile.
-  void pump(Machine& m, std::optional<std::uint64_t> until_us, bool for_key, int extra_fd = -1);
-  void present(const Machine& m, bool paced);
+  void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
+            int extra_fd = -1);
+  void present(const VgaText& screen, bool paced);
   void handle_signals();
-  void read_keys(Machine& m);
-  void push_keys(Machine& m);
+  void read_keys(Keyboard& keyboard);
+  void push_keys(Keyboard& keyboard);
   void suspend();
   void enter_raw();
   void leave_raw();

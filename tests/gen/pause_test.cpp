@@ -68,7 +68,7 @@ TEST_F(Pause, ColourSevenGoesFromGreyToBlackAtTheFirstWriteAndIsLeftNearBlack) {
   TestMachine tm;
   press_through_both_pauses(tm);
   std::vector<std::pair<std::uint64_t, Rgb6>> shown;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t t) { shown.emplace_back(t, m.vga.shown(7)); };
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t) { shown.emplace_back(t, vga.shown(7)); };
   tm.host.stop_at(2400);  // during the title's wait
   tm.run(zelkgen2::main);
   ASSERT_FALSE(shown.empty());
@@ -147,7 +147,7 @@ TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
     VgaText vga;
   };
   std::vector<Frame> frames;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t t) { frames.push_back({t, m.vga}); };
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t) { frames.push_back({t, vga}); };
   tm.host.stop_at(5000);
   tm.run(zelkgen2::main);
 

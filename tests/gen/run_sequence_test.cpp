@@ -50,19 +50,19 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
   // The form as it stands while the last answer is awaited.
   bool form_seen = false, first_wait_checked = false;
   VgaText at_last_field;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t t) {
-    if (t == 3000 * 1000 && !first_wait_checked && m.vga.cursor_visible()) {
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t) {
+    if (t == 3000 * 1000 && !first_wait_checked && vga.cursor_visible()) {
       // Waiting for the first answer: the whole form is there, the cursor at
       // the handle's first cell in the normal shape.
       first_wait_checked = true;
-      EXPECT_TRUE(shows(m.vga, APP2)) << dump_screen(m.vga);
-      EXPECT_EQ(m.vga.cursor_col, 4);
-      EXPECT_EQ(m.vga.cursor_row, 3);
-      EXPECT_EQ(m.vga.cursor_shape, kCursorUnderline);
+      EXPECT_TRUE(shows(vga, APP2)) << dump_screen(vga);
+      EXPECT_EQ(vga.cursor_col, 4);
+      EXPECT_EQ(vga.cursor_row, 3);
+      EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
     }
-    if (t >= 3000 * 1000 && m.vga.cursor_visible()) {
+    if (t >= 3000 * 1000 && vga.cursor_visible()) {
       form_seen = true;
-      at_last_field = m.vga;  // the last is the wait for the sixth answer
+      at_last_field = vga;  // the last is the wait for the sixth answer
     }
   };
   tm.run(zelkgen2::main);

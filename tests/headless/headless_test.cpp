@@ -64,7 +64,7 @@ TEST(Headless, FramesAreShownEachTimeTheProgramWaits) {
   TestMachine tm;
   tm.host.key_at(5000, Key{'a', 0});
   std::vector<std::uint64_t> frames;
-  tm.host.on_frame = [&](const Machine&, std::uint64_t t) { frames.push_back(t); };
+  tm.host.on_frame = [&](const VgaText&, std::uint64_t t) { frames.push_back(t); };
   run_body(tm, [&] {
     dos::delay(1000);
     dos::getch();

@@ -95,7 +95,7 @@ struct HostRun {
     tcgetattr(pty.slave(), &before);
     host.start();
   }
-  ~HostRun() { host.finish(machine); }
+  ~HostRun() { host.finish(machine.vga); }
 
   // Runs `body` as the program; returns the signal that ended it, or 0.
   int run(std::function<void()> body) {

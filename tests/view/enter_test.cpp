@@ -57,12 +57,12 @@ TEST_P(EverySlot, EnterTypesThatSlotsFileOnceThenTheMenuComesBack) {
   tm.host.key_at(20000, kSpace);
   // What the screen shows while the prompt waits for its key.
   std::string at_prompt, prompt_attrs, piece;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t t_us) {
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) {
     // The title has the same prompt; the view's comes later.
-    if (t_us > 0 && at_prompt.empty() && text_at(m.vga, 30, 25, 23) == "Press ENTER To Continue") {
-      at_prompt = text_at(m.vga, 30, 25, 23);
-      prompt_attrs = attrs_at(m.vga, 30, 25, 23);
-      piece = text_at(m.vga, 1, 1, 16);
+    if (t_us > 0 && at_prompt.empty() && text_at(vga, 30, 25, 23) == "Press ENTER To Continue") {
+      at_prompt = text_at(vga, 30, 25, 23);
+      prompt_attrs = attrs_at(vga, 30, 25, 23);
+      piece = text_at(vga, 1, 1, 16);
     }
   };
   RunResult r = tm.run(zelkview::main);

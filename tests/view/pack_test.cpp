@@ -40,15 +40,15 @@ class DemoPack : public testing::Test {
     }
     for (std::size_t i = 0; i < keys.size(); ++i) tm.host.key_at(100 + 200 * i, keys[i]);
     seen_ = new std::vector<Seen>;
-    tm.host.on_frame = [&](const Machine& m, std::uint64_t) {
+    tm.host.on_frame = [&](const VgaText& vga, std::uint64_t) {
       std::size_t n = tm.trace.commands.size();
-      if (n == 0 || seen_->size() >= n || text_at(m.vga, 30, 25, 23) != "Press ENTER To Continue") return;
+      if (n == 0 || seen_->size() >= n || text_at(vga, 30, 25, 23) != "Press ENTER To Continue") return;
       Seen s;
       s.command = tm.trace.commands.back();
       s.driver_attribute = tm.process().console.attribute();
       for (int row = 0; row < 25; ++row) {
         for (int col = 0; col < 80; ++col) {
-          s.cells[row][col] = m.vga.at(col, row);
+          s.cells[row][col] = vga.at(col, row);
           if (row < 24 && (s.cells[row][col].ch != ' ' || (s.cells[row][col].attr & 0x70) != 0)) ++s.drawn;
         }
       }

@@ -54,8 +54,8 @@ TEST(StatusLine, ClockRunsAcrossMidnightWhileTheDateWaitsForAKey) {
   TestMachine tm(WallClock{1995, 12, 31, 23, 59, 58, 0});
   tm.host.key_at(0, kSpace);
   std::vector<std::string> clocks;
-  tm.host.on_frame = [&](const Machine& m, std::uint64_t) {
-    std::string c = text_at(m.vga, 2, 1, 8);
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t) {
+    std::string c = text_at(vga, 2, 1, 8);
     bool is_clock = c.find(':') != std::string::npos;
     if (is_clock && (clocks.empty() || clocks.back() != c)) clocks.push_back(c);
   };

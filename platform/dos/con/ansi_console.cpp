@@ -186,7 +186,7 @@ void AnsiConsole::control(Machine& m, std::uint8_t b) {
   VgaText& vga = m.vga;
   switch (b) {
     case 0x07:  // BEL
-      m.host.bell(m);
+      m.bell();
       break;
     case 0x08:  // BS: one column left, never onto the row above, nothing erased
       if (vga.cursor_col > 0) --vga.cursor_col;
