@@ -3,7 +3,7 @@
 # (`run`) or for the whole test suite, benchmarks and fuzzing (`test`).
 #   scripts/install_packages.sh run|test
 set -euo pipefail
-build_pkgs=(cmake g++ libgtest-dev libfreetype-dev fonts-pc libpng-dev libgif-dev)
+build_pkgs=(cmake g++ libgtest-dev libfreetype-dev fonts-pc libpng-dev libgif-dev libsdl2-dev)
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3)
 case "${1:-test}" in
   run) wanted=("${build_pkgs[@]}") ;;

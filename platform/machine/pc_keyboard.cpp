@@ -224,6 +224,12 @@ std::uint8_t scan_code_typing(char32_t c) {
   return press ? static_cast<std::uint8_t>(codes(press->key).normal >> 8) : std::uint8_t{0};
 }
 
+std::optional<Key> typed_character(char32_t c) {
+  int b = cp437::from_unicode(c);
+  if (b < 0x20 || b == 0x7F) return std::nullopt;  // none, or a control code's picture
+  return Key{static_cast<std::uint8_t>(b), scan_code_typing(static_cast<char32_t>(b))};
+}
+
 std::optional<KeyPress> key_named(std::string_view name) {
   Modifiers mods;
   while (take_prefix(name, mods)) {
@@ -251,9 +257,7 @@ std::optional<Key> keystroke_named(std::string_view name) {
   std::size_t used = 0;
   char32_t cp = utf8::decode(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), used);
   if (used != name.size() || cp == utf8::kReplacement) return std::nullopt;
-  int b = cp437::from_unicode(cp);
-  if (b < 0x80) return std::nullopt;  // none, or a control code's picture
-  return Key{static_cast<std::uint8_t>(b), 0};
+  return typed_character(cp);
 }
 
 }  // namespace platform

@@ -56,6 +56,12 @@ std::optional<KeyPress> key_typing(char32_t c);
 // character carries when it came without its key (a terminal, a layout).
 std::uint8_t scan_code_typing(char32_t c);
 
+// A character a keyboard layout typed (é on a French layout) as its
+// keystroke: code page 437, with the scan code of the key that types it for
+// ASCII. Nothing for a character code page 437 lacks, or whose code is a
+// control code (♥ is 03h): only a key makes a control code.
+std::optional<Key> typed_character(char32_t c);
+
 // A key as a script names it: Enter Esc Space Tab Backspace Up Down Left
 // Right Home End PgUp PgDn Ins Del F1..F12, Keypad0..Keypad9 Keypad. Keypad+
 // Keypad- Keypad* Keypad/ KeypadEnter, or a single ASCII character for the key
@@ -64,9 +70,8 @@ std::uint8_t scan_code_typing(char32_t c);
 std::optional<KeyPress> key_named(std::string_view name);
 
 // The keystroke a name gives; besides the names above, a single character of
-// code page 437 written in UTF-8 (é) is that character, as if typed on a
-// layout that has it. A control picture (♥ is 03h) is refused: only a key
-// makes a control code.
+// code page 437 written in UTF-8 (é) is that character, as typed_character
+// gives it.
 std::optional<Key> keystroke_named(std::string_view name);
 
 }  // namespace platform

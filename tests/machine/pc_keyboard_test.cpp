@@ -137,6 +137,18 @@ TEST(PcKeyboard, EveryPrintableCharacterHasTheKeyThatTypesIt) {
   EXPECT_EQ(platform::scan_code_typing(U'\u00E9'), 0);
 }
 
+TEST(PcKeyboard, CharactersALayoutTypes) {
+  struct {
+    char32_t c;
+    std::optional<Key> key;
+  } cases[] = {
+      {U'a', Key{'a', 0x1E}},    {U'{', Key{'{', 0x1A}},    {U' ', Key{' ', 0x39}},    {U'\u00E9', Key{0x82, 0}},
+      {U'\u00FC', Key{0x81, 0}}, {U'\u00A0', Key{0xFF, 0}}, {U'\u2665', std::nullopt}, {U'\u263A', std::nullopt},
+      {U'\u2302', std::nullopt}, {U'\u20AC', std::nullopt}, {U'\r', std::nullopt},     {U'\uFFFD', std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::typed_character(c.c), c.key) << std::hex << static_cast<std::uint32_t>(c.c);
+}
+
 struct Named {
   std::string name;
   std::optional<Key> key;
