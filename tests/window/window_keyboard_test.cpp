@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../view/viewer_fixture.h"
+#include "tests/view/viewer_fixture.h"
 
 using platform::Key;
 using platform::window::WindowKeyboard;
