@@ -2,6 +2,32 @@
 // the terminal. A ZELK.APP that could not be written is told on standard
 // error once the terminal is restored.
 #include "gen/zelkgen2.h"
-#include "platform/terminal/run_terminal.h"
+#include "platform/launch/launch.h"
 
-int main() { return platform::run_in_terminal(zelkgen2::main, "zelkgen2"); }
+namespace {
+
+const platform::BinaryInfo kGenerator = {
+    .name = "zelkgen2",
+    .binary = platform::kGenerator,
+    .description =
+        "The zELK application generator: the group's logo and title screens, then a\n"
+        "form of six questions for those who want to join. The answers are written to\n"
+        "ZELK.APP in the current folder (code page 437, DOS line ends), and the\n"
+        "credits end the run. Runs full screen in an 80x25 terminal or larger.\n",
+    .directory_use = "write ZELK.APP in DIR",
+    .keys =
+        "  any key      leaves the logo screen, then the title screen\n"
+        "  typing       answers the question at the cursor, up to 24 characters\n"
+        "  Backspace    rubs out the last character (Left does too)\n"
+        "  Esc          rubs out the whole answer\n"
+        "  Enter        ends the answer and moves to the next question\n"
+        "  Ctrl-Z       ends the answers here; the rest stay blank\n",
+    .exit_statuses =
+        "  1  the run ended (the DOS program always ended with 1)\n"
+        "  2  a mistake on the command line, a folder that cannot be entered,\n"
+        "     or no terminal to run in\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return platform::launch(kGenerator, zelkgen2::main, argc, argv); }

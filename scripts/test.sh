@@ -6,10 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install_packages.sh test
 build=build
-flags=()
+flags=(-DZELK_WERROR=ON)
 if [ "${1:-}" = "--sanitize" ]; then
   build=build-sanitize
-  flags=(-DZELK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags+=(-DZELK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
 jobs=$(nproc)
 cmake -S . -B "$build" "${flags[@]}" >/dev/null

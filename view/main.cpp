@@ -1,5 +1,32 @@
 // The zelkview binary: the viewer on the emulated PC, shown in the terminal.
-#include "platform/terminal/run_terminal.h"
+#include "platform/launch/launch.h"
 #include "view/zelkview.h"
 
-int main() { return platform::run_in_terminal(zelkview::main, "zelkview"); }
+namespace {
+
+const platform::BinaryInfo kViewer = {
+    .name = "zelkview",
+    .binary = platform::kViewer,
+    .description =
+        "The zELK art pack viewer: a title screen, then a menu of the pack's 26 ANSI\n"
+        "art pieces (KA-01.ANS to KA-15.ANS, LU-01.ANS to LU-06.ANS, MO-01.ANS to\n"
+        "MO-03.ANS, NE-01.ANS, NE-02.ANS), read from the current folder in any letter\n"
+        "case and shown as DOS's TYPE showed them. Runs full screen in an 80x25\n"
+        "terminal or larger.\n",
+    .directory_use = "read the pieces from DIR",
+    .keys =
+        "  any key      leaves the title screen, and a piece at the prompt\n"
+        "  arrows       move the marker (H, K, M and P too, in either case)\n"
+        "  Enter        shows the piece under the marker\n"
+        "  Q or PgDn    quits through the credits and a screen reset\n"
+        "  Esc          quits at the credits\n",
+    .exit_statuses =
+        "  0  quit with Q or PgDn\n"
+        "  1  quit with Esc\n"
+        "  2  a mistake on the command line, a folder that cannot be entered,\n"
+        "     or no terminal to run in\n",
+};
+
+}  // namespace
+
+int main(int argc, char** argv) { return platform::launch(kViewer, zelkview::main, argc, argv); }

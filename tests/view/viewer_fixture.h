@@ -70,6 +70,18 @@ inline void expect_marker_at(const platform::VgaText& vga, Slot white) {
   }
 }
 
+// A cell's place as "(col, row)". Built by appending: GCC 12 at -O2 takes
+// "(" + std::string for a memcpy that may overlap (-Wrestrict, a false
+// positive of its inlined insert at the front).
+inline std::string place(int col, int row) {
+  std::string out = "(";
+  out += std::to_string(col);
+  out += ", ";
+  out += std::to_string(row);
+  out += ')';
+  return out;
+}
+
 // The cells of rows `first` to `last` that differ from `image`, as
 // "(col, row)" places; the marker cells are left out when `skip_markers`.
 inline std::vector<std::string> differences(const platform::VgaText& vga, const ScreenImage& image, int first, int last,
@@ -80,8 +92,7 @@ inline std::vector<std::string> differences(const platform::VgaText& vga, const 
       if (skip_markers && (col == 14 || col == 42) && row >= 10 && row <= 22) continue;
       std::size_t at = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
       const platform::Cell& c = platform::cell_at(vga, col, row);
-      if (c.ch != image.bytes[at] || c.attr != image.bytes[at + 1])
-        out.push_back("(" + std::to_string(col) + ", " + std::to_string(row) + ")");
+      if (c.ch != image.bytes[at] || c.attr != image.bytes[at + 1]) out.push_back(place(col, row));
     }
   }
   return out;

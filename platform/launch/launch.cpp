@@ -1,0 +1,48 @@
+#include "platform/launch/launch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/terminal/run_terminal.h"
+
+namespace platform {
+
+namespace {
+
+// Writes `text` to `stream`; false when it could not be written whole.
+bool put(const std::string& text, std::FILE* stream) {
+  return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+}  // namespace
+
+int launch(const BinaryInfo& binary, Program program, int argc, const char* const* argv, AfterRun after_run) {
+  CommandLine line = parse_command_line(binary, argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::error:
+      put(line.error + '\n', stderr);
+      return 2;
+    case CommandLine::Action::help:
+      return put(help_text(binary), stdout) ? 0 : 2;
+    case CommandLine::Action::version:
+      return put(version_text(binary), stdout) ? 0 : 2;
+    case CommandLine::Action::run:
+      break;
+  }
+  const Options& options = line.options;
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
+    int error = errno;
+    put(std::string(binary.name) + ": cannot enter the folder '" + options.directory + "': " + std::strerror(error) +
+            '\n',
+        stderr);
+    return 2;
+  }
+  int status = run_in_terminal(program, binary.name);
+  if (after_run != nullptr) after_run(binary, options);
+  return status;
+}
+
+}  // namespace platform

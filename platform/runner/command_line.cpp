@@ -1,0 +1,193 @@
+#include "platform/runner/command_line.h"
+
+#include <array>
+#include <vector>
+
+#ifndef ZELK_VERSION
+#error "ZELK_VERSION is set by the build from the project's version"
+#endif
+
+namespace platform {
+
+namespace {
+
+std::string no_error() { return {}; }
+
+// Options that take no argument and name an action.
+std::string ask_help(CommandLine& line, std::string_view) {
+  line.action = CommandLine::Action::help;
+  return no_error();
+}
+std::string ask_version(CommandLine& line, std::string_view) {
+  line.action = CommandLine::Action::version;
+  return no_error();
+}
+
+std::string set_directory(CommandLine& line, std::string_view dir) {
+  if (dir.empty()) return "an empty folder name";
+  line.options.directory = dir;
+  return no_error();
+}
+
+const std::array kOptions = {
+    OptionSpec{'C', "directory", "DIR", nullptr, kBothBinaries, set_directory},
+    OptionSpec{'h', "help", nullptr, "show this help and exit", kBothBinaries, ask_help},
+    OptionSpec{'\0', "version", nullptr, "show the version and exit", kBothBinaries, ask_version},
+};
+
+bool takes(const BinaryInfo& binary, const OptionSpec& o) { return (o.binaries & binary.binary) != 0; }
+
+// The parse of one command line: the arguments in turn, stopping at the first
+// mistake or action.
+class Parser {
+ public:
+  Parser(const BinaryInfo& binary, int argc, const char* const* argv, std::span<const OptionSpec> table)
+      : binary_(binary), argc_(argc), argv_(argv), table_(table) {}
+
+  CommandLine parse() {
+    for (next_ = 1; next_ < argc_ && !decided();) {
+      std::string_view arg = argv_[next_++];
+      if (arg == "--") {
+        if (next_ < argc_) fail("unexpected argument '" + std::string(argv_[next_]) + "'");
+      } else if (arg.starts_with("--")) {
+        long_option(arg.substr(2));
+      } else if (arg.size() > 1 && arg[0] == '-') {
+        short_options(arg.substr(1));
+      } else {
+        fail("unexpected argument '" + std::string(arg) + "'");
+      }
+    }
+    return line_;
+  }
+
+ private:
+  bool decided() const { return line_.action != CommandLine::Action::run; }
+
+  void fail(const std::string& what) {
+    line_.action = CommandLine::Action::error;
+    line_.error = std::string(binary_.name) + ": " + what + " (see '" + binary_.name + " --help')";
+  }
+
+  // `--name`, `--name=value` or `--name value`; an unambiguous start of a
+  // name stands for it, as getopt_long allows.
+  void long_option(std::string_view text) {
+    std::size_t eq = text.find('=');
+    std::string_view name = text.substr(0, eq);
+    const OptionSpec* found = nullptr;
+    std::vector<std::string> candidates;
+    for (const OptionSpec& o : table_) {
+      if (!takes(binary_, o)) continue;
+      std::string_view long_name = o.long_name;
+      if (long_name == name) {
+        found = &o;
+        candidates.clear();
+        break;
+      }
+      if (!name.empty() && long_name.starts_with(name)) {
+        found = &o;
+        candidates.push_back("'--" + std::string(long_name) + "'");
+      }
+    }
+    std::string shown = "--" + std::string(name);
+    if (found == nullptr) return fail("unrecognized option '" + shown + "'");
+    if (candidates.size() > 1) {
+      std::string list;
+      for (const std::string& c : candidates) list += (list.empty() ? "" : " ") + c;
+      return fail("option '" + shown + "' is ambiguous; possibilities: " + list);
+    }
+    shown = "--" + std::string(found->long_name);
+    if (found->argument == nullptr) {
+      if (eq != std::string_view::npos) return fail("option '" + shown + "' doesn't allow an argument");
+      return apply(*found, shown, {});
+    }
+    if (eq != std::string_view::npos) return apply(*found, shown, text.substr(eq + 1));
+    if (next_ >= argc_) return fail("option '" + shown + "' requires an argument");
+    apply(*found, shown, argv_[next_++]);
+  }
+
+  // `-h`, grouped `-hC DIR`, and an argument joined (`-CDIR`) or next.
+  void short_options(std::string_view group) {
+    for (std::size_t i = 0; i < group.size() && !decided(); ++i) {
+      const OptionSpec* found = nullptr;
+      for (const OptionSpec& o : table_)
+        if (o.short_name == group[i] && takes(binary_, o)) found = &o;
+      std::string shown = std::string("-") + group[i];
+      if (found == nullptr) return fail("invalid option '" + shown + "'");
+      if (found->argument == nullptr) {
+        apply(*found, shown, {});
+        continue;
+      }
+      if (i + 1 < group.size()) return apply(*found, shown, group.substr(i + 1));
+      if (next_ >= argc_) return fail("option '" + shown + "' requires an argument");
+      return apply(*found, shown, argv_[next_++]);
+    }
+  }
+
+  void apply(const OptionSpec& o, const std::string& shown, std::string_view argument) {
+    std::string wrong = o.apply(line_, argument);
+    if (!wrong.empty()) fail("option '" + shown + "': " + wrong);
+  }
+
+  const BinaryInfo& binary_;
+  int argc_;
+  const char* const* argv_;
+  std::span<const OptionSpec> table_;
+  int next_ = 1;
+  CommandLine line_;
+};
+
+// "  -C, --directory=DIR" or "      --version": the names column of --help.
+std::string names_column(const OptionSpec& o) {
+  std::string out = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : std::string(6, ' ');
+  out += "--";
+  out += o.long_name;
+  if (o.argument != nullptr) {
+    out += '=';
+    out += o.argument;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::span<const OptionSpec> option_table() { return kOptions; }
+
+CommandLine parse_command_line(const BinaryInfo& binary, int argc, const char* const* argv,
+                               std::span<const OptionSpec> table) {
+  return Parser(binary, argc, argv, table).parse();
+}
+
+std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> table) {
+  std::string out = "Usage: ";
+  out += binary.name;
+  out += " [OPTION]...\n";
+  out += binary.description;
+  out += "\nOptions:\n";
+  constexpr std::size_t kHelpColumn = 24;
+  for (const OptionSpec& o : table) {
+    if (!takes(binary, o)) continue;
+    std::string names = names_column(o);
+    std::string_view help = o.help != nullptr ? o.help : binary.directory_use;
+    std::size_t start = 0;
+    std::size_t end = help.find('\n');
+    std::string first(help.substr(0, end));
+    names.append(names.size() + 2 <= kHelpColumn ? kHelpColumn - names.size() : 2, ' ');
+    out += names + first + '\n';
+    while (end != std::string_view::npos) {
+      start = end + 1;
+      end = help.find('\n', start);
+      out += std::string(kHelpColumn, ' ');
+      out += help.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+      out += '\n';
+    }
+  }
+  out += "\nKeys:\n";
+  out += binary.keys;
+  out += "\nExit status:\n";
+  out += binary.exit_statuses;
+  return out;
+}
+
+std::string version_text(const BinaryInfo& binary) { return std::string(binary.name) + " (zelk) " ZELK_VERSION "\n"; }
+
+}  // namespace platform

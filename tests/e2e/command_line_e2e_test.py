@@ -1,0 +1,114 @@
+"""The built binaries' command line: --help and --version answered on standard
+output, and a mistake told in one line on standard error with status 2 before
+anything starts, on a real terminal (a pseudo-terminal).
+
+    python3 tests/e2e/command_line_e2e_test.py BUILD/gen/zelkgen2 BUILD/view/zelkview VERSION
+"""
+
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARIES = {}
+VERSION = None
+
+
+def run_on_a_terminal(program, *args, cwd=None):
+    """Runs `program` with standard input and output on a new pseudo-terminal;
+    returns (status, what it wrote on the terminal, its standard error)."""
+    master, slave = os.openpty()
+    try:
+        with subprocess.Popen([program, *args], stdin=slave, stdout=slave, stderr=subprocess.PIPE, cwd=cwd,
+                              close_fds=True) as proc:
+            os.close(slave)
+            slave = -1
+            out = b""
+            # A program that started would sit waiting for a key: the timeout
+            # ends the read, and the test, instead of hanging.
+            while True:
+                ready, _, _ = select.select([master], [], [], 5.0)
+                if not ready:
+                    proc.kill()
+                    break
+                try:
+                    data = os.read(master, 4096)
+                except OSError:  # the terminal's other side closed: the program ended
+                    break
+                if not data:
+                    break
+                out += data
+            err = proc.stderr.read()
+            status = proc.wait(timeout=5)
+        return status, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
+    finally:
+        os.close(master)
+        if slave >= 0:
+            os.close(slave)
+
+
+class CommandLine(unittest.TestCase):
+    def test_help_on_standard_output_with_status_0(self):
+        for name, program in BINARIES.items():
+            for option in ("--help", "-h"):
+                with self.subTest(binary=name, option=option):
+                    status, out, err = run_on_a_terminal(program, option)
+                    self.assertEqual(status, 0)
+                    self.assertEqual(err, "")
+                    self.assertTrue(out.startswith(f"Usage: {name} [OPTION]..."), out)
+                    for section in ("Options:", "Keys:", "Exit status:", "--directory=DIR", "--version"):
+                        self.assertIn(section, out)
+                    self.assertNotIn("\x1b", out)  # nothing of the full-screen program
+
+    def test_help_when_piped_too(self):
+        for name, program in BINARIES.items():
+            with self.subTest(binary=name):
+                done = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=10)
+                self.assertEqual(done.returncode, 0)
+                self.assertIn("Exit status:", done.stdout)
+                self.assertEqual(done.stderr, "")
+
+    def test_version_with_status_0(self):
+        for name, program in BINARIES.items():
+            with self.subTest(binary=name):
+                status, out, err = run_on_a_terminal(program, "--version")
+                self.assertEqual((status, err), (0, ""))
+                self.assertEqual(out.replace("\r\n", "\n"), f"{name} (zelk) {VERSION}\n")
+
+    def test_a_mistake_is_one_line_on_stderr_with_status_2_and_nothing_starts(self):
+        cases = [
+            (["--bogus"], "unrecognized option '--bogus'"),
+            (["-x"], "invalid option '-x'"),
+            (["-C"], "option '-C' requires an argument"),
+            (["--directory"], "option '--directory' requires an argument"),
+            (["stray"], "unexpected argument 'stray'"),
+        ]
+        for name, program in BINARIES.items():
+            for args, says in cases:
+                with self.subTest(binary=name, args=args):
+                    status, out, err = run_on_a_terminal(program, *args)
+                    self.assertEqual(status, 2)
+                    self.assertEqual(out, "")  # the terminal untouched: not a byte was written to it
+                    self.assertEqual(err, f"{name}: {says} (see '{name} --help')\n")
+
+    def test_a_folder_that_is_not_there_is_named_with_status_2(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            missing = os.path.join(tmp, "no-such-pack")
+            a_file = os.path.join(tmp, "a-file")
+            open(a_file, "w").close()
+            for name, program in BINARIES.items():
+                for folder, why in ((missing, "No such file or directory"), (a_file, "Not a directory")):
+                    for args in (["-C", folder], [f"--directory={folder}"]):
+                        with self.subTest(binary=name, args=args):
+                            status, out, err = run_on_a_terminal(program, *args)
+                            self.assertEqual((status, out), (2, ""))
+                            self.assertEqual(err, f"{name}: cannot enter the folder '{folder}': {why}\n")
+
+
+if __name__ == "__main__":
+    for path in sys.argv[1:3]:
+        BINARIES[os.path.basename(path)] = os.path.abspath(path)
+    VERSION = sys.argv[3]
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:])

@@ -1,0 +1,192 @@
+// The binaries' command line: what each form of each option asks for, the
+// one line a mistake gets, and --help listing what the table holds.
+#include "platform/runner/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+using platform::CommandLine;
+
+namespace {
+
+const platform::BinaryInfo kViewer = {
+    "zelkview",          platform::kViewer, "The viewer.\n", "read the pieces from DIR", "  Enter  shows a piece\n",
+    "  0  quit with Q\n"};
+const platform::BinaryInfo kGenerator = {
+    "zelkgen2",     platform::kGenerator, "The generator.\n", "write ZELK.APP in DIR", "  Enter  ends an answer\n",
+    "  1  always\n"};
+
+CommandLine parse(const platform::BinaryInfo& binary, const std::vector<const char*>& args) {
+  std::vector<const char*> argv = {binary.name};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return platform::parse_command_line(binary, static_cast<int>(argv.size()), argv.data());
+}
+
+using Action = CommandLine::Action;
+
+struct Case {
+  const char* what;
+  std::vector<const char*> args;
+  Action action;
+  std::string directory;  // for Action::run
+  std::string error;      // for Action::error: the whole line
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
+class ViewerCommandLine : public testing::TestWithParam<Case> {};
+
+TEST_P(ViewerCommandLine, AsksForWhatItSays) {
+  const Case& c = GetParam();
+  CommandLine line = parse(kViewer, c.args);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.error, c.error);
+  EXPECT_EQ(line.options.directory, c.directory);
+}
+
+const std::string kSeeHelp = " (see 'zelkview --help')";
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ViewerCommandLine,
+    testing::Values(
+        Case{"nothing", {}, Action::run, "", ""}, Case{"short_help", {"-h"}, Action::help, "", ""},
+        Case{"long_help", {"--help"}, Action::help, "", ""}, Case{"version", {"--version"}, Action::version, "", ""},
+        Case{"start_of_a_long_name", {"--vers"}, Action::version, "", ""},
+        Case{"directory_next", {"-C", "pack"}, Action::run, "pack", ""},
+        Case{"directory_joined", {"-Cpack"}, Action::run, "pack", ""},
+        Case{"long_directory_next", {"--directory", "pack"}, Action::run, "pack", ""},
+        Case{"long_directory_equals", {"--directory=a=b"}, Action::run, "a=b", ""},
+        Case{"last_directory_wins", {"-C", "a", "-C", "b"}, Action::run, "b", ""},
+        Case{"grouped_short_options", {"-hC", "pack"}, Action::help, "", ""},
+        Case{"dash_dash_alone", {"-C", "x", "--"}, Action::run, "x", ""},
+        Case{"help_decides_before_a_later_mistake", {"--help", "--bogus"}, Action::help, "", ""},
+        Case{"mistake_decides_before_a_later_help",
+             {"--bogus", "--help"},
+             Action::error,
+             "",
+             "zelkview: unrecognized option '--bogus'" + kSeeHelp},
+        Case{"unknown_long", {"--colour=16"}, Action::error, "", "zelkview: unrecognized option '--colour'" + kSeeHelp},
+        Case{"unknown_short", {"-x"}, Action::error, "", "zelkview: invalid option '-x'" + kSeeHelp},
+        Case{"unknown_in_a_group", {"-hx"}, Action::help, "", ""},
+        Case{"missing_short_argument",
+             {"-C"},
+             Action::error,
+             "",
+             "zelkview: option '-C' requires an argument" + kSeeHelp},
+        Case{"missing_long_argument",
+             {"--directory"},
+             Action::error,
+             "",
+             "zelkview: option '--directory' requires an argument" + kSeeHelp},
+        Case{"missing_argument_named_in_full",
+             {"--dir"},
+             Action::error,
+             "",
+             "zelkview: option '--directory' requires an argument" + kSeeHelp},
+        Case{"empty_directory",
+             {"--directory="},
+             Action::error,
+             "",
+             "zelkview: option '--directory': an empty folder name" + kSeeHelp},
+        Case{"argument_where_none_is_taken",
+             {"--version=2"},
+             Action::error,
+             "",
+             "zelkview: option '--version' doesn't allow an argument" + kSeeHelp},
+        Case{"operand", {"pack"}, Action::error, "", "zelkview: unexpected argument 'pack'" + kSeeHelp},
+        Case{"operand_after_dash_dash",
+             {"--", "-h"},
+             Action::error,
+             "",
+             "zelkview: unexpected argument '-h'" + kSeeHelp},
+        Case{"lone_dash", {"-"}, Action::error, "", "zelkview: unexpected argument '-'" + kSeeHelp},
+        Case{"lone_double_dash_name", {"--="}, Action::error, "", "zelkview: unrecognized option '--'" + kSeeHelp}),
+    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
+
+// A table of options that start alike, and one that only the viewer takes.
+std::string ignore(CommandLine&, std::string_view) { return {}; }
+std::string take_as_directory(CommandLine& line, std::string_view arg) {
+  line.options.directory = arg;
+  return {};
+}
+const platform::OptionSpec kAlike[] = {
+    {'w', "window", nullptr, "open a window", platform::kBothBinaries, ignore},
+    {'\0', "width", "N", "the width", platform::kBothBinaries, take_as_directory},
+    {'b', "baud", "N", "the line speed\nof a modem", platform::kViewer, take_as_directory},
+};
+
+CommandLine parse_alike(const platform::BinaryInfo& binary, std::vector<const char*> args) {
+  args.insert(args.begin(), binary.name);
+  return platform::parse_command_line(binary, static_cast<int>(args.size()), args.data(), kAlike);
+}
+
+TEST(CommandLine, AStartOfTwoNamesIsAmbiguousAndNamesBoth) {
+  CommandLine line = parse_alike(kViewer, {"--wi"});
+  EXPECT_EQ(line.action, Action::error);
+  EXPECT_EQ(line.error, "zelkview: option '--wi' is ambiguous; possibilities: '--window' '--width'" + kSeeHelp);
+  // A whole name is never ambiguous, and a longer start picks one.
+  EXPECT_EQ(parse_alike(kViewer, {"--width", "3"}).options.directory, "3");
+  EXPECT_EQ(parse_alike(kViewer, {"--wid=4"}).options.directory, "4");
+}
+
+TEST(CommandLine, AnOptionOfTheOtherBinaryIsUnknown) {
+  EXPECT_EQ(parse_alike(kViewer, {"-b", "2400"}).options.directory, "2400");
+  EXPECT_EQ(parse_alike(kGenerator, {"--baud=2400"}).error,
+            "zelkgen2: unrecognized option '--baud' (see 'zelkgen2 --help')");
+  EXPECT_EQ(parse_alike(kGenerator, {"-b"}).error, "zelkgen2: invalid option '-b' (see 'zelkgen2 --help')");
+  // Nor does a start of a name reach it.
+  EXPECT_EQ(parse_alike(kGenerator, {"--ba"}).action, Action::error);
+}
+
+TEST(CommandLine, HelpAlignsEveryLineOfAnOptionsText) {
+  std::string help = platform::help_text(kViewer, kAlike);
+  EXPECT_NE(help.find("\n  -w, --window          open a window\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n      --width=N         the width\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  -b, --baud=N          the line speed\n                        of a modem\n"),
+            std::string::npos)
+      << help;
+  EXPECT_EQ(platform::help_text(kGenerator, kAlike).find("baud"), std::string::npos);
+}
+
+TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
+  CommandLine line = parse(kGenerator, {"--bogus"});
+  EXPECT_EQ(line.error, "zelkgen2: unrecognized option '--bogus' (see 'zelkgen2 --help')");
+}
+
+// --help lists every option of the binary's table, each once, with its
+// argument; the keys and exit statuses the binary gives; and nothing of the
+// options only the other binary takes.
+TEST(CommandLine, HelpListsTheBinarysOptionsKeysAndStatuses) {
+  for (const platform::BinaryInfo* binary : {&kViewer, &kGenerator}) {
+    std::string help = platform::help_text(*binary);
+    SCOPED_TRACE(help);
+    EXPECT_EQ(help.rfind(std::string("Usage: ") + binary->name + " [OPTION]...\n", 0), 0u);
+    EXPECT_NE(help.find(binary->description), std::string::npos);
+    EXPECT_NE(help.find(std::string("Keys:\n") + binary->keys), std::string::npos);
+    EXPECT_NE(help.find(std::string("Exit status:\n") + binary->exit_statuses), std::string::npos);
+    EXPECT_NE(help.find(binary->directory_use), std::string::npos);
+    for (const platform::OptionSpec& o : platform::option_table()) {
+      std::string names = std::string("--") + o.long_name + (o.argument ? std::string("=") + o.argument : "");
+      if (o.short_name != '\0') names = std::string("-") + o.short_name + ", " + names;
+      std::size_t at = help.find(" " + names + " ");
+      if (o.binaries & binary->binary) {
+        EXPECT_NE(at, std::string::npos) << names;
+        EXPECT_EQ(help.find(" " + names + " ", at + 1), std::string::npos) << names << " twice";
+      } else {
+        EXPECT_EQ(help.find(std::string("--") + o.long_name), std::string::npos) << names;
+        CommandLine line = parse(*binary, {(std::string("--") + o.long_name).c_str()});
+        EXPECT_EQ(line.action, Action::error) << o.long_name;
+      }
+    }
+  }
+}
+
+TEST(CommandLine, VersionNamesTheBinaryAndTheProjectVersion) {
+  EXPECT_EQ(platform::version_text(kViewer), "zelkview (zelk) " ZELK_PROJECT_VERSION "\n");
+  EXPECT_EQ(platform::version_text(kGenerator), "zelkgen2 (zelk) " ZELK_PROJECT_VERSION "\n");
+}
+
+}  // namespace
