@@ -64,26 +64,46 @@ void Renderer::invalidate() {
   cursor_style_.reset();
 }
 
-void Renderer::resolve(const VgaText& vga, bool blink_on, Frame& next) {
-  // The colour each of the 16 text colours shows now, through palette and DAC.
-  std::array<ColourCode, 16> code{};
+Renderer::Colours Renderer::colours(const VgaText& vga) const {
+  Colours code{};
   for (int c = 0; c < 16; ++c) code[static_cast<std::size_t>(c)] = colour_code(to_rgb8(vga.shown(c)), depth_);
-  blinking_cells_ = 0;
-  for (std::size_t i = 0; i < next.size(); ++i) {
-    const Cell& cell = vga.cells[i];
-    Shown s;
-    s.known = true;
-    s.glyph = cell.ch == 0x00 ? 0x20 : cell.ch;
-    bool blinks = vga.blink_enabled && (cell.attr & 0x80) != 0;
-    s.bg = code[static_cast<std::size_t>(vga.blink_enabled ? (cell.attr >> 4) & 7 : cell.attr >> 4)];
-    s.fg = code[static_cast<std::size_t>(cell.attr & 0x0F)];
-    if (blinks) {
-      ++blinking_cells_;
-      if (!blink_on) s.glyph = 0x20;
-    }
-    if (is_blank(s.glyph)) s.fg = 0;
-    next[i] = s;
+  return code;
+}
+
+// A cell as the terminal is to show it; `blinks` tells whether it blinks.
+Renderer::Shown Renderer::shown(Cell cell, bool blink_enabled, bool blink_on, const Colours& code, bool& blinks) {
+  Shown s;
+  s.known = true;
+  s.glyph = cell.ch == 0x00 ? 0x20 : cell.ch;
+  blinks = blink_enabled && (cell.attr & 0x80) != 0;
+  s.bg = code[static_cast<std::size_t>(blink_enabled ? (cell.attr >> 4) & 7 : cell.attr >> 4)];
+  s.fg = code[static_cast<std::size_t>(cell.attr & 0x0F)];
+  if (blinks && !blink_on) s.glyph = 0x20;
+  if (is_blank(s.glyph)) s.fg = 0;
+  return s;
+}
+
+bool Renderer::front_shows(const VgaText& vga, bool blink_on, const Colours& code) {
+  const bool blink_enabled = vga.blink_enabled;
+  int blinking = 0;
+  for (std::size_t i = 0; i < front_.size(); ++i) {
+    bool blinks;
+    if (!(shown(vga.cells[i], blink_enabled, blink_on, code, blinks) == front_[i])) return false;
+    blinking += blinks;
   }
+  blinking_cells_ = blinking;
+  return true;
+}
+
+void Renderer::resolve(const VgaText& vga, bool blink_on, const Colours& code, Frame& next) {
+  const bool blink_enabled = vga.blink_enabled;
+  int blinking = 0;
+  for (std::size_t i = 0; i < next.size(); ++i) {
+    bool blinks;
+    next[i] = shown(vga.cells[i], blink_enabled, blink_on, code, blinks);
+    blinking += blinks;
+  }
+  blinking_cells_ = blinking;
 }
 
 // A terminal scrolls a region in a few bytes; when the new screen is the old
@@ -208,8 +228,15 @@ void Renderer::show_cursor(const VgaText& vga, std::string& out) {
 }
 
 void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
+  Colours code = colours(vga);
+  // Most frames of a program waiting for a key change nothing: a compare,
+  // with no frame worked out.
+  if (front_shows(vga, blink_on, code)) {
+    show_cursor(vga, out);
+    return;
+  }
   Frame next;
-  resolve(vga, blink_on, next);
+  resolve(vga, blink_on, code, next);
   scroll_if_it_pays(next, out);
   const auto& glyphs = cp437::utf8_glyphs();
   for (int row = 0; row < kRows; ++row) {

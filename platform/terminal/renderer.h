@@ -48,7 +48,13 @@ class Renderer {
   };
   using Frame = std::array<Shown, kColumns * kRows>;
 
-  void resolve(const VgaText& vga, bool blink_on, Frame& next);
+  // The colour each of the 16 text colours shows now, through palette and DAC.
+  using Colours = std::array<ColourCode, 16>;
+  Colours colours(const VgaText& vga) const;
+  static Shown shown(Cell cell, bool blink_enabled, bool blink_on, const Colours& code, bool& blinks);
+  // True when the terminal shows `vga` already, cell for cell.
+  bool front_shows(const VgaText& vga, bool blink_on, const Colours& code);
+  void resolve(const VgaText& vga, bool blink_on, const Colours& code, Frame& next);
   void scroll_if_it_pays(const Frame& next, std::string& out);
   void move_to(int col, int row, std::string& out);
   void set_pen(const Shown& cell, std::string& out);

@@ -1,0 +1,36 @@
+#include "platform/display/frame_pacer.h"
+
+#include <algorithm>
+
+namespace platform {
+
+std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool paced) {
+  if (paced && last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros) return std::nullopt;
+  Frame f;
+  f.blink_on = blink_on_at(now_us);
+  f.repaint = repaint_;
+  if (repaint_) notice_shown_ = false;  // the repaint clears it
+  repaint_ = false;
+  f.too_small = !fits_;
+  f.draw_notice = f.too_small && !notice_shown_;
+  if (f.too_small) notice_shown_ = true;
+  f.bells = bells_;
+  bells_ = 0;
+  return f;
+}
+
+void FramePacer::end(std::uint64_t now_us, bool sent) {
+  if (!sent) return;
+  last_frame_us_ = now_us;
+  ++frames_sent_;
+}
+
+std::optional<std::uint64_t> FramePacer::wake_at(std::uint64_t now_us, bool blinking) const {
+  std::optional<std::uint64_t> wake;
+  auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
+  if (last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros) sooner(*last_frame_us_ + kFrameMicros);
+  if (blinking) sooner((now_us / kBlinkPhaseMicros + 1) * kBlinkPhaseMicros);
+  return wake;
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+// When a display's frames go out, the same for every display (the terminal,
+// a window, a web canvas): at most one frame per VGA refresh, at once when the
+// last went out a refresh ago or more, a repaint of everything after the
+// display lost what it showed, the notice instead of the screen while the
+// display is too small for 80x25 (drawn once), and the bells rung since the
+// last frame. Only times and flags live here: what the display shows (its one
+// front buffer) is the display's own, and it tells whether a frame sent
+// anything, so that a screen standing still costs no frame.
+//
+// Time comes from the caller, so the pacing is tested without a display.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/machine/host.h"
+
+namespace platform {
+
+// One blink phase: 16 frames of the VGA, so a blink cycle is about 2 Hz.
+inline constexpr std::uint64_t kBlinkPhaseMicros = 16 * kFrameMicros;
+
+// The phase blinking cells show in at `now_us`: their character when true.
+constexpr bool blink_on_at(std::uint64_t now_us) { return (now_us / kBlinkPhaseMicros) % 2 == 0; }
+
+class FramePacer {
+ public:
+  // What the display is to draw for the frame at hand.
+  struct Frame {
+    bool blink_on = true;      // blinking cells show their character
+    bool repaint = false;      // clear the display and draw everything
+    bool too_small = false;    // draw the notice, not the screen
+    bool draw_notice = false;  // with too_small: the notice is not on the display yet
+    int bells = 0;             // rung since the last frame
+  };
+
+  // The frame to draw at `now_us`, or nothing while the pace holds a paced
+  // frame back. The bells and the repaint it carries are taken.
+  std::optional<Frame> begin(std::uint64_t now_us, bool paced);
+  // The display drew the frame begun at `now_us`; `sent` when that put
+  // anything on the display, which starts the pace.
+  void end(std::uint64_t now_us, bool sent);
+
+  void ring() { ++bells_; }
+  // The display lost what it showed (cleared, resized, used by another
+  // program): the next frame draws everything.
+  void repaint() { repaint_ = true; }
+  // Whether the display can show the 80x25 screen now.
+  void set_fits(bool fits) { fits_ = fits; }
+
+  // When the display must next wake for a frame: the end of the pace after a
+  // frame, and, while cells blink, the next change of phase. Nothing when
+  // neither is ahead.
+  std::optional<std::uint64_t> wake_at(std::uint64_t now_us, bool blinking) const;
+
+  // How many frames have gone to the display.
+  std::uint64_t frames_sent() const { return frames_sent_; }
+
+ private:
+  bool fits_ = true;
+  bool repaint_ = false;
+  bool notice_shown_ = false;
+  int bells_ = 0;
+  std::optional<std::uint64_t> last_frame_us_;
+  std::uint64_t frames_sent_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,87 @@
+#include "platform/terminal/terminal_input.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+namespace platform::terminal {
+
+namespace {
+
+constexpr std::uint8_t kCtrlC = 0x03;
+constexpr std::uint8_t kCtrlZ = 0x1A;
+
+}  // namespace
+
+void TerminalInput::handle_signals() {
+  for (int sig : signals_->take()) {
+    switch (sig) {
+      case SIGWINCH:
+        terminal_.resized();
+        break;
+      case SIGTSTP:
+        terminal_.suspend();
+        break;
+      case SIGCONT:
+        // Continued after a stop we did not make ourselves.
+        terminal_.resumed();
+        break;
+      default:
+        throw TerminalSignal{sig};
+    }
+  }
+}
+
+void TerminalInput::push_keys(Keyboard& keyboard) {
+  for (const Key& k : keys_) {
+    // Raw mode delivers the terminal's break and suspend keys as bytes.
+    if (k.ascii == kCtrlC) {
+      keys_.clear();
+      throw TerminalSignal{SIGINT};
+    }
+    if (k.ascii == kCtrlZ && signals_->stop_allowed()) {
+      terminal_.suspend();
+      continue;
+    }
+    keyboard.push(k);
+  }
+  keys_.clear();
+}
+
+void TerminalInput::read_keys(Keyboard& keyboard, std::uint64_t now_us) {
+  std::uint8_t buf[4096];
+  ssize_t n = read(terminal_.tty_fd(), buf, sizeof buf);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw TerminalSignal{SIGHUP};  // the terminal is gone
+  if (n > 0) decoder_.feed(buf, static_cast<std::size_t>(n), now_us, keys_);
+  push_keys(keyboard);
+}
+
+void TerminalInput::expire(Keyboard& keyboard, std::uint64_t now_us) {
+  decoder_.expire(now_us, keys_);
+  push_keys(keyboard);
+}
+
+std::optional<std::string> TerminalInput::take_piped_line() {
+  std::size_t nl = piped_buffer_.find('\n');
+  if (nl != std::string::npos) {
+    std::string line = piped_buffer_.substr(0, nl);
+    piped_buffer_.erase(0, nl + 1);
+    return line;
+  }
+  if (piped_buffer_.empty()) return std::nullopt;
+  return std::exchange(piped_buffer_, std::string{});  // a last line without its line end
+}
+
+void TerminalInput::read_pipe() {
+  char buf[4096];
+  ssize_t n = read(*piped_in_fd_, buf, sizeof buf);
+  if (n > 0) {
+    piped_buffer_.append(buf, static_cast<std::size_t>(n));
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    piped_ended_ = true;
+  }
+}
+
+}  // namespace platform::terminal

@@ -1,0 +1,67 @@
+// The input side of the terminal: typed bytes decoded into keys for the
+// keyboard, the signals that end, stop, resume or resize the program, and the
+// lines of a piped standard input. It never waits: the host's wait watches
+// its descriptors and hands it what became readable.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/keyboard.h"
+#include "platform/terminal/input_decoder.h"
+#include "platform/terminal/signals.h"
+#include "platform/terminal/terminal.h"
+
+namespace platform::terminal {
+
+// Thrown from a wait when the program must end: Ctrl-C typed, or SIGINT,
+// SIGTERM, SIGHUP or SIGQUIT received, or the terminal gone (as SIGHUP).
+struct TerminalSignal {
+  int sig;
+};
+
+class TerminalInput {
+ public:
+  // Keys come from `terminal`; `piped_in_fd`, when set, feeds line input.
+  TerminalInput(Terminal& terminal, std::optional<int> piped_in_fd) : terminal_(terminal), piped_in_fd_(piped_in_fd) {}
+
+  // Signals are caught from start to stop.
+  void start() { signals_.emplace(); }
+  void stop() { signals_.reset(); }
+  int signal_fd() const { return signals_->fd(); }
+
+  // Acts on the signals that arrived: a resize or a stop is the terminal's;
+  // any other ends the program (TerminalSignal).
+  void handle_signals();
+  // Reads what the terminal has for us into `keyboard` at `now_us`.
+  void read_keys(Keyboard& keyboard, std::uint64_t now_us);
+  // A lone Esc whose time is up goes into `keyboard` as a key.
+  void expire(Keyboard& keyboard, std::uint64_t now_us);
+  // When a lone Esc falls due, if one is waiting.
+  std::optional<std::uint64_t> deadline() const { return decoder_.deadline(); }
+
+  bool piped() const { return piped_in_fd_.has_value(); }
+  int piped_fd() const { return *piped_in_fd_; }
+  // True when a whole line, or the end of the pipe, is there to take.
+  bool piped_line_ready() const { return piped_ended_ || piped_buffer_.find('\n') != std::string::npos; }
+  // The next line without its line end; nullopt once the pipe has ended.
+  // Only when piped_line_ready.
+  std::optional<std::string> take_piped_line();
+  // Reads what the pipe has now.
+  void read_pipe();
+
+ private:
+  void push_keys(Keyboard& keyboard);
+
+  Terminal& terminal_;
+  std::optional<int> piped_in_fd_;
+  InputDecoder decoder_;
+  std::optional<SignalPipe> signals_;
+  std::vector<Key> keys_;
+  std::string piped_buffer_;
+  bool piped_ended_ = false;
+};
+
+}  // namespace platform::terminal

@@ -1,0 +1,100 @@
+// The frame pacer on a clock of its own: no terminal, no window.
+#include "platform/display/frame_pacer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::FramePacer;
+
+// One VGA refresh at 70 Hz and one blink phase of 16 refreshes, in
+// microseconds, written out.
+constexpr std::uint64_t kRefresh = 14'285;
+constexpr std::uint64_t kPhase = 228'560;
+
+TEST(FramePacer, APacedFrameWaitsOneRefreshAfterAFrameThatSentSomething) {
+  FramePacer p;
+  ASSERT_TRUE(p.begin(1'000, true)) << "the first frame goes at once";
+  p.end(1'000, true);
+  EXPECT_FALSE(p.begin(1'000 + kRefresh - 1, true));
+  EXPECT_TRUE(p.begin(1'000 + kRefresh - 1, false)) << "an unpaced frame is never held back";
+  ASSERT_TRUE(p.begin(1'000 + kRefresh, true));
+  p.end(1'000 + kRefresh, false);
+  EXPECT_TRUE(p.begin(1'000 + kRefresh + 1, true)) << "a frame that sent nothing starts no pace";
+  EXPECT_EQ(p.frames_sent(), 1u);
+}
+
+TEST(FramePacer, BellsAndARepaintGoWithTheNextFrameThatGoesOutOnly) {
+  FramePacer p;
+  p.begin(0, true);
+  p.end(0, true);
+  p.ring();
+  p.ring();
+  p.repaint();
+  EXPECT_FALSE(p.begin(10, true)) << "held back, it takes nothing";
+  std::optional<FramePacer::Frame> f = p.begin(kRefresh, true);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->bells, 2);
+  EXPECT_TRUE(f->repaint);
+  p.end(kRefresh, true);
+  f = p.begin(2 * kRefresh, true);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->bells, 0);
+  EXPECT_FALSE(f->repaint);
+}
+
+TEST(FramePacer, TheNoticeIsDrawnOnceWhileTooSmallAndAgainAfterARepaint) {
+  FramePacer p;
+  p.set_fits(false);
+  struct Step {
+    bool repaint_before;
+    bool fits;
+    bool too_small, draw_notice;
+  };
+  const Step steps[] = {
+      {false, false, true, true},   // first frame too small: the notice
+      {false, false, true, false},  // still too small: it is already there
+      {true, false, true, true},    // resized, still too small: the repaint cleared it
+      {true, true, false, false},   // grown: the screen again
+      {false, false, true, true},   // too small once more
+  };
+  std::uint64_t t = 0;
+  for (const Step& s : steps) {
+    if (s.repaint_before) p.repaint();
+    p.set_fits(s.fits);
+    std::optional<FramePacer::Frame> f = p.begin(t, false);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->too_small, s.too_small) << "at " << t;
+    EXPECT_EQ(f->draw_notice, s.draw_notice) << "at " << t;
+    p.end(t, true);
+    t += kRefresh;
+  }
+}
+
+TEST(FramePacer, BlinkPhasesAreSixteenRefreshesLong) {
+  const std::pair<std::uint64_t, bool> cases[] = {
+      {0, true}, {kPhase - 1, true}, {kPhase, false}, {2 * kPhase - 1, false}, {2 * kPhase, true},
+  };
+  for (auto [t, on] : cases) {
+    EXPECT_EQ(platform::blink_on_at(t), on) << t;
+    FramePacer p;
+    EXPECT_EQ(p.begin(t, false)->blink_on, on) << t;
+  }
+}
+
+TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
+  FramePacer p;
+  EXPECT_EQ(p.wake_at(5'000, false), std::nullopt) << "nothing ahead";
+  EXPECT_EQ(p.wake_at(5'000, true), kPhase);
+  p.begin(5'000, true);
+  p.end(5'000, true);
+  EXPECT_EQ(p.wake_at(6'000, false), 5'000 + kRefresh);
+  EXPECT_EQ(p.wake_at(kPhase - 100, true), kPhase) << "the blink before the pace's end";
+  p.begin(kPhase - 100, true);
+  p.end(kPhase - 100, true);
+  EXPECT_EQ(p.wake_at(kPhase - 50, true), kPhase);
+  EXPECT_EQ(p.wake_at(kPhase + 10, true), kPhase - 100 + kRefresh);
+  EXPECT_EQ(p.wake_at(kPhase - 100 + kRefresh, false), std::nullopt) << "the pace is over";
+}
+
+}  // namespace
