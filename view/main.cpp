@@ -1,5 +1,11 @@
 // The zelkview binary: the viewer on the emulated PC, shown in the terminal.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "platform/launch/launch.h"
+#include "view/pack_folder.h"
 #include "view/zelkview.h"
 
 namespace {
@@ -27,6 +33,18 @@ const platform::BinaryInfo kViewer = {
         "     or no terminal to run in\n",
 };
 
+// After the run, in the folder it ran in: where the pieces were looked for,
+// when none was there.
+void tell_when_no_pieces(const platform::BinaryInfo&, const platform::Options&) {
+  std::error_code error;
+  std::filesystem::path here = std::filesystem::current_path(error);
+  if (error) return;
+  std::string note = zelkview::no_pieces_note(here.string(), zelkview::installed_demo_pack());
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+}
+
 }  // namespace
 
-int main(int argc, char** argv) { return platform::launch(kViewer, zelkview::main, argc, argv); }
+int main(int argc, char** argv) {
+  return platform::launch(kViewer, zelkview::main, argc, argv, tell_when_no_pieces);
+}

@@ -17,13 +17,7 @@ namespace {
 // The selection marker: a small filled square.
 const char marker[] = "\xFE";
 
-// One menu slot: the marker cell that selects it and the command line that
-// shows its piece from the current directory.
-struct slot {
-  int column;
-  int row;
-  const char* command;
-};
+}  // namespace
 
 // In the order the Enter action tests them; the same cells as MENU's list.
 const slot slots[26] = {
@@ -35,6 +29,8 @@ const slot slots[26] = {
     {42, 17, "TYPE LU-06.ANS"}, {42, 18, "TYPE MO-01.ANS"}, {42, 19, "TYPE MO-02.ANS"}, {42, 20, "TYPE MO-03.ANS"},
     {42, 21, "TYPE NE-01.ANS"}, {42, 22, "TYPE NE-02.ANS"},
 };
+
+namespace {
 
 // The three-colour prompt at the cursor, on the background in force, then
 // one key, which nobody looks at.

@@ -1,7 +1,6 @@
 // TYPE: copies a file from the current directory to the console, up to its
 // first Ctrl-Z, so that a SAUCE record after it never shows. The file is read
 // in fixed blocks, so memory stays the same whatever its size.
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/files/any_case_name.h"
 #include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
 
@@ -21,34 +21,6 @@ namespace {
 
 constexpr std::uint8_t kCtrlZ = 0x1A;
 constexpr std::size_t kBlockSize = 16384;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
-// The entry of the current directory named `name` without regard to letter
-// case: the exact spelling when there is one, else the first in byte order of
-// those that match (so the choice does not depend on the directory's order);
-// nullopt when there is none.
-std::optional<std::string> find_entry(std::string_view name) {
-  std::string exact(name);
-  struct stat st;
-  if (lstat(exact.c_str(), &st) == 0) return exact;
-  DIR* dir = opendir(".");
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* e = readdir(dir)) {
-    std::string_view entry = e->d_name;
-    if (same_name(entry, name) && (!found || entry < *found)) found = std::string(entry);
-  }
-  closedir(dir);
-  return found;
-}
 
 // Opens `path` for reading when it is a regular file; -1 otherwise. A
 // directory, device or FIFO is never opened for reading, and O_NONBLOCK makes
@@ -88,7 +60,7 @@ void type_file(Process& p, std::string_view name) {
   // A name with a directory part is not looked up: TYPE reads the current
   // directory only.
   std::optional<std::string> entry;
-  if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos) entry = find_entry(name);
+  if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos) entry = find_any_case(name);
   if (!entry) {
     show_message(p, "File not found - " + std::string(name));
     return;

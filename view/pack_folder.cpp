@@ -1,0 +1,65 @@
+#include "view/pack_folder.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "platform/dos/files/any_case_name.h"
+#include "view/zelkview.h"
+
+#ifndef ZELK_PACK_FROM_BINDIR
+#error "ZELK_PACK_FROM_BINDIR and ZELK_INSTALLED_PACK are set by the build from the install folders"
+#endif
+
+namespace zelkview {
+
+namespace {
+
+// The file name in a slot's "TYPE name".
+std::string_view piece_name(const slot& s) {
+  std::string_view command = s.command;
+  return command.substr(command.find(' ') + 1);
+}
+
+bool is_folder(const std::filesystem::path& p) {
+  std::error_code ignored;
+  return std::filesystem::is_directory(p, ignored);
+}
+
+}  // namespace
+
+int pieces_here() {
+  int found = 0;
+  for (const slot& s : slots)
+    if (platform::find_any_case(piece_name(s))) ++found;
+  return found;
+}
+
+std::optional<std::string> installed_demo_pack() {
+  std::error_code error;
+  std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path beside = (binary.parent_path() / ZELK_PACK_FROM_BINDIR).lexically_normal();
+    if (is_folder(beside)) return beside.string();
+  }
+  if (is_folder(ZELK_INSTALLED_PACK)) return std::string(ZELK_INSTALLED_PACK);
+  return std::nullopt;
+}
+
+std::string no_pieces_note(const std::string& looked_in, const std::optional<std::string>& demo_pack) {
+  if (pieces_here() > 0) return {};
+  std::string note = "zelkview: none of the 26 pieces (";
+  note += piece_name(slots[0]);
+  note += " to ";
+  note += piece_name(slots[25]);
+  note += ") is in " + looked_in;
+  if (demo_pack)
+    note += "; the demo pack is in " + *demo_pack + ": zelkview -C " + *demo_pack;
+  else
+    note += "; give the pack's folder with -C DIR";
+  return note;
+}
+
+}  // namespace zelkview

@@ -1,0 +1,25 @@
+// The folder the viewer reads its pieces from, seen from outside the DOS
+// program: a viewer started where there is no pack shows 26 "File not found"
+// messages, and the person who started it is told where it looked and where
+// the demo pack that comes with it is.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace zelkview {
+
+// How many of the 26 pieces the current directory holds, in any letter case.
+int pieces_here();
+
+// The demo pack installed with the viewer, beside the running binary
+// (BINDIR/../share/zelk/pack, wherever the whole was installed), else in the
+// folder the build was configured to install it in; nullopt when neither is
+// there, as for a binary run from its build folder.
+std::optional<std::string> installed_demo_pack();
+
+// The line for standard error when the current directory, `looked_in`,
+// holds none of the pieces; empty when it holds any.
+std::string no_pieces_note(const std::string& looked_in, const std::optional<std::string>& demo_pack);
+
+}  // namespace zelkview
