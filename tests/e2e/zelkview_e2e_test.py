@@ -1,6 +1,6 @@
 """The art pack viewer end to end: the built zelkview run in tmux on the demo
 pack as a person would run it: the title, moves on the menu, a piece and back,
-a tall piece, and both ways out.
+a tall piece, both ways out, and the pack's folder given with -C.
 
     python3 tests/e2e/zelkview_e2e_test.py BUILD/view/zelkview PACK_DIR
     python3 tests/e2e/zelkview_e2e_test.py --cpu BUILD/view/zelkview PACK_DIR
@@ -9,6 +9,7 @@ a tall piece, and both ways out.
 
 import os
 import re
+import shlex
 import sys
 import time
 import unittest
@@ -111,6 +112,43 @@ class ViewerEndToEnd(TmuxTestCase):
         self.t.send_keys("Escape")
         self.assertEqual(self.t.wait_exit(), 1)
         self.assert_restored()
+
+    def test_the_packs_folder_given_with_dash_c(self):
+        err = self.path("stderr")
+        self.t.start(f"{shlex.quote(PROGRAM)} -C {shlex.quote(PACK)} 2> {shlex.quote(err)}", cwd=self.tmp.name)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Right", "Down", "Down", "Enter")
+        self.t.wait_for_text("moonrise")  # LU-01.ANS
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        with open(err) as f:
+            self.assertEqual(f.read(), "")
+
+    def test_a_folder_without_pieces_is_told_after_the_run(self):
+        empty = os.path.realpath(self.path("empty"))
+        os.mkdir(empty)
+        err = self.path("stderr")
+        self.t.start(f"{shlex.quote(PROGRAM)} 2> {shlex.quote(err)}", cwd=empty)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Enter")
+        self.t.wait_for_text("File not found - KA-01.ANS")  # the viewer runs as it always did
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Escape")
+        self.assertEqual(self.t.wait_exit(), 1)
+        self.assert_restored()
+        with open(err) as f:
+            told = f.read()
+        self.assertEqual(told.count("\n"), 1, told)
+        self.assertTrue(told.startswith(f"zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in {empty}; "),
+                        told)
+        self.assertIn(" -C ", told)
 
 
 def cpu_on_the_menu(seconds=10.0):

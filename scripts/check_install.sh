@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# What a packager and a new user would do, on the committed tree alone: a
+# Release build without the tests (GoogleTest hidden), installed into a
+# DESTDIR; the installed binaries' options, man pages and desktop entries
+# checked; the installed viewer run on the installed pack; then the Debian
+# package built and its contents and dependencies checked.
+#   scripts/check_install.sh [WORK_DIR]   (default: a temporary folder)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo=$PWD
+work=${1:-$(mktemp -d)}
+mkdir -p "$work"
+src=$work/src build=$work/build root=$work/root prefix=/usr
+fail() { echo "check_install: $*" >&2; exit 1; }
+
+# The committed tree only: what a clean clone holds.
+rm -rf "$src" "$build" "$root"
+mkdir -p "$src"
+git -C "$repo" archive HEAD | tar -x -C "$src"
+
+cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+  -DCMAKE_INSTALL_PREFIX="$prefix" -DZELK_WERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)"
+[ ! -e "$build/tests" ] || fail "tests were configured with BUILD_TESTING=OFF"
+DESTDIR=$root cmake --install "$build" >/dev/null
+
+# The files in place.
+bin=$root$prefix/bin share=$root$prefix/share
+for f in "$bin/zelkview" "$bin/zelkgen2" "$share/man/man1/zelkview.1.gz" "$share/man/man1/zelkgen2.1.gz" \
+  "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop"; do
+  [ -f "$f" ] || fail "not installed: ${f#"$root"}"
+done
+pieces=$(find "$share/zelk/pack" -name '*.ANS' | wc -l)
+[ "$pieces" -eq 26 ] || fail "the installed pack has $pieces pieces, not 26"
+
+# The installed binaries answer their options without a terminal.
+for p in zelkview zelkgen2; do
+  "$bin/$p" --version | grep -q "^$p (zelk) " || fail "$p --version"
+  "$bin/$p" --help | grep -q "^Usage: $p " || fail "$p --help"
+done
+
+# The man pages render without a warning.
+for p in zelkview zelkgen2; do
+  page=$share/man/man1/$p.1.gz
+  out=$(zcat "$page" | groff -ww -z -man 2>&1) && [ -z "$out" ] || fail "groff on $p.1: $out"
+  out=$(zcat "$page" | mandoc -T lint 2>&1) || fail "mandoc on $p.1: $out"
+  out=$(MANWIDTH=80 man -l "$page" 2>&1 >/dev/null) && [ -z "$out" ] || fail "man -l $p.1: $out"
+done
+
+# The desktop entries are valid.
+if command -v desktop-file-validate >/dev/null; then
+  desktop-file-validate "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop"
+fi
+
+# The installed viewer on the installed pack, in a real terminal.
+python3 "$src/tests/e2e/installed_viewer_check.py" "$bin/zelkview" "$share/zelk/pack"
+
+# The Debian package of the same files.
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/zelk_*.deb)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/zelkview ./usr/bin/zelkgen2 ./usr/share/man/man1/zelkview.1.gz ./usr/share/man/man1/zelkgen2.1.gz \
+  ./usr/share/applications/zelkview.desktop ./usr/share/applications/zelkgen2.desktop; do
+  grep -q " $f\$" <<<"$contents" || fail "not in the package: $f"
+done
+in_deb=$(grep -c ' ./usr/share/zelk/pack/.*\.ANS$' <<<"$contents")
+[ "$in_deb" -eq 26 ] || fail "the package holds $in_deb pieces, not 26"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libc6' <<<"$depends" || fail "the package declares no dependencies: '$depends'"
+echo "check_install: $(basename "$deb") ($(dpkg-deb -f "$deb" Installed-Size) KiB installed), Depends: $depends"
