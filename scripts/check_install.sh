@@ -18,7 +18,7 @@ rm -rf "$src" "$build" "$root"
 mkdir -p "$src"
 git -C "$repo" archive HEAD | tar -x -C "$src"
 
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+cmake --no-warn-unused-cli -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
   -DCMAKE_INSTALL_PREFIX="$prefix" -DZELK_WERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)"
 [ ! -e "$build/tests" ] || fail "tests were configured with BUILD_TESTING=OFF"

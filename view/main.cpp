@@ -45,6 +45,4 @@ void tell_when_no_pieces(const platform::BinaryInfo&, const platform::Options&) 
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  return platform::launch(kViewer, zelkview::main, argc, argv, tell_when_no_pieces);
-}
+int main(int argc, char** argv) { return platform::launch(kViewer, zelkview::main, argc, argv, tell_when_no_pieces); }

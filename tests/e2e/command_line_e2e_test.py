@@ -2,10 +2,11 @@
 output, and a mistake told in one line on standard error with status 2 before
 anything starts, on a real terminal (a pseudo-terminal).
 
-    python3 tests/e2e/command_line_e2e_test.py BUILD/gen/zelkgen2 BUILD/view/zelkview VERSION
+    python3 tests/e2e/command_line_e2e_test.py BUILD/gen/zelkgen2 BUILD/view/zelkview VERSION BUILD/packaging
 """
 
 import os
+import re
 import select
 import subprocess
 import sys
@@ -14,6 +15,7 @@ import unittest
 
 BINARIES = {}
 VERSION = None
+MAN_PAGES = None
 
 
 def run_on_a_terminal(program, *args, cwd=None):
@@ -61,6 +63,18 @@ class CommandLine(unittest.TestCase):
                     for section in ("Options:", "Keys:", "Exit status:", "--directory=DIR", "--version"):
                         self.assertIn(section, out)
                     self.assertNotIn("\x1b", out)  # nothing of the full-screen program
+
+    def test_the_man_page_tells_every_option_that_help_lists(self):
+        for name, program in BINARIES.items():
+            with self.subTest(binary=name):
+                listed = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=10).stdout
+                options = set(re.findall(r"^ +(?:-\w, )?--([a-z-]+)", listed, re.MULTILINE))
+                self.assertIn("directory", options)
+                with open(os.path.join(MAN_PAGES, f"{name}.1")) as f:
+                    page = f.read()
+                told = set(re.findall(r"\\-\\-([a-z-]+)", page))
+                self.assertEqual(options - told, set(), "options missing from the man page")
+                self.assertEqual(told - options, set(), "the man page tells options the binary does not take")
 
     def test_help_when_piped_too(self):
         for name, program in BINARIES.items():
@@ -110,5 +124,5 @@ class CommandLine(unittest.TestCase):
 if __name__ == "__main__":
     for path in sys.argv[1:3]:
         BINARIES[os.path.basename(path)] = os.path.abspath(path)
-    VERSION = sys.argv[3]
-    unittest.main(argv=sys.argv[:1] + sys.argv[4:])
+    VERSION, MAN_PAGES = sys.argv[3], sys.argv[4]
+    unittest.main(argv=sys.argv[:1] + sys.argv[5:])
