@@ -26,6 +26,8 @@ struct FileCase {
   int bells;  // characters refused for want of room
 };
 
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
 const std::string kEmpty = std::string("zELK Application\r\n\r") +
                            "Name:  \r\nReal Name: \r\nWhat Can Ya Do: \r\nBoard: \r\n#: \r\nReach: \r\n";
 

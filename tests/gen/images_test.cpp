@@ -3,6 +3,7 @@
 // grey.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <utility>
@@ -31,6 +32,20 @@ struct FixedText {
   std::string text;
   unsigned char attr;
 };
+
+// Code page 437 bytes beyond ASCII as \xNN, so that test names stay plain text.
+void PrintTo(const FixedText& t, std::ostream* os) {
+  *os << t.image_name << " (" << t.col << ", " << t.row << "): \"";
+  for (unsigned char c : t.text) {
+    if (c >= 0x20 && c < 0x7F) {
+      *os << c;
+    } else {
+      const char* hex = "0123456789ABCDEF";
+      *os << "\\x" << hex[c >> 4] << hex[c & 15];
+    }
+  }
+  *os << '"';
+}
 
 class FixedTexts : public ::testing::TestWithParam<FixedText> {};
 

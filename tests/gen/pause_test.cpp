@@ -104,6 +104,8 @@ struct KeyCase {
   std::uint64_t answers_at = 3100;  // after the second pause
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class PauseKeys : public gen_testing::InTemporaryDirectory, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(PauseKeys, EndAPauseOnlyAtTheEndOfACycle) {

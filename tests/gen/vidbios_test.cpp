@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ostream>
 
 #include "platform/headless/headless_host.h"
 #include "platform/libc/console.h"
@@ -85,6 +86,8 @@ struct CallCase {
   void (*call)();
   std::uint16_t ax, bx, cx;
 };
+
+void PrintTo(const CallCase& c, std::ostream* os) { *os << c.name; }
 
 const CallCase kCalls[] = {
     {"SetVideoMode(103h)", [] { SetVideoMode(0x103); }, 0x0003, 0, 0},
