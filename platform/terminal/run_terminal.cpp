@@ -55,6 +55,9 @@ int run_in_terminal(Program program, const char* name) {
     TerminalSession session(host, machine);
     try {
       status = run_program(process, program);
+      // A signal after the program's last wait (a write of ZELK.APP beyond
+      // a file size limit, just before the end) ends the process all the same.
+      ending_signal = host.pending_ending_signal();
     } catch (const terminal::TerminalSignal& s) {
       ending_signal = s.sig;
     }

@@ -131,6 +131,15 @@ void TerminalHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_
   pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
 }
 
+int TerminalHost::pending_ending_signal() {
+  try {
+    input_.handle_signals();
+  } catch (const TerminalSignal& s) {
+    return s.sig;
+  }
+  return 0;
+}
+
 std::optional<std::string> TerminalHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
   if (!input_.piped()) return std::nullopt;
   while (!input_.piped_line_ready()) {

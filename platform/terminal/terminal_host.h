@@ -40,6 +40,10 @@ class TerminalHost : public Host {
   bool line_input_is_piped() const override { return input_.piped(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
+  // A signal that ends the process and came after the program's last wait
+  // (0 if none): the process ends by it all the same.
+  int pending_ending_signal();
+
   // How many frames have gone to the terminal.
   std::uint64_t frames_sent() const { return pacer_.frames_sent(); }
 

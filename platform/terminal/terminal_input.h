@@ -16,8 +16,9 @@
 
 namespace platform::terminal {
 
-// Thrown from a wait when the program must end: Ctrl-C typed, or SIGINT,
-// SIGTERM, SIGHUP or SIGQUIT received, or the terminal gone (as SIGHUP).
+// Thrown from a wait when the program must end: Ctrl-C typed, a signal
+// received whose default action ends the process, or the terminal gone (as
+// SIGHUP).
 struct TerminalSignal {
   int sig;
 };

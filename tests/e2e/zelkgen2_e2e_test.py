@@ -5,6 +5,7 @@ person would run it, from the logo to the credits.
 """
 
 import os
+import signal
 import sys
 import time
 import unittest
@@ -77,6 +78,20 @@ class GeneratorEndToEnd(TmuxTestCase):
         with open(self.path("ZELK.APP/inside")) as f:
             self.assertEqual(f.read(), "mine")
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
+    def test_a_file_size_limit_ends_the_run_by_sigxfsz_with_the_answers_told(self):
+        # The limit stops the write of ZELK.APP; the message goes to the
+        # terminal, which no file size limit applies to.
+        self.t.start(f"sh -c 'ulimit -f 0; exec {PROGRAM}'", cwd=self.tmp.name)
+        self.fill_in_the_form()
+        self.assertEqual(self.t.wait_exit(), 128 + signal.SIGXFSZ)
+        lines = [line.rstrip() for line in self.t.text(history=True).splitlines()]
+        self.assertIn("ZELK.APP could not be written: File too large. What it was to hold:", lines)
+        for prefix, answer in zip(PREFIXES, ANSWERS):
+            self.assertIn(prefix + answer, lines)
+        self.assertEqual(os.listdir(self.tmp.name), [], "neither ZELK.APP nor a temporary file")
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+        self.assertTrue(self.t.cursor_visible())
 
 
 if __name__ == "__main__":
