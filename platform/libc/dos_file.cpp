@@ -1,6 +1,7 @@
 #include "platform/libc/dos_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <memory>
@@ -34,13 +35,19 @@ std::string readable_lines(std::string_view text) {
   return out;
 }
 
+// Why a file could not be written, in DOS's words where DOS had them.
+std::string reason(int error) {
+  if (error == EACCES || error == EPERM) return "Access denied";
+  return std::strerror(error);
+}
+
 // Puts the file in place; when that fails, keeps the word of it and the
 // content for the user.
 bool commit(Process& p, const TextFile& file) {
   int error = replace_file(file.name(), file.bytes());
   if (error == 0) return true;
-  p.messages_after_exit.push_back(file.name() + " could not be written: " + std::strerror(error) +
-                                  ". What it was to hold:\n" + readable_lines(file.text()));
+  p.messages_after_exit.push_back(file.name() + " could not be written: " + reason(error) + ". What it was to hold:\n" +
+                                  readable_lines(file.text()));
   return false;
 }
 

@@ -1,13 +1,16 @@
 // ZELK.APP: its exact bytes, how it replaces what was there, and what the
 // user is told when it cannot be written.
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "platform/dos/files/replace_file.h"
 #include "platform/headless/screen_dump.h"
 #include "screens/app4.h"
 #include "tests/gen/generator_run.h"
@@ -141,6 +144,103 @@ TEST_F(Replacing, ANewFileGetsReadAndWriteAsTheUmaskAllows) {
   EXPECT_EQ(entries, 1);
 }
 
+// The replacement keeps the old file's permission bits, and (where the
+// process may set them, that is as root) its owner and group: an application
+// kept private stays private.
+class KeepsProtection : public gen_testing::InTemporaryDirectory, public ::testing::WithParamInterface<mode_t> {};
+
+TEST_P(KeepsProtection, ModeOwnerAndGroupOfTheOldFile) {
+  { std::ofstream("ZELK.APP", std::ios::binary) << std::string(500, 'x'); }
+  ASSERT_EQ(chmod("ZELK.APP", GetParam()), 0);
+  bool as_root = geteuid() == 0;
+  if (as_root) {
+    ASSERT_EQ(chown("ZELK.APP", 65534, 65534), 0);
+  }
+  struct stat before {};
+  ASSERT_EQ(stat("ZELK.APP", &before), 0);
+  mode_t previous = umask(0);  // the umask has no say over a file that was there
+  TestMachine tm;
+  press_through_both_pauses(tm);
+  type_answers(tm, {"", "", "", "", "", ""});
+  tm.run(zelkgen2::main);
+  umask(previous);
+  EXPECT_EQ(file_bytes("ZELK.APP"), kEmpty);
+  struct stat after {};
+  ASSERT_EQ(stat("ZELK.APP", &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino) << "replaced, not rewritten in place";
+  EXPECT_EQ(after.st_mode & 07777, GetParam());
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, KeepsProtection, ::testing::Values(0600, 0640, 0604, 0660, 0666),
+                         [](const ::testing::TestParamInfo<mode_t>& info) {
+                           char name[16];
+                           std::snprintf(name, sizeof name, "Mode%04o", info.param);
+                           return std::string(name);
+                         });
+
+// What a killed run can leave: its new file named just before the rename.
+// The next run removes it, but not that of a run still going.
+using KilledRun = gen_testing::InTemporaryDirectory;
+
+int entries_in(const std::filesystem::path& dir) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++n;
+  return n;
+}
+
+// Starts a child that replaces ZELK.APP with "secret answers" and stops just
+// before the rename: killed there, or waiting there for ever.
+pid_t replacing_child(void (*before_rename)()) {
+  pid_t child = fork();
+  if (child == 0) {
+    platform::replace_file("ZELK.APP", "secret answers", before_rename);
+    _exit(0);
+  }
+  return child;
+}
+
+void run_the_generator_again() {
+  TestMachine tm;
+  press_through_both_pauses(tm);
+  type_answers(tm, {"", "", "", "", "", ""});
+  tm.run(zelkgen2::main);
+}
+
+// Ends a child however the test ends.
+struct ChildGuard {
+  pid_t pid;
+  ~ChildGuard() {
+    if (pid > 0 && kill(pid, SIGKILL) == 0) waitpid(pid, nullptr, 0);
+  }
+};
+
+TEST_F(KilledRun, LeavesNoCopyOfTheAnswersOnceTheNextRunHasEnded) {
+  { std::ofstream("ZELK.APP", std::ios::binary) << "old"; }
+  ChildGuard waiting{replacing_child([] {
+    for (;;) pause();
+  })};
+  for (int i = 0; i < 500 && entries_in(dir()) < 2; ++i) usleep(10'000);
+  ASSERT_EQ(entries_in(dir()), 2) << "ZELK.APP and the new file of the run still going";
+  pid_t killed = replacing_child([] { raise(SIGKILL); });
+  int status = 0;
+  ASSERT_EQ(waitpid(killed, &status, 0), killed);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_EQ(file_bytes("ZELK.APP"), "old");
+  ASSERT_EQ(entries_in(dir()), 3) << "and that of the killed run";
+
+  run_the_generator_again();
+  EXPECT_EQ(file_bytes("ZELK.APP"), kEmpty);
+  EXPECT_EQ(entries_in(dir()), 2) << "the killed run's file is gone, that of the run still going stays";
+
+  kill(waiting.pid, SIGKILL);
+  ASSERT_EQ(waitpid(waiting.pid, &status, 0), waiting.pid);
+  waiting.pid = -1;
+  run_the_generator_again();
+  EXPECT_EQ(entries_in(dir()), 1);
+}
+
 using CannotWrite = gen_testing::InTemporaryDirectory;
 
 const std::vector<std::string> kAnswers = {"Nyx", "Ada Tillman", "ANSi", "The Rusty Anchor", "555-0199", "email"};
@@ -184,38 +284,81 @@ TEST_F(CannotWrite, ADirectoryInTheWayIsReportedWithTheAnswersAndTheRunGoesOn) {
   EXPECT_EQ(entries, 1);  // no temporary file left behind
 }
 
-TEST_F(CannotWrite, ADirectoryWithoutWritePermissionForAnUnprivilegedUser) {
-  // Root may write anywhere: the run is made in a child that has given that up.
-  ASSERT_EQ(chmod(dir().c_str(), getuid() == 0 ? 0755 : 0555), 0);
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    close(pipe_ends[0]);
-    if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
+// A generator run that types kAnswers, as it ended: its exit status and what
+// it said after exit. With `unprivileged`, root first gives up its rights,
+// in a child process, as user and group 65534 (another user runs as itself).
+struct Report {
+  int status = -1;
+  std::string messages;
+};
+
+Report run_typing_the_answers(bool unprivileged) {
+  auto run = [] {
     TestMachine tm;
     press_through_both_pauses(tm);
     type_answers(tm, kAnswers);
     RunResult r = tm.run(zelkgen2::main);
-    std::string report = std::to_string(r.exit_status.value_or(-1)) + "\n";
-    for (const std::string& m : tm.process().messages_after_exit) report += m;
-    ssize_t written = write(pipe_ends[1], report.data(), report.size());
-    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 3);
+    Report report{r.exit_status.value_or(-1), ""};
+    for (const std::string& m : tm.process().messages_after_exit) report.messages += m;
+    return report;
+  };
+  if (!unprivileged || getuid() != 0) return run();
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    close(pipe_ends[0]);
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    Report r = run();
+    std::string bytes = std::to_string(r.status) + "\n" + r.messages;
+    ssize_t written = write(pipe_ends[1], bytes.data(), bytes.size());
+    _exit(written == static_cast<ssize_t>(bytes.size()) ? 0 : 3);
   }
   close(pipe_ends[1]);
-  std::string report;
+  std::string bytes;
   char buffer[512];
   for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
-    report.append(buffer, static_cast<std::size_t>(n));
+    bytes.append(buffer, static_cast<std::size_t>(n));
   close(pipe_ends[0]);
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  ASSERT_EQ(WEXITSTATUS(status), 0);
-  ASSERT_EQ(report.substr(0, 2), "1\n");
-  expect_word_of_failure({report.substr(2)}, "Permission denied");
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+  std::size_t nl = bytes.find('\n');
+  return {std::stoi(bytes.substr(0, nl)), bytes.substr(nl + 1)};
+}
+
+TEST_F(CannotWrite, ADirectoryWithoutWritePermissionForAnUnprivilegedUser) {
+  // Root may write anywhere: the run is made by a user that is not root.
+  ASSERT_EQ(chmod(dir().c_str(), getuid() == 0 ? 0755 : 0555), 0);
+  Report r = run_typing_the_answers(true);
+  ASSERT_EQ(r.status, 1);
+  expect_word_of_failure({r.messages}, "Access denied");
   EXPECT_FALSE(std::filesystem::exists("ZELK.APP"));
 }
+
+// A read-only ZELK.APP is not replaced, as DOS's fopen refused it, even in a
+// directory where it could be renamed over; for root too, by its mode bits.
+class ReadOnly : public gen_testing::InTemporaryDirectory, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReadOnly, FileIsLeftAloneAndTheAnswersAreToldWithAccessDenied) {
+  bool unprivileged = GetParam();
+  ASSERT_EQ(chmod(dir().c_str(), 0777), 0);
+  { std::ofstream("ZELK.APP", std::ios::binary) << "kept as it was"; }
+  ASSERT_EQ(chmod("ZELK.APP", 0444), 0);
+  Report r = run_typing_the_answers(unprivileged);
+  ASSERT_EQ(r.status, 1);
+  expect_word_of_failure({r.messages}, "Access denied");
+  EXPECT_EQ(file_bytes("ZELK.APP"), "kept as it was");
+  struct stat st {};
+  ASSERT_EQ(stat("ZELK.APP", &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir())) ++entries;
+  EXPECT_EQ(entries, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(AsThisUserAndAsAnother, ReadOnly, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Unprivileged" : "ThisUser";
+                         });
 
 }  // namespace

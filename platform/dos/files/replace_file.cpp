@@ -1,10 +1,15 @@
 #include "platform/dos/files/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
+#include <optional>
 
 namespace platform {
 
@@ -21,17 +26,82 @@ std::string name_of(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Creates a hidden file of a name not yet taken beside `path`. The mode 0666
-// lets the umask decide, as for any file a program creates.
-int create_beside(const std::string& path, std::string& temporary) {
+// Our temporary files beside `path` are named ".NAME.PID.SERIAL.tmp", in
+// `path`'s directory.
+std::string temporary_beside(const std::string& path) {
   static unsigned serial = 0;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    temporary = directory_of(path) + "." + name_of(path) + "." + std::to_string(getpid()) + "." +
-                std::to_string(serial++) + ".tmp";
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+  return directory_of(path) + "." + name_of(path) + "." + std::to_string(getpid()) + "." + std::to_string(serial++) +
+         ".tmp";
+}
+
+// The process id in a temporary name of ours for `name`, if `entry` is one.
+std::optional<pid_t> owner_of_temporary(std::string_view entry, std::string_view name) {
+  std::string_view prefix = ".", suffix = ".tmp";
+  if (entry.size() < 1 + name.size() + 1 || entry.substr(0, 1) != prefix || entry.substr(1, name.size()) != name ||
+      entry.size() < suffix.size() || entry.substr(entry.size() - suffix.size()) != suffix)
+    return std::nullopt;
+  std::string_view rest = entry.substr(1 + name.size());
+  rest.remove_suffix(suffix.size());
+  // ".PID.SERIAL", both decimal.
+  if (rest.empty() || rest[0] != '.') return std::nullopt;
+  rest.remove_prefix(1);
+  std::size_t dot = rest.find('.');
+  if (dot == std::string_view::npos || dot == 0 || dot + 1 == rest.size()) return std::nullopt;
+  auto digits = [](std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; };
+  if (!digits(rest.substr(0, dot)) || !digits(rest.substr(dot + 1))) return std::nullopt;
+  pid_t pid = 0;
+  auto [end, ec] = std::from_chars(rest.data(), rest.data() + dot, pid);
+  if (ec != std::errc() || pid <= 0) return std::nullopt;
+  return pid;
+}
+
+// A run killed between naming its new file and renaming it leaves that file
+// behind, with the answers in it: the next run removes those of processes
+// that no longer exist, when they are files of this user.
+void sweep_stale_temporaries(const std::string& path) {
+  std::string dir = directory_of(path);
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return;
+  std::string name = name_of(path);
+  while (dirent* e = readdir(d)) {
+    std::optional<pid_t> pid = owner_of_temporary(e->d_name, name);
+    if (!pid || *pid == getpid() || kill(*pid, 0) == 0 || errno != ESRCH) continue;
+    struct stat st {};
+    if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+      continue;
+    unlinkat(dirfd(d), e->d_name, 0);
   }
-  return -1;
+  closedir(d);
+}
+
+// What the replacement takes over from the file it replaces.
+struct Protection {
+  mode_t mode = 0;
+  std::optional<std::pair<uid_t, gid_t>> owner;  // set when there was a file
+};
+
+mode_t current_umask() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return mask;
+}
+
+// The file at `path` (a symbolic link followed) is replaced only if this
+// process may write it, as DOS's fopen refused a read-only file; root, whom
+// the kernel lets write anything, goes by the mode bits. No file there: the
+// new one gets read and write permission for all, less the umask.
+int may_replace(const std::string& path, Protection& p) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT) return errno;
+    p.mode = 0666 & ~current_umask();
+    return 0;
+  }
+  if (S_ISDIR(st.st_mode)) return EISDIR;
+  p.mode = st.st_mode & 07777;
+  p.owner = std::pair{st.st_uid, st.st_gid};
+  if (geteuid() == 0) return (st.st_mode & 0222) != 0 ? 0 : EACCES;
+  return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 bool write_all(int fd, std::string_view bytes) {
@@ -47,19 +117,87 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-}  // namespace
+// Writes the content and gives the file the old one's owner, group and mode.
+// The content reaches the disk before the name does, so that a crash cannot
+// leave an empty file under the old name.
+int fill(int fd, std::string_view bytes, const Protection& p) {
+  if (!write_all(fd, bytes)) return errno;
+  if (p.owner && (p.owner->first != geteuid() || p.owner->second != getegid())) {
+    // Only root may give a file away; a member of the group may still keep
+    // the group. Failing both, the file is this user's, with the old mode.
+    if (fchown(fd, p.owner->first, p.owner->second) != 0) {
+      int ignored = fchown(fd, static_cast<uid_t>(-1), p.owner->second);
+      (void)ignored;
+    }
+  }
+  if (fchmod(fd, p.mode) != 0) return errno;
+  return fsync(fd) == 0 ? 0 : errno;
+}
 
-int replace_file(const std::string& path, std::string_view bytes) {
-  std::string temporary;
+// A file with no name in the directory of `path`: killed at any moment
+// before it is named, the process leaves nothing of it behind.
+int open_unnamed_beside(const std::string& path) {
+  std::string dir = directory_of(path);
+  return open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+}
+
+// Gives the unnamed file `fd` a temporary name of ours beside `path`.
+int name_beside(int fd, const std::string& path, std::string& temporary) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_beside(path);
+    int linked = linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    // Without /proc, the privileged form.
+    if (linked != 0 && errno == ENOENT) linked = linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH);
+    if (linked == 0) {
+      temporary = name;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+// Where the file system has no unnamed files: a named one from the start,
+// readable by this user only until it is complete.
+int create_beside(const std::string& path, std::string& temporary) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = temporary_beside(path);
+    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) temporary = name;
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// The new file, complete, under a temporary name of ours beside `path`.
+int prepare(const std::string& path, std::string_view bytes, const Protection& protection, std::string& temporary) {
+  if (int fd = open_unnamed_beside(path); fd >= 0) {
+    int error = fill(fd, bytes, protection);
+    bool named = error == 0 && name_beside(fd, path, temporary) == 0;
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error != 0 || named) return error;
+    // It could not be given a name (no /proc, say): written again below.
+  }
   int fd = create_beside(path, temporary);
   if (fd < 0) return errno;
-  // The content reaches the disk before the name does, so that a crash
-  // cannot leave an empty file under the old name.
-  bool written = write_all(fd, bytes) && fsync(fd) == 0;
-  int error = written ? 0 : errno;
+  int error = fill(fd, bytes, protection);
   if (close(fd) != 0 && error == 0) error = errno;
+  return error;
+}
+
+}  // namespace
+
+int replace_file(const std::string& path, std::string_view bytes, void (*before_rename)()) {
+  sweep_stale_temporaries(path);
+  Protection protection;
+  if (int refused = may_replace(path, protection); refused != 0) return refused;
+  std::string temporary;
+  int error = prepare(path, bytes, protection, temporary);
+  if (error == 0 && before_rename != nullptr) before_rename();
   if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temporary.c_str());
+  if (error != 0 && !temporary.empty()) unlink(temporary.c_str());
   return error;
 }
 
