@@ -23,9 +23,10 @@ const platform::BinaryInfo kGenerator = {
         "  Enter        ends the answer and moves to the next question\n"
         "  Ctrl-Z       ends the answers here; the rest stay blank\n",
     .exit_statuses =
+        "  0  the script ended before the generator did\n"
         "  1  the run ended (the DOS program always ended with 1)\n"
-        "  2  a mistake on the command line, a folder that cannot be entered,\n"
-        "     or no terminal to run in\n",
+        "  2  a mistake on the command line or in the script, a folder that\n"
+        "     cannot be entered, no terminal to run in, or a snap not written\n",
 };
 
 }  // namespace

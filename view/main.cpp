@@ -29,8 +29,9 @@ const platform::BinaryInfo kViewer = {
     .exit_statuses =
         "  0  quit with Q or PgDn\n"
         "  1  quit with Esc\n"
-        "  2  a mistake on the command line, a folder that cannot be entered,\n"
-        "     or no terminal to run in\n",
+        "  0  also: the script ended before the viewer\n"
+        "  2  a mistake on the command line or in the script, a folder that\n"
+        "     cannot be entered, no terminal to run in, or a snap not written\n",
 };
 
 // After the run, in the folder it ran in: where the pieces were looked for,

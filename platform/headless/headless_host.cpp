@@ -47,8 +47,8 @@ WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundred
   return c;
 }
 
-void HeadlessHost::key_at(std::uint64_t ms, Key key) {
-  Scheduled s{ms * 1000, key};
+void HeadlessHost::key_at_us(std::uint64_t us, Key key) {
+  Scheduled s{us, key};
   auto pos = std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(next_key_), keys_.end(), s,
                               [](const Scheduled& a, const Scheduled& b) { return a.t_us < b.t_us; });
   keys_.insert(pos, s);

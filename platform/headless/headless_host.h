@@ -33,11 +33,13 @@ class HeadlessHost : public Host {
   explicit HeadlessHost(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
 
   // Schedules a key at `ms` virtual milliseconds from the start.
-  void key_at(std::uint64_t ms, Key key);
+  void key_at(std::uint64_t ms, Key key) { key_at_us(ms * 1000, key); }
+  void key_at_us(std::uint64_t us, Key key);
   // Schedules one key per byte of `text` (code page 437), all at `ms`.
   void type_at(std::uint64_t ms, std::string_view text);
   // Ends the run when the clock reaches `ms`.
   void stop_at(std::uint64_t ms) { stop_us_ = ms * 1000; }
+  void stop_at_us(std::uint64_t us) { stop_us_ = us; }
   // Lines that gets reads as if standard input were piped.
   void pipe_lines(std::vector<std::string> lines);
 

@@ -32,6 +32,19 @@ std::string dump_screen(const VgaText& vga) {
   return out;
 }
 
+std::string screen_text(const VgaText& vga) {
+  std::string out;
+  const auto& glyphs = cp437::utf8_glyphs();
+  for (int row = 0; row < kRows; ++row) {
+    for (int col = 0; col < kColumns; ++col) {
+      const auto& g = glyphs[vga.at(col, row).ch];
+      out.append(g.bytes, g.length);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
 std::string text_at(const VgaText& vga, int col, int row, int length) {
   std::string out;
   for (int i = 0; i < length && col - 1 + i < kColumns; ++i) out += static_cast<char>(vga.at(col - 1 + i, row - 1).ch);

@@ -11,6 +11,10 @@ namespace platform {
 // attribute bytes in hex, and the cursor's place (1-based).
 std::string dump_screen(const VgaText& vga);
 
+// The screen as a person reads it: 25 lines of 80 glyphs (UTF-8), 00h as a
+// blank, each line ended by LF.
+std::string screen_text(const VgaText& vga);
+
 // The code page 437 characters of `length` cells from (col, row), 1-based.
 std::string text_at(const VgaText& vga, int col, int row, int length);
 

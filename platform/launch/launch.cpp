@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "platform/script/script_run.h"
 #include "platform/terminal/run_terminal.h"
 
 namespace platform {
@@ -33,6 +36,16 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
       break;
   }
   const Options& options = line.options;
+  // A script's files are named from where the command was started.
+  std::string start_dir;
+  if (!options.script.empty()) {
+    std::vector<char> here(4096);
+    if (getcwd(here.data(), here.size()) == nullptr) {
+      put(std::string(binary.name) + ": cannot tell the current folder: " + std::strerror(errno) + '\n', stderr);
+      return 2;
+    }
+    start_dir = here.data();
+  }
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
     int error = errno;
     put(std::string(binary.name) + ": cannot enter the folder '" + options.directory + "': " + std::strerror(error) +
@@ -40,7 +53,8 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
         stderr);
     return 2;
   }
-  int status = run_in_terminal(program, binary.name);
+  int status = options.script.empty() ? run_in_terminal(program, binary.name)
+                                      : script::run_file(options.script, start_dir, program, binary.name);
   if (after_run != nullptr) after_run(binary, options);
   return status;
 }

@@ -1,6 +1,7 @@
 // Where the programs' binaries start: the command line read, --help or
 // --version answered, the folder changed to, then the DOS program run on the
-// display the options choose (the terminal unless one chooses another).
+// display the options choose: the terminal, or with --script the headless
+// machine.
 #pragma once
 
 #include "platform/runner/run_program.h"

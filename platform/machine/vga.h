@@ -42,6 +42,7 @@ struct VgaText {
   bool blink_enabled = true;  // attribute bit 7 blinks rather than brightening the background
 
   VgaText() { set_mode3(true); }
+  friend bool operator==(const VgaText&, const VgaText&) = default;
 
   // What a mode-3 set does: default palette and DAC, blink on, underline
   // cursor at the top left, and (unless `clear` is false) every cell 0720h.

@@ -23,7 +23,7 @@ int map_size(std::size_t n) {
 
 }  // namespace
 
-void GifAnimation::add(const IndexedPicture& picture, int hundredths) {
+void GifAnimation::add(const IndexedPicture& picture, std::uint64_t start_us) {
   // The rectangle of pixels whose colour differs from the frame before (all
   // of it for the first); an unchanged picture still needs a frame for its
   // time, one pixel big.
@@ -39,7 +39,7 @@ void GifAnimation::add(const IndexedPicture& picture, int hundredths) {
       }
     if (right < 0) left = right = top = bottom = 0;
   }
-  Frame f{left, top, right - left + 1, bottom - top + 1, picture.palette, {}, std::max(1, hundredths)};
+  Frame f{left, top, right - left + 1, bottom - top + 1, picture.palette, {}, start_us};
   if (f.palette.empty()) f.palette.push_back(Rgb{});
   f.pixels.reserve(static_cast<std::size_t>(f.width) * f.height);
   for (int y = top; y <= bottom; ++y)
@@ -48,11 +48,14 @@ void GifAnimation::add(const IndexedPicture& picture, int hundredths) {
   last_ = picture;
 }
 
-std::vector<std::uint8_t> GifAnimation::encode(std::string& error) const {
+std::vector<std::uint8_t> GifAnimation::encode(std::uint64_t end_us, std::string& error) const {
   if (frames_.empty()) {
     error = "GIF: no frame";
     return {};
   }
+  std::vector<std::uint64_t> starts;
+  for (const Frame& f : frames_) starts.push_back(f.start_us);
+  std::vector<int> delays = hundredths_between(starts, end_us);
   std::vector<std::uint8_t> out;
   int code = 0;
   GifFileType* gif = EGifOpen(&out, write_bytes, &code);
@@ -73,10 +76,11 @@ std::vector<std::uint8_t> GifAnimation::encode(std::string& error) const {
       EGifPutExtensionBlock(gif, 11, "NETSCAPE2.0") == GIF_ERROR || EGifPutExtensionBlock(gif, 3, kLoop) == GIF_ERROR ||
       EGifPutExtensionTrailer(gif) == GIF_ERROR)
     return fail();
-  for (const Frame& f : frames_) {
+  for (std::size_t i = 0; i < frames_.size(); ++i) {
+    const Frame& f = frames_[i];
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;  // the next frame paints over this one
-    control.DelayTime = f.hundredths;
+    control.DelayTime = delays[i];
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType block[4];
     EGifGCBToExtension(&control, block);

@@ -29,8 +29,18 @@ std::string set_directory(CommandLine& line, std::string_view dir) {
   return no_error();
 }
 
+std::string set_script(CommandLine& line, std::string_view file) {
+  if (file.empty()) return "an empty file name";
+  line.options.script = file;
+  return no_error();
+}
+
 const std::array kOptions = {
     OptionSpec{'C', "directory", "DIR", nullptr, kBothBinaries, set_directory},
+    OptionSpec{'\0', "script", "FILE",
+               "run on a headless machine with a virtual clock, no terminal,\n"
+               "following the script FILE (- for standard input); see Scripts",
+               kBothBinaries, set_script},
     OptionSpec{'h', "help", nullptr, "show this help and exit", kBothBinaries, ask_help},
     OptionSpec{'\0', "version", nullptr, "show the version and exit", kBothBinaries, ask_version},
 };
@@ -136,6 +146,27 @@ class Parser {
   CommandLine line_;
 };
 
+// What a script may say: the same for both binaries.
+constexpr const char* kScriptHelp =
+    "\nScripts:\n"
+    "  A script has one command a line; blank lines and lines starting with # are\n"
+    "  skipped. The clock starts at 9:05:07 on 5 January 1995 and moves only as\n"
+    "  the script says. File names are taken from the folder the command was\n"
+    "  started in (before -C).\n"
+    "  wait SECONDS         let that much time pass (a decimal number: 2, 0.5)\n"
+    "  key NAME...          press keys: Enter Esc Space Tab Backspace Up Down Left\n"
+    "                       Right Home End PgUp PgDn Ins Del F1..F12, a character\n"
+    "                       for itself, with Shift- Ctrl- Alt- before (Alt-F1)\n"
+    "  type TEXT            type the rest of the line\n"
+    "  snap FILE            write the screen as it is now: FILE.png the VGA's\n"
+    "                       picture (720x400), FILE.txt its 25 lines as UTF-8\n"
+    "  record FILE SECONDS  let that much time pass and write every changed frame\n"
+    "                       (70 a second) to FILE.gif\n"
+    "  If the program ends first, the keys and waits left are skipped and the\n"
+    "  snaps show its last screen; if the script ends first, the program is\n"
+    "  stopped and the exit status is 0. A mistake in the script is told with its\n"
+    "  line and nothing runs: exit status 2.\n";
+
 // "  -C, --directory=DIR" or "      --version": the names column of --help.
 std::string names_column(const OptionSpec& o) {
   std::string out = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : std::string(6, ' ');
@@ -183,6 +214,7 @@ std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> tabl
   }
   out += "\nKeys:\n";
   out += binary.keys;
+  out += kScriptHelp;
   out += "\nExit status:\n";
   out += binary.exit_statuses;
   return out;

@@ -30,6 +30,7 @@ struct BinaryInfo {
 // The settings the options make.
 struct Options {
   std::string directory;  // -C DIR: the folder to run in; empty for the current one
+  std::string script;     // --script FILE: run headless by FILE ("-": standard input); empty for the display
 };
 
 // What a command line asks for, or the one line that says what is wrong with it.

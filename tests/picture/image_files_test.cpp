@@ -113,12 +113,12 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
   VgaText c = b;
   c.at(40, 12) = Cell{'#', 0x4E};  // one cell: a small rectangle
   GifAnimation gif;
-  gif.add(indexed_picture(a, 0), 2);
-  gif.add(indexed_picture(b, 0), 1);
-  gif.add(indexed_picture(c, 0), 30);
-  gif.add(indexed_picture(c, 0), 4);  // nothing changed: still a frame for its time
+  gif.add(indexed_picture(a, 0), 0);
+  gif.add(indexed_picture(b, 0), 20'000);
+  gif.add(indexed_picture(c, 0), 30'000);
+  gif.add(indexed_picture(c, 0), 330'000);  // nothing changed: still a frame for its time
   std::string error;
-  std::vector<std::uint8_t> bytes = gif.encode(error);
+  std::vector<std::uint8_t> bytes = gif.encode(370'000, error);
   ASSERT_FALSE(bytes.empty()) << error;
   PlayedGif played = play(bytes);
   ASSERT_EQ(played.frames.size(), 4u);
@@ -131,7 +131,7 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
 
 TEST(GifAnimation, NoFramesIsAnError) {
   std::string error;
-  EXPECT_TRUE(GifAnimation().encode(error).empty());
+  EXPECT_TRUE(GifAnimation().encode(1'000'000, error).empty());
   EXPECT_FALSE(error.empty());
 }
 

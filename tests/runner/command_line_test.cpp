@@ -184,6 +184,20 @@ TEST(CommandLine, HelpListsTheBinarysOptionsKeysAndStatuses) {
   }
 }
 
+TEST(CommandLine, ScriptTakesAFileAndKeepsTheFolderApart) {
+  CommandLine line = parse(kViewer, {"--script", "-", "-C", "pack"});
+  EXPECT_EQ(line.action, Action::run);
+  EXPECT_EQ(line.options.script, "-");
+  EXPECT_EQ(line.options.directory, "pack");
+  EXPECT_EQ(parse(kGenerator, {"--script=form.zs"}).options.script, "form.zs");
+  EXPECT_EQ(parse(kViewer, {"--script="}).error, "zelkview: option '--script': an empty file name" + kSeeHelp);
+  EXPECT_EQ(parse(kViewer, {}).options.script, "") << "no script: the display";
+  // --help says what a script holds.
+  std::string help = platform::help_text(kGenerator);
+  for (const char* command : {"wait SECONDS", "key NAME", "type TEXT", "snap FILE", "record FILE SECONDS"})
+    EXPECT_NE(help.find("\n  " + std::string(command)), std::string::npos) << command;
+}
+
 TEST(CommandLine, VersionNamesTheBinaryAndTheProjectVersion) {
   EXPECT_EQ(platform::version_text(kViewer), "zelkview (zelk) " ZELK_PROJECT_VERSION "\n");
   EXPECT_EQ(platform::version_text(kGenerator), "zelkgen2 (zelk) " ZELK_PROJECT_VERSION "\n");

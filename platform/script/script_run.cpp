@@ -1,0 +1,198 @@
+#include "platform/script/script_run.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/picture/gif_animation.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/png_image.h"
+
+namespace platform::script {
+
+namespace {
+
+using picture::frame_at;
+
+// The first display frame boundary after `us`.
+std::uint64_t next_frame_us(std::uint64_t us) {
+  std::uint64_t frame = frame_at(us) + 1;
+  return (frame * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond;
+}
+
+// The screens a script asks for, taken from what the display shows: the
+// machine as it stood at each wait stays on the screen until the next one.
+class Screens {
+ public:
+  Screens(const Script& script, const char* name) : name_(name) {
+    for (const Step& step : script.steps)
+      if (step.kind != Step::Kind::keys) outputs_.push_back(&step);
+  }
+
+  // The display shows `vga` from `t_us` on.
+  void shown(const VgaText& vga, std::uint64_t t_us) {
+    take_before(t_us);
+    shown_ = vga;
+  }
+
+  // The run is over at `t_us` and `vga` stays on the screen, blink and all
+  // as they stood: the screens still asked for show it.
+  void ended(const VgaText& vga, std::uint64_t t_us) {
+    shown_ = vga;
+    frozen_frame_ = frame_at(t_us);
+    take_before(UINT64_MAX);
+  }
+
+  bool failed() const { return failed_; }
+
+ private:
+  struct Recording {
+    picture::GifAnimation gif;
+    std::uint64_t next_us = 0;
+    std::optional<VgaText> last_vga;  // the state and frame last drawn
+    std::uint64_t last_frame = 0;
+  };
+
+  std::uint64_t frame(std::uint64_t t_us) const { return frozen_frame_ ? *frozen_frame_ : frame_at(t_us); }
+
+  // Takes every screen asked for before `t_us` from the one shown now.
+  void take_before(std::uint64_t t_us) {
+    while (next_ < outputs_.size()) {
+      const Step& step = *outputs_[next_];
+      if (step.kind != Step::Kind::record) {
+        if (step.at_us >= t_us) return;
+        snap(step);
+        ++next_;
+        continue;
+      }
+      if (!recording_) recording_.emplace().next_us = step.at_us;
+      std::uint64_t end = step.at_us + step.length_us;
+      for (; recording_->next_us < end; recording_->next_us = next_frame_us(recording_->next_us)) {
+        if (recording_->next_us >= t_us) return;
+        sample(recording_->next_us);
+      }
+      std::string error;
+      std::vector<std::uint8_t> gif = recording_->gif.encode(end, error);
+      if (gif.empty())
+        fail(step, error);
+      else
+        write(step, gif.data(), gif.size());
+      recording_.reset();
+      ++next_;
+    }
+  }
+
+  void snap(const Step& step) {
+    if (step.kind == Step::Kind::snap_txt) {
+      std::string text = screen_text(shown_);
+      write(step, text.data(), text.size());
+      return;
+    }
+    std::string error;
+    std::vector<std::uint8_t> png = picture::encode_png(picture::indexed_picture(shown_, frame(step.at_us)), error);
+    if (png.empty())
+      fail(step, error);
+    else
+      write(step, png.data(), png.size());
+  }
+
+  // One display frame of a recording; a frame is kept only when it looks
+  // different from the one before.
+  void sample(std::uint64_t t_us) {
+    Recording& r = *recording_;
+    std::uint64_t f = frame(t_us);
+    if (r.last_vga && *r.last_vga == shown_ && !picture::phase_change_shows(shown_, r.last_frame, f)) return;
+    picture::IndexedPicture now = picture::indexed_picture(shown_, f);
+    r.last_vga = shown_;
+    r.last_frame = f;
+    if (r.gif.last() != nullptr && r.gif.last()->looks_like(now)) return;
+    r.gif.add(now, t_us);
+  }
+
+  void write(const Step& step, const void* data, std::size_t size) {
+    std::FILE* file = std::fopen(step.full_path.c_str(), "wb");
+    bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size;
+    int error = errno;
+    if (file != nullptr && std::fclose(file) != 0 && ok) {
+      ok = false;
+      error = errno;
+    }
+    if (!ok) fail(step, std::strerror(error));
+  }
+
+  void fail(const Step& step, const std::string& why) {
+    std::fprintf(stderr, "%s: script line %d: cannot write %s: %s\n", name_, step.line, step.path.c_str(), why.c_str());
+    failed_ = true;
+  }
+
+  const char* name_;
+  std::vector<const Step*> outputs_;  // snaps and records, in time order
+  std::size_t next_ = 0;
+  std::optional<Recording> recording_;
+  VgaText shown_;
+  std::optional<std::uint64_t> frozen_frame_;
+  bool failed_ = false;
+};
+
+}  // namespace
+
+int run(const Script& script, Program program, const char* name) {
+  HeadlessHost host;
+  Machine machine(host);
+  Process process(machine);
+  for (const Step& step : script.steps)
+    for (const Key& key : step.keys) host.key_at_us(step.at_us, key);
+  // Keys at the script's last moment are still taken; nothing after it.
+  host.stop_at_us(script.end_us + 1);
+  Screens screens(script, name);
+  host.on_frame = [&screens](const VgaText& vga, std::uint64_t t_us) { screens.shown(vga, t_us); };
+  int status = 0;
+  try {
+    status = run_program(process, program);
+  } catch (const ScriptEnded&) {
+    status = 0;
+  }
+  screens.ended(machine.vga, host.now_us());
+  for (const std::string& message : process.messages_after_exit) {
+    std::fputs(message.c_str(), stderr);
+    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+  }
+  return screens.failed() ? 2 : status;
+}
+
+int run_file(const std::string& file, std::string start_dir, Program program, const char* name) {
+  if (start_dir.empty()) {
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) {
+      std::fprintf(stderr, "%s: cannot tell the current folder: %s\n", name, std::strerror(errno));
+      return 2;
+    }
+    start_dir = here;
+  }
+  Parsed parsed;
+  if (file == "-") {
+    parsed = parse(std::cin, start_dir);
+  } else {
+    std::string full = !file.empty() && file.front() == '/' ? file : start_dir + "/" + file;
+    std::ifstream in(full, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, file.c_str(), std::strerror(errno));
+      return 2;
+    }
+    parsed = parse(in, start_dir);
+  }
+  if (parsed.error) {
+    std::fprintf(stderr, "%s\n", describe(*parsed.error, name).c_str());
+    return 2;
+  }
+  return run(parsed.script, program, name);
+}
+
+}  // namespace platform::script
