@@ -1,0 +1,237 @@
+// Scripted runs of the real programs on the headless machine: the screens
+// they snap, the files the programs write, the end of either, recordings,
+// and scripts with mistakes that stop everything before it starts.
+#include "platform/script/script_run.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "gen/zelkgen2.h"
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/picture/picture.h"
+#include "platform/picture/png_image.h"
+#include "tests/picture/gif_playback.h"
+#include "tests/support/temporary_directory.h"
+#include "view/zelkview.h"
+
+using namespace platform;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string bytes_of(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+constexpr Key kSpace{' ', 0x39}, kEnter{0x0D, 0x1C}, kDown{0, 0x50}, kUp{0, 0x48}, kRight{0, 0x4D};
+
+class ScriptRun : public testing_support::InTemporaryDirectory {
+ protected:
+  // Writes `script` beside the test's files and runs it from the test's
+  // folder, with `program` in `run_in` (the test's folder when empty).
+  int run_script(const std::string& script, Program program, const fs::path& run_in = {}) {
+    write_file("test.zs", script);
+    fs::path here = fs::current_path();
+    if (!run_in.empty()) fs::current_path(run_in);
+    int status = script::run_file("test.zs", dir().string(), program, "zelkview");
+    fs::current_path(here);
+    return status;
+  }
+  std::set<std::string> files() const {
+    std::set<std::string> out;
+    for (const fs::directory_entry& e : fs::directory_iterator(dir())) out.insert(e.path().filename().string());
+    return out;
+  }
+};
+
+TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
+  // The same walk as a person's: the title, the menu, then each slot in turn,
+  // Enter, a look at the piece, a key back to the menu, on to the next slot.
+  std::vector<std::pair<std::uint64_t, Key>> keys;  // the same keys for the reference run
+  std::string script = "wait 0.5\nsnap title.txt\nkey Space\nwait 0.5\nsnap menu.txt\n";
+  std::uint64_t t = 500;
+  keys.push_back({t, kSpace});
+  t += 500;
+  for (int i = 0; i < 26; ++i) {
+    const char* move = i < 12 ? "Down" : i == 12 ? "Right" : i < 25 ? "Up" : nullptr;
+    script += "key Enter\nwait 0.3\nsnap piece" + std::to_string(i) + ".txt\nkey Space\nwait 0.2\n";
+    keys.push_back({t, kEnter});
+    keys.push_back({t + 300, kSpace});
+    t += 500;
+    if (move != nullptr) {
+      script += std::string("key ") + move + "\nwait 0.1\n";
+      keys.push_back({t, i < 12 ? kDown : i == 12 ? kRight : kUp});
+      t += 100;
+    }
+  }
+  script += "key q\nwait 0.5\n";
+  EXPECT_EQ(run_script(script, zelkview::main, ZELK_PACK_DIR), 0) << "Q ends the viewer with 0";
+
+  // The reference: the headless machine's own screens, taken while each
+  // piece's prompt waited.
+  fs::path here = fs::current_path();
+  fs::current_path(ZELK_PACK_DIR);
+  TestMachine tm;
+  for (const auto& [ms, key] : keys) tm.host.key_at(ms, key);
+  std::vector<std::string> prompts;
+  std::string menu;
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) {
+    std::size_t n = tm.trace.commands.size();
+    if (n > prompts.size() && text_at(vga, 30, 25, 23) == "Press ENTER To Continue")
+      prompts.push_back(screen_text(vga));
+    if (t_us < 1'000'000) menu = screen_text(vga);
+  };
+  tm.run(zelkview::main);
+  fs::current_path(here);
+
+  ASSERT_EQ(prompts.size(), 26u);
+  for (int i = 0; i < 26; ++i) EXPECT_EQ(bytes_of(dir() / ("piece" + std::to_string(i) + ".txt")), prompts[i]) << i;
+  EXPECT_EQ(bytes_of(dir() / "menu.txt"), menu);
+  EXPECT_NE(bytes_of(dir() / "menu.txt").find("KA-01.ANS"), std::string::npos);
+  EXPECT_NE(bytes_of(dir() / "title.txt"), menu) << "the title is not the menu";
+  // 25 lines of 80 glyphs each.
+  std::istringstream lines(bytes_of(dir() / "piece0.txt"));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) EXPECT_EQ(line.size() >= 80, true);
+  EXPECT_EQ(count, 25);
+}
+
+TEST_F(ScriptRun, GeneratorFormFilledByScriptWritesTheApplication) {
+  int status = run_script(
+      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 1.5\n"
+      "type Nyx\nkey Enter\ntype Ada Q. Tillman\nkey Enter\ntype ANSi, a bit of Pascal\nkey Enter\n"
+      "type The Rusty Anchor\nkey Enter\ntype 555-0199\nkey Enter\nsnap form.png\ntype Any board, ask for Nyx..\n"
+      "key Enter\nwait 1\nsnap credits.txt\n",
+      zelkgen2::main);
+  EXPECT_EQ(status, 1) << "the generator ends with 1";
+  EXPECT_EQ(bytes_of(dir() / "ZELK.APP"),
+            "zELK Application\r\n\rName:  Nyx\r\nReal Name: Ada Q. Tillman\r\nWhat Can Ya Do: ANSi, a bit of Pascal\r\n"
+            "Board: The Rusty Anchor\r\n#: 555-0199\r\nReach: Any board, ask for Nyx..\r\n");
+  std::string error;
+  std::string png = bytes_of(dir() / "form.png");
+  picture::DecodedPng form = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
+  EXPECT_EQ(form.width, picture::kWidth) << error;
+  EXPECT_EQ(form.height, picture::kHeight);
+}
+
+TEST_F(ScriptRun, ProgramEndingMidScriptGivesItsStatusAndItsLastScreen) {
+  // Esc on the menu ends the viewer with exit(1); the keys after it are
+  // skipped and the snap shows the closing screen.
+  fs::path here = fs::current_path();
+  fs::current_path(ZELK_PACK_DIR);
+  TestMachine tm;
+  tm.host.key_at(500, kSpace);
+  tm.host.key_at(1000, Key{0x1B, 0x01});
+  RunResult reference = tm.run(zelkview::main);
+  fs::current_path(here);
+  ASSERT_EQ(reference.exit_status, 1);
+
+  int status =
+      run_script("wait 0.5\nkey Space\nwait 0.5\nkey Esc\nwait 1\nkey Space Down Enter\nwait 5\nsnap end.txt\n",
+                 zelkview::main, ZELK_PACK_DIR);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(bytes_of(dir() / "end.txt"), screen_text(tm.machine.vga));
+}
+
+TEST_F(ScriptRun, ScriptEndingFirstStopsTheProgramWithStatusZero) {
+  EXPECT_EQ(run_script("wait 2\nsnap logo.txt\n", zelkgen2::main), 0);
+  EXPECT_TRUE(fs::exists(dir() / "logo.txt"));
+  EXPECT_FALSE(fs::exists(dir() / "ZELK.APP"));
+}
+
+TEST_F(ScriptRun, PathsAreTakenFromTheFolderTheCommandStartedIn) {
+  fs::create_directory(dir() / "shots");
+  EXPECT_EQ(run_script("wait 0.5\nsnap shots/title.png\n", zelkview::main, ZELK_PACK_DIR), 0);
+  EXPECT_TRUE(fs::exists(dir() / "shots" / "title.png"));
+  EXPECT_FALSE(fs::exists(fs::path(ZELK_PACK_DIR) / "shots"));
+}
+
+TEST_F(ScriptRun, MistakesStopTheRunBeforeAnyOutput) {
+  struct Case {
+    std::string script;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"wait 1\nsnap a.txt\nfly away\n", "zelkview: script line 3: unknown command 'fly'"},
+      {"wait 1\nsnap a.txt\nkey Enter Entr\n", "zelkview: script line 3: unknown key name 'Entr'"},
+      {"snap a.txt\nwait -1\n", "zelkview: script line 2: wait -1: not a number of seconds"},
+      {"snap a.txt\nsnap nowhere/b.png\n", "zelkview: script line 2: cannot write nowhere/b.png: no folder"},
+      {"snap a.txt\nwait 1e300\n", "zelkview: script line 2: wait 1e300"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = run_script(c.script, zelkgen2::main);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.says;
+    EXPECT_EQ(err.rfind(c.says, 0), 0u) << err;
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(files(), std::set<std::string>{"test.zs"}) << "nothing written: " << c.says;
+  }
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(script::run_file("no-such.zs", dir().string(), zelkgen2::main, "zelkgen2"), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("zelkgen2: cannot read the script no-such.zs: ", 0), 0u);
+}
+
+// What the title's pulse shows, frame by frame: colour 7 as the display has
+// it at each frame from `from_us` for `length_us`, from the headless
+// machine's own frames.
+struct Change {
+  std::uint64_t t_us;
+  picture::Rgb colour;
+};
+std::vector<Change> pulse_changes(std::uint64_t from_us, std::uint64_t length_us) {
+  TestMachine tm;
+  tm.host.stop_at_us(from_us + length_us + 1);
+  std::vector<std::pair<std::uint64_t, VgaText>> shown;
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) { shown.push_back({t_us, vga}); };
+  tm.run(zelkgen2::main);
+  std::vector<Change> out;
+  std::size_t at = 0;
+  for (std::uint64_t f = picture::frame_at(from_us);; ++f) {
+    std::uint64_t t = std::max(from_us, (f * 1'000'000 + 69) / 70);
+    if (t >= from_us + length_us) break;
+    while (at + 1 < shown.size() && shown[at + 1].first <= t) ++at;
+    picture::Rgb c = picture::dac_colours(shown[at].second)[7];
+    if (out.empty() || !(out.back().colour == c)) out.push_back({t, c});
+  }
+  return out;
+}
+
+TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
+  // The logo's pause starts after a second: record two seconds of it.
+  ASSERT_EQ(run_script("wait 1\nrecord pulse.gif 2\n", zelkgen2::main), 0);
+  std::string bytes = bytes_of(dir() / "pulse.gif");
+  picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  std::vector<Change> changes = pulse_changes(1'000'000, 2'000'000);
+  ASSERT_GE(changes.size(), 6u) << "the pulse goes up and down a few times in two seconds";
+  ASSERT_EQ(gif.frames.size(), changes.size());
+  int total = 0;
+  for (int d : gif.delays) total += d;
+  EXPECT_EQ(total, 200) << "two seconds in hundredths";
+  // Each frame starts within a hundredth of when its colour came, and shows it.
+  int start = 0;
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    double want = static_cast<double>(changes[i].t_us - 1'000'000) / 10'000;
+    EXPECT_LE(std::abs(start - want), 1.0) << "frame " << i;
+    // A pixel of the title's background grey, the colour the pulse changes.
+    bool found = false;
+    const std::vector<std::uint8_t>& px = gif.frames[i];
+    for (std::size_t p = 0; p + 2 < px.size() && !found; p += 3)
+      found = px[p] == changes[i].colour.r && px[p + 1] == changes[i].colour.g && px[p + 2] == changes[i].colour.b;
+    EXPECT_TRUE(found) << "frame " << i << " shows its colour 7";
+    start += gif.delays[i];
+  }
+}
+
+}  // namespace
