@@ -1,6 +1,7 @@
 // The terminal input decoder on any bytes, arriving in pieces at any times:
 // it never crashes, never yields more keys than bytes, and once the Esc
-// timeout has passed nothing is left waiting.
+// timeout has passed nothing is left waiting. A control code comes only with
+// the scan code of the key that makes it, never from a typed character.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,5 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.expire(now + kEscTimeoutMicros, keys);
   if (decoder.deadline().has_value()) std::abort();
   if (keys.size() > size) std::abort();
+  for (const platform::Key& k : keys) {
+    bool control = k.ascii != 0 && (k.ascii < 0x20 || k.ascii == 0x7F);
+    if (control && k.scan == 0) std::abort();
+  }
   return 0;
 }

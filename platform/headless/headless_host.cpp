@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/machine/pc_keyboard.h"
+#include "platform/text/utf8.h"
+
 namespace platform {
 
 namespace {
@@ -58,6 +61,21 @@ void HeadlessHost::type_at(std::uint64_t ms, std::string_view text) {
   for (char c : text) key_at(ms, Key{static_cast<std::uint8_t>(c), 0});
 }
 
+void HeadlessHost::type_utf8_at(std::uint64_t ms, std::string_view text) {
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t used = 0;
+    char32_t cp = utf8::decode(data + pos, text.size() - pos, used);
+    pos += used == 0 ? text.size() - pos : used;
+    if (cp < 0x20) {
+      key_at(ms, Key{static_cast<std::uint8_t>(cp), 0});
+      continue;
+    }
+    key_at(ms, typed_character(cp).value_or(Key::refused_character()));
+  }
+}
+
 void HeadlessHost::pipe_lines(std::vector<std::string> lines) {
   piped_ = std::move(lines);
   next_line_ = 0;
@@ -94,7 +112,7 @@ void HeadlessHost::advance_to(Keyboard& keyboard, std::uint64_t t_us) {
 void HeadlessHost::idle(const VgaText& screen, Keyboard& keyboard) {
   show(screen);
   deliver(keyboard);
-  if (keyboard.has_byte()) return;
+  if (keyboard.has_input()) return;
   if (!keys_left() && !stop_us_) throw ScriptEnded{};
   std::uint64_t target = now_us_ + kFrameMicros;
   if (keys_left()) target = std::min(target, keys_[next_key_].t_us);
@@ -104,7 +122,7 @@ void HeadlessHost::idle(const VgaText& screen, Keyboard& keyboard) {
 void HeadlessHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
   show(screen);
   deliver(keyboard);
-  if (keyboard.has_byte()) return;
+  if (keyboard.has_input()) return;
   if (!keys_left()) {
     if (stop_us_) advance_to(keyboard, *stop_us_);
     throw ScriptEnded{};

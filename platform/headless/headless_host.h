@@ -37,6 +37,10 @@ class HeadlessHost : public Host {
   void key_at_us(std::uint64_t us, Key key);
   // Schedules one key per byte of `text` (code page 437), all at `ms`.
   void type_at(std::uint64_t ms, std::string_view text);
+  // Schedules what typing the UTF-8 `text` gives, all at `ms`: a control byte
+  // (Tab, Enter, Ctrl-A) is its key, a character its code page 437 byte, or a
+  // refused character when it has none or that byte is a control code.
+  void type_utf8_at(std::uint64_t ms, std::string_view text);
   // Ends the run when the clock reaches `ms`.
   void stop_at(std::uint64_t ms) { stop_us_ = ms * 1000; }
   void stop_at_us(std::uint64_t us) { stop_us_ = us; }

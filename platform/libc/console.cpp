@@ -117,13 +117,19 @@ void _setcursortype(int type) {
 
 int getch() {
   Machine& m = current_machine();
-  while (!m.keyboard.has_byte()) m.wait_for_key();
+  while (!m.keyboard.has_byte()) {
+    m.keyboard.drop_refused();  // a refused character does not end the wait
+    m.wait_for_key();
+  }
   return m.keyboard.take_byte();
 }
 
 int kbhit() {
   Machine& m = current_machine();
-  if (!m.keyboard.has_byte()) m.idle();
+  if (!m.keyboard.has_byte()) {
+    m.keyboard.drop_refused();
+    m.idle();
+  }
   return m.keyboard.has_byte() ? 1 : 0;
 }
 

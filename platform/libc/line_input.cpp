@@ -2,22 +2,32 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/dos/process.h"
 #include "platform/libc/conio_put.h"
 #include "platform/libc/console.h"
-#include "platform/text/cp437.h"
+#include "platform/machine/pc_keyboard.h"
 #include "platform/text/utf8.h"
 
 namespace {
 
 using platform::Process;
 
+constexpr unsigned char kCtrlC = 0x03;
+constexpr unsigned char kTab = 0x09;
+constexpr unsigned char kCtrlJ = 0x0A;
+constexpr unsigned char kCtrlT = 0x14;
+constexpr unsigned char kCtrlU = 0x15;
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kEsc = 0x1B;
 constexpr unsigned char kScanLeft = 0x4B;
+constexpr int kTabStop = 8;
 
-// One line being typed: the characters so far and their echo on the screen.
+// One line being typed: the bytes so far and their echo on the screen. As in
+// DOS, a control code is stored as one byte but echoed as ^ and its letter,
+// and a Tab as blanks to the next tab stop, so each byte remembers how many
+// columns its echo took, for Backspace to take them back.
 class LineEditor {
  public:
   LineEditor(Process& p, std::size_t capacity) : p_(p), capacity_(capacity) {}
@@ -44,37 +54,71 @@ class LineEditor {
         return Outcome::more;
       case kCtrlZ:
         return Outcome::input_ended;
+      case kCtrlC:  // the break key is the display's to act on; never stored
+      case kCtrlJ:  // Ctrl-Enter: the line goes on, nothing stored
+        return Outcome::more;
       default:
         break;
     }
-    if (ch < 0x20) return Outcome::more;  // other control characters are not stored
-    if (text_.size() >= capacity_) {
-      p_.machine.bell();  // full: refused, as DOS's buffered input does
-      return Outcome::more;
-    }
-    text_.push_back(static_cast<char>(ch));
-    echo(ch);
+    store(ch);
     return Outcome::more;
   }
+
+  // A character typed that no byte stands for: refused like one that does not
+  // fit.
+  void refuse() { p_.machine.bell(); }
 
   const std::string& text() const { return text_; }
 
  private:
+  void store(unsigned char ch) {
+    if (text_.size() >= capacity_) {
+      refuse();  // full: refused, as DOS's buffered input does
+      return;
+    }
+    text_.push_back(static_cast<char>(ch));
+    widths_.push_back(echo_stored(ch));
+  }
+
+  // Echoes a stored byte; returns the columns it took.
+  int echo_stored(unsigned char ch) {
+    if (ch == kTab) {
+      int columns = kTabStop - p_.machine.vga.cursor_col % kTabStop;
+      for (int i = 0; i < columns; ++i) echo(' ');
+      return columns;
+    }
+    // ^T and ^U showed their own glyphs (¶ and §) in DOS's echo.
+    if (ch < 0x20 && ch != kCtrlT && ch != kCtrlU) {
+      echo('^');
+      echo(static_cast<unsigned char>(ch + 0x40));
+      return 2;
+    }
+    echo(ch);
+    return 1;
+  }
+
   void echo(unsigned char ch) { platform::conio_put(p_, ch); }
+
   void rub_out() {
     if (text_.empty()) return;
+    for (int i = 0; i < widths_.back(); ++i) {
+      echo('\b');
+      echo(' ');
+      echo('\b');
+    }
     text_.pop_back();
-    echo('\b');
-    echo(' ');
-    echo('\b');
+    widths_.pop_back();
   }
 
   Process& p_;
   std::size_t capacity_;
   std::string text_;
+  std::vector<int> widths_;  // the echo's columns of each byte of text_
 };
 
-// Feeds one piped line (UTF-8) to the editor as if it were typed, then Enter.
+// Feeds one piped line (UTF-8) to the editor as if it were typed, then Enter:
+// a control byte as the key that makes it, a character as its code page 437
+// byte, refused when it has none or that byte is a control code.
 LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(line.data());
   std::size_t pos = 0;
@@ -82,14 +126,37 @@ LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line)
     std::size_t used = 0;
     char32_t cp = platform::utf8::decode(data + pos, line.size() - pos, used);
     pos += used == 0 ? line.size() - pos : used;
-    if (cp == U'\r') continue;  // a CR LF file's carriage returns
-    int b = cp < 0x20 ? static_cast<int>(cp) : platform::cp437::from_unicode(cp);
-    if (b < 0) continue;  // no code page 437 form
-    if (b == kEsc) continue;
-    if (editor.feed(static_cast<unsigned char>(b)) == LineEditor::Outcome::input_ended)
-      return LineEditor::Outcome::input_ended;
+    if (cp == U'\r' || cp == kEsc) continue;           // a CR LF file's carriage returns; no Esc cancels a piped line
+    if (cp == platform::utf8::kReplacement) continue;  // malformed bytes are no character
+    std::optional<platform::Key> typed;
+    if (cp < 0x20)
+      typed = platform::Key{static_cast<std::uint8_t>(cp), 0};
+    else
+      typed = platform::typed_character(cp);
+    if (!typed) {
+      editor.refuse();
+      continue;
+    }
+    if (editor.feed(typed->ascii) == LineEditor::Outcome::input_ended) return LineEditor::Outcome::input_ended;
   }
   return editor.feed('\r');
+}
+
+// Reads typed keys into the editor until the line or the input ends.
+LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
+  LineEditor::Outcome outcome = LineEditor::Outcome::more;
+  do {
+    while (!m.keyboard.has_input()) m.wait_for_key();
+    if (m.keyboard.take_refused()) {
+      editor.refuse();
+      continue;
+    }
+    unsigned char ch = static_cast<unsigned char>(dos::getch());
+    std::optional<unsigned char> scan;
+    if (ch == 0) scan = static_cast<unsigned char>(dos::getch());
+    outcome = editor.feed(ch, scan);
+  } while (outcome == LineEditor::Outcome::more);
+  return outcome;
 }
 
 }  // namespace
@@ -106,12 +173,7 @@ char* gets_bounded(char* buffer, std::size_t size) {
     std::optional<std::string> line = m.read_piped_line();
     outcome = line ? feed_piped_line(editor, *line) : LineEditor::Outcome::input_ended;
   } else {
-    do {
-      unsigned char ch = static_cast<unsigned char>(getch());
-      std::optional<unsigned char> scan;
-      if (ch == 0) scan = static_cast<unsigned char>(getch());
-      outcome = editor.feed(ch, scan);
-    } while (outcome == LineEditor::Outcome::more);
+    outcome = read_typed_line(m, editor);
   }
   if (outcome == LineEditor::Outcome::input_ended) {
     // Ctrl-Z: what precedes it is the last line; nothing more is read.

@@ -35,9 +35,9 @@ class Host {
   // while the program waits) and moves keys that arrive into `keyboard`.
   //
   // The program asked for a key and none is waiting: let at most one frame
-  // pass, returning early when a key comes.
+  // pass, returning early when a key (or a refused character) comes.
   virtual void idle(const VgaText& screen, Keyboard& keyboard) = 0;
-  // Blocks until a key is in the keyboard queue.
+  // Blocks until a key or a refused character is in the keyboard queue.
   virtual void wait_for_key(const VgaText& screen, Keyboard& keyboard) = 0;
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
   virtual void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) = 0;

@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "platform/machine/pc_keyboard.h"
-#include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
 namespace platform::terminal {
@@ -35,6 +34,10 @@ std::optional<Key> extended(PcKey k, Mods m) {
 }
 
 // ---- Keys with a character.
+
+// A character typed as itself: its code page 437 byte, or refused when it has
+// none or its byte is a control code (only keys make those).
+Key typed_key(char32_t c) { return typed_character(c).value_or(Key::refused_character()); }
 
 // A byte below 80h typed on its own.
 std::optional<Key> ascii_key(std::uint8_t b) {
@@ -106,10 +109,8 @@ std::optional<Key> character_key(char32_t c, Mods m) {
     if (c >= U'A' && c <= U'Z') return ascii_key(static_cast<std::uint8_t>(c - U'A' + 1));
     if (c == U'@' || c == U' ' || c == U'2') return ascii_key(0x00);
   }
-  if (c < 0x80) return ascii_key(static_cast<std::uint8_t>(c));
-  int b = cp437::from_unicode(c);
-  if (b < 0) return std::nullopt;
-  return Key{static_cast<std::uint8_t>(b), 0};
+  if (c < 0x20) return ascii_key(static_cast<std::uint8_t>(c));
+  return typed_key(c);
 }
 
 // ---- Escape sequences.
@@ -339,9 +340,8 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     }
     std::size_t used = 0;
     char32_t cp = utf8::decode(p, n, used);
-    if (used == 0) return final ? n : 0;  // cut off: wait, or drop it once time is up
-    int b = cp437::from_unicode(cp);      // U+FFFD (malformed) has no form either
-    if (b >= 0) emit(Key{static_cast<std::uint8_t>(b), b < 0x80 ? scan_of(static_cast<char32_t>(b)) : std::uint8_t{0}});
+    if (used == 0) return final ? n : 0;                // cut off: wait, or drop it once time is up
+    if (cp != utf8::kReplacement) emit(typed_key(cp));  // malformed bytes are no character: dropped
     return used;
   }
   if (n == 1) {
@@ -366,6 +366,13 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     if (introducer >= 0x80) return 1;  // Alt with a non-ASCII character: the character alone
     emit(alt_key(introducer));
     return 2;
+  }
+  // An X10 mouse report, CSI M and three bytes of any value: consumed whole,
+  // so that its bytes are never read as keys.
+  if (introducer == '[' && m >= 3 && q[2] == 'M') {
+    constexpr std::size_t kReport = 6;
+    if (m < kReport) return final ? n : 0;
+    return static_cast<std::size_t>(q - p) + kReport;
   }
   // Linux console F1-F5: CSI [ A .. CSI [ E.
   if (introducer == '[' && m >= 3 && q[2] == '[') {

@@ -1,6 +1,7 @@
 // The input decoder: bytes from a terminal to DOS keystrokes. Typed text is
-// UTF-8 and becomes code page 437 (a character with no code page 437 form is
-// dropped); the escape sequences that xterm, VTE, kitty, Alacritty, rxvt,
+// UTF-8 and becomes code page 437; a character with no code page 437 form, or
+// whose byte is a control code (a heart is 03h), becomes a refused character,
+// never a control key. The escape sequences that xterm, VTE, kitty, Alacritty, rxvt,
 // tmux/screen and the Linux console send for the extended keys become their
 // scan codes. A lone Esc is told from the start of a sequence by time: the
 // caller says when bytes arrived and when time has passed, so the decoder

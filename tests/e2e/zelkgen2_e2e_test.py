@@ -17,8 +17,15 @@ PROGRAM = None
 
 ANSWERS = ["Nyx", "Ada Tillman", "ANSi, some Pascal", "The Rusty Anchor", "555-0199", "email me"]
 PREFIXES = ["Name:  ", "Real Name: ", "What Can Ya Do: ", "Board: ", "#: ", "Reach: "]
-EXPECTED = b"zELK Application\r\n\r" + b"".join(
-    p.encode() + a.encode() + b"\r\n" for p, a in zip(PREFIXES, ANSWERS))
+
+
+def application_file(answers):
+    """ZELK.APP's bytes for these answers (code page 437 that is ASCII)."""
+    return b"zELK Application\r\n\r" + b"".join(
+        p.encode() + a.encode() + b"\r\n" for p, a in zip(PREFIXES, answers))
+
+
+EXPECTED = application_file(ANSWERS)
 
 
 class GeneratorEndToEnd(TmuxTestCase):
@@ -35,7 +42,7 @@ class GeneratorEndToEnd(TmuxTestCase):
             seen.add(cell.fg)
         return seen
 
-    def fill_in_the_form(self):
+    def fill_in_the_form(self, answers=ANSWERS):
         self.t.wait_for_text("Press Any Key....")
         colours = self.prompt_colours(22, 28, 6)
         # Light grey, then the pulse in blue: red and green stay 0, blue changes.
@@ -46,7 +53,7 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.t.wait_for_text("I wanna Be zELKy")
         self.t.send_keys("Space")
         self.t.wait_for_text("Handle:")
-        for answer in ANSWERS:
+        for answer in answers:
             self.t.send_text(answer)
             self.t.send_keys("Enter")
             time.sleep(0.1)
@@ -62,6 +69,22 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.assertIn("TextFading......", text)
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
         self.assertTrue(self.t.cursor_visible())
+
+    def test_a_typed_heart_is_refused_and_neither_ends_the_run_nor_splits_a_field(self):
+        # The glyphs of 03h (Ctrl-C), 0Dh (Enter), 1Bh (Esc) and 1Ah (Ctrl-Z).
+        typed = list(ANSWERS)
+        typed[2] = "I draw \u2665 art"
+        typed[3] = "The Rusty\u266a Anchor\u2190\u2192"
+        self.t.start(PROGRAM, cwd=self.tmp.name)
+        self.fill_in_the_form(typed)
+        self.assertEqual(self.t.wait_exit(), 1)
+        stored = list(ANSWERS)
+        stored[2] = "I draw  art"
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(stored))
+        text = self.t.text()
+        self.assertIn("zELK-APP", text)
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
     def test_a_file_that_cannot_be_written_is_told_with_the_answers(self):
         os.mkdir(self.path("ZELK.APP"))

@@ -103,6 +103,31 @@ TEST_F(ApplicationFileLayout, InputEndedBeforeAnyLineLeavesEveryFieldEmpty) {
   EXPECT_EQ(file_bytes("ZELK.APP"), kEmpty);
 }
 
+// Glyphs whose code page 437 code is a control code are refused with the
+// bell and nothing else happens: a heart is not Ctrl-C, a note not Enter, an
+// arrow not Esc or Ctrl-Z. Tab and Ctrl-A, which keys make, are stored.
+TEST_F(ApplicationFileLayout, TypedGlyphsOfControlCodesAreRefusedAndTheRunReachesTheCredits) {
+  TestMachine tm;
+  press_through_both_pauses(tm);
+  std::uint64_t at = 3100;
+  for (const char* answer : {"Nyx", "Ada\tT", "I draw \u2665 art", "A\u266AB", "\x01x", "\u2190\u2192\u2302"}) {
+    tm.host.type_utf8_at(at, std::string(answer) + "\r");
+    at += 100;
+  }
+  RunResult r = tm.run(zelkgen2::main);
+  ASSERT_EQ(r.exit_status, 1);
+  EXPECT_EQ(file_bytes("ZELK.APP"), std::string("zELK Application\r\n\rName:  Nyx\r\nReal Name: Ada\tT\r\n") +
+                                        "What Can Ya Do: I draw  art\r\nBoard: AB\r\n#: \x01x\r\nReach: \r\n");
+  EXPECT_EQ(tm.trace.bells, 5);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      std::size_t cell = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
+      ASSERT_EQ(cell_at(tm.machine.vga, col, row), (Cell{APP4.bytes[cell], APP4.bytes[cell + 1]}))
+          << "credits not shown at " << col << "," << row << "\n"
+          << dump_screen(tm.machine.vga);
+    }
+}
+
 using Replacing = gen_testing::InTemporaryDirectory;
 
 TEST_F(Replacing, ALongerFileIsReplacedWhole) {

@@ -121,10 +121,120 @@ TEST(Gets, PipedLinesAreDecodedAndBoundedLikeTypedOnes) {
   });
   EXPECT_STREQ(a, "caf\x82 \xB0");  // é and ░ in code page 437, the CR dropped
   EXPECT_EQ(std::strlen(b), 24u);
-  EXPECT_STREQ(c, "ok");  // no code page 437 form: dropped
+  EXPECT_STREQ(c, "ok");  // no code page 437 form: refused with the bell
   EXPECT_EQ(rd, nullptr);
   EXPECT_STREQ(d, "kept");
-  EXPECT_EQ(tm.trace.bells, 6);
+  EXPECT_EQ(tm.trace.bells, 6 + 1);
+}
+
+// A Tab is stored as 09h and echoed as blanks to the next multiple of 8 of
+// the screen column; Backspace takes them all back.
+TEST(Gets, TabIsStoredAndEchoedToTheNextTabStop) {
+  TestMachine tm;
+  tm.host.type_at(0, "a\tb\r");
+  tm.host.type_at(10, "\t\tx\by\b\bz\r");
+  tm.host.type_at(20, "a\t");
+  char first[25], second[25], third[25];
+  run_body(tm, [&] {
+    dos::gotoxy(5, 4);  // 0-based column 4: the next tab stop is 0-based 8
+    dos::gets(first);
+    dos::gotoxy(5, 6);
+    dos::gets(second);
+    dos::gotoxy(5, 8);
+    dos::gets(third);  // the script ends while it waits after the Tab
+  });
+  EXPECT_STREQ(first, "a\tb");
+  EXPECT_EQ(text_at(tm.machine.vga, 5, 4, 5), "a   b");
+  // Two Tabs (to 0-based 8 and 16) and x; Backspace over x, y and one Tab.
+  EXPECT_STREQ(second, "\tz");
+  EXPECT_EQ(text_at(tm.machine.vga, 5, 6, 14), "    z         ");
+  EXPECT_EQ(tm.machine.vga.cursor_col, 8) << "the cursor waits at the tab stop";
+  EXPECT_EQ(tm.machine.vga.cursor_row, 7);
+}
+
+// Other control codes typed with Ctrl are stored and echoed as ^ and their
+// letter, two columns that Backspace takes back together; the bound counts
+// stored bytes, not columns.
+TEST(Gets, CtrlLettersAreStoredAndEchoedAsCaretAndLetter) {
+  struct {
+    const char* name;
+    std::string typed;
+    std::string stored, shown;
+    int bells;
+  } cases[] = {
+      {"ctrl_a", "\x01\r", "\x01", "^A", 0},
+      {"ctrl_backslash_and_underscore", "\x1c\x1f\r", "\x1c\x1f", "^\\^_", 0},
+      {"ctrl_t_and_u_show_their_glyphs", "\x14\x15\r", "\x14\x15", "\x14\x15", 0},
+      {"backspace_takes_both_columns", "a\x02\bc\r", "ac", "ac  ", 0},
+      {"ctrl_c_and_ctrl_j_store_nothing", "a\x03\nb\r", "ab", "ab", 0},
+      {"bound_counts_bytes", std::string(30, '\x05') + "\r", std::string(24, '\x05'), "^E^E^E", 6},
+  };
+  for (const auto& c : cases) {
+    TestMachine tm;
+    tm.host.type_at(0, c.typed);
+    char buf[25];
+    run_body(tm, [&] { dos::gets(buf); });
+    EXPECT_EQ(std::string(buf), c.stored) << c.name;
+    EXPECT_EQ(text_at(tm.machine.vga, 1, 1, static_cast<int>(c.shown.size())), c.shown) << c.name;
+    EXPECT_EQ(tm.trace.bells, c.bells) << c.name;
+  }
+}
+
+// A typed character that no byte stands for (a glyph of a control code, or
+// one that code page 437 lacks) rings the bell and stores nothing; it never
+// acts as the control key whose code its glyph has.
+TEST(Gets, RefusedCharactersRingTheBellAndStoreNothing) {
+  struct {
+    const char* name;
+    const char* typed;
+    std::string stored;
+    int bells;
+  } cases[] = {
+      {"heart_is_not_ctrl_c", "I draw \u2665 art\r", "I draw  art", 1},
+      {"note_is_not_enter", "A\u266AB\r", "AB", 1},
+      {"arrow_is_not_esc", "ab\u2190c\r", "abc", 1},
+      {"arrow_is_not_ctrl_z", "ab\u2192c\r", "abc", 1},
+      {"house_is_not_backspace", "ab\u2302c\r", "abc", 1},
+      {"no_code_page_437_form", "\u65E5\U0001F600x\r", "x", 2},
+      {"accents_are_stored", "\u00E9\u00FC\u00DC\u2591\r", "\x82\x81\x9A\xB0", 0},
+  };
+  for (const auto& c : cases) {
+    TestMachine tm;
+    tm.host.type_utf8_at(0, c.typed);
+    char buf[25];
+    char* got = nullptr;
+    run_body(tm, [&] { got = dos::gets(buf); });
+    ASSERT_EQ(got, buf) << c.name;
+    EXPECT_EQ(std::string(buf), c.stored) << c.name;
+    EXPECT_EQ(tm.trace.bells, c.bells) << c.name;
+  }
+}
+
+// A refused character alone is answered as it is typed, not when the next
+// key comes.
+TEST(Gets, ARefusedCharacterIsAnsweredWhenTyped) {
+  TestMachine tm;
+  tm.host.type_utf8_at(0, "\u2665");
+  char buf[25];
+  RunResult r = run_body(tm, [&] { dos::gets(buf); });
+  EXPECT_TRUE(r.script_ended);
+  EXPECT_EQ(tm.trace.bells, 1);
+}
+
+// Elsewhere a refused character is dropped: getch never returns it and
+// kbhit does not report it.
+TEST(Keys, ARefusedCharacterIsNoKey) {
+  TestMachine tm;
+  tm.host.type_utf8_at(0, "\u2665");
+  tm.host.type_utf8_at(10, "\u2665q");
+  int hit = -1, key = -1;
+  run_body(tm, [&] {
+    hit = dos::kbhit();
+    key = dos::getch();
+  });
+  EXPECT_EQ(hit, 0);
+  EXPECT_EQ(key, 'q');
+  EXPECT_EQ(tm.trace.bells, 0);
 }
 
 }  // namespace

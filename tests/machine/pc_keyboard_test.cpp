@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "platform/text/cp437.h"
+
 using platform::Key;
 using platform::KeyPress;
 using platform::keystroke;
@@ -146,7 +148,22 @@ TEST(PcKeyboard, CharactersALayoutTypes) {
       {U'\u00FC', Key{0x81, 0}}, {U'\u00A0', Key{0xFF, 0}}, {U'\u2665', std::nullopt}, {U'\u263A', std::nullopt},
       {U'\u2302', std::nullopt}, {U'\u20AC', std::nullopt}, {U'\r', std::nullopt},     {U'\uFFFD', std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(platform::typed_character(c.c), c.key) << std::hex << static_cast<std::uint32_t>(c.c);
+  for (const auto& c : cases)
+    EXPECT_EQ(platform::typed_character(c.c), c.key) << std::hex << static_cast<std::uint32_t>(c.c);
+}
+
+// Over all of code page 437: the glyph of a control code (01h-1Fh, 7Fh) typed
+// as a character is never that code; every other glyph is its byte.
+TEST(PcKeyboard, NoTypedGlyphIsAControlCode) {
+  for (int b = 1; b < 256; ++b) {
+    std::optional<Key> k = platform::typed_character(platform::cp437::kGlyphs[static_cast<std::size_t>(b)]);
+    if (b < 0x20 || b == 0x7F) {
+      EXPECT_FALSE(k.has_value()) << std::hex << b;
+    } else {
+      ASSERT_TRUE(k.has_value()) << std::hex << b;
+      EXPECT_EQ(k->ascii, b);
+    }
+  }
 }
 
 struct Named {

@@ -29,6 +29,7 @@ std::vector<Key> decode_all(std::string_view bytes) {
 }
 
 Key ext(std::uint8_t scan) { return Key{0, scan}; }
+const Key kRefused = Key::refused_character();
 
 struct Case {
   const char* name;
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"several", "ab" + E + "[Ac", {Key{'a', 0x1E}, Key{'b', 0x30}, ext(0x48), Key{'c', 0x2E}}},
         // UTF-8 to code page 437.
         Case{"e_acute", "\xc3\xa9", {Key{0x82, 0}}}, Case{"light_shade", "\xe2\x96\x91", {Key{0xB0, 0}}},
-        Case{"smiley_to_01", "\xe2\x98\xba", {Key{0x01, 0}}}, Case{"no_cp437_form_dropped", "\xe2\x82\xac", {}},
+        Case{"no_cp437_form_refused", "\xe2\x82\xac", {kRefused}},
         Case{"stray_continuation_dropped", "\x80x", {Key{'x', 0x2D}}},
         Case{"broken_sequence_then_ascii", "\xc3(", {Key{'(', 0x0A}}}, Case{"ff_byte_dropped", "\xff", {}},
         Case{"surrogate_dropped", "\xed\xa0\x80", {}},
@@ -100,14 +101,54 @@ INSTANTIATE_TEST_SUITE_P(
         // kitty's CSI u and xterm's modifyOtherKeys.
         Case{"kitty_alt_a", E + "[97;3u", {ext(0x1E)}}, Case{"kitty_enter", E + "[13u", {Key{0x0D, 0x1C}}},
         Case{"kitty_ctrl_b", E + "[98;5u", {Key{0x02, 0x30}}}, Case{"kitty_esc", E + "[27u", {Key{0x1B, 0x01}}},
+        Case{"kitty_e_acute", E + "[233u", {Key{0x82, 0}}}, Case{"kitty_heart_refused", E + "[9829u", {kRefused}},
         Case{"modify_other_ctrl_a", E + "[27;5;97~", {Key{0x01, 0x1E}}},
         // Keypad in application mode.
         Case{"keypad_enter", E + "OM", {Key{0x0D, 0x1C}}}, Case{"keypad_7", E + "Ow", {Key{'7', 0x08}}},
         // Reports and unknown sequences are dropped whole.
         Case{"unknown_tilde", E + "[99~", {}}, Case{"mouse_report", E + "[<0;10;5M", {}},
+        Case{"x10_mouse_report_whole", E + "[M !!z", {Key{'z', 0x2C}}},
+        Case{"x10_mouse_report_high_bytes", E + "[M\xe2\x96\x91\x03", {Key{0x03, 0x2E}}},
+        Case{"x10_mouse_report_cut_off", E + "[M !", {}}, Case{"urxvt_mouse_report", E + "[32;10;5M", {}},
         Case{"focus_in", E + "[I", {}}, Case{"intermediate", E + "[1 q", {}},
         Case{"control_breaks_sequence", E + "[1\ra", {Key{0x0D, 0x1C}, Key{'a', 0x1E}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// A character typed as itself never acts as a control key: the glyphs of
+// control codes and the characters code page 437 lacks are refused, while the
+// keys that make control codes still make them.
+TEST(TypedGlyphs, AreNeverControlKeys) {
+  struct {
+    const char* typed;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"\u2665", {kRefused}},       // ♥, 03h: Ctrl-C
+      {"\u263A", {kRefused}},       // ☺, 01h
+      {"\u266A", {kRefused}},       // ♪, 0Dh: Enter
+      {"\u2190", {kRefused}},       // ←, 1Bh: Esc
+      {"\u2192", {kRefused}},       // →, 1Ah: Ctrl-Z
+      {"\u2191", {kRefused}},       // ↑, 18h
+      {"\u2193", {kRefused}},       // ↓, 19h
+      {"\u2302", {kRefused}},       // ⌂, 7Fh: Backspace
+      {"\u25D8", {kRefused}},       // ◘, 08h: Backspace
+      {"\u25CB", {kRefused}},       // ○, 09h: Tab
+      {"\u65E5", {kRefused}},       // 日: no code page 437 form
+      {"\U0001F600", {kRefused}},   // an emoji
+      {"\x1b\u2665", {kRefused}},   // Alt with it
+      {"\x03", {Key{0x03, 0x2E}}},  // Ctrl-C
+      {"\x1a", {Key{0x1A, 0x2C}}},  // Ctrl-Z
+      {"\r", {Key{0x0D, 0x1C}}},    // Enter
+      {"\x1b", {Key{0x1B, 0x01}}},  // Esc
+      {"\t", {Key{0x09, 0x0F}}},    // Tab
+      {"\x7f", {Key{0x08, 0x0E}}},  // Backspace
+      {"\u00E9", {Key{0x82, 0}}},   // é
+      {"\u00FC", {Key{0x81, 0}}},   // ü
+      {"\u00DC", {Key{0x9A, 0}}},   // Ü
+      {"\u2591", {Key{0xB0, 0}}},   // ░
+      {"A\u266AB", {Key{'A', 0x1E}, kRefused, Key{'B', 0x30}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_all(c.typed), c.keys) << testing::PrintToString(std::string(c.typed));
+}
 
 TEST(EscTimeout, ALoneEscIsTheEscKeyOnceItsTimeIsUp) {
   InputDecoder d;
