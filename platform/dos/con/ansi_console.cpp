@@ -285,16 +285,19 @@ void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
   }
 }
 
-// Mode 7 turns wrap at the end of a row on (h) or off (l); the video mode
-// numbers set that mode through the video BIOS with either letter, which
-// leaves the driver's attribute as it was.
+// Mode 7 turns wrap at the end of a row on (h) or off (l). The standard video
+// mode numbers, with either letter, set a mode through the video BIOS, which
+// leaves the driver's attribute as it was. Our adapter shows 80x25 colour
+// text only, so whichever mode a file asks for, it gets what a mode set does
+// there: mode 03h, the screen cleared, palette, DAC and cursor reset; a file
+// meant for 40 columns or graphics starts on a clean screen as on a VGA.
 void AnsiConsole::set_mode(Machine& m, bool set) {
   const std::uint8_t mode = params_.first[0];
   if (mode == 7) {
     wrap_ = set;
   } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
     Regs r;
-    r.ax = mode;
+    r.ax = 0x0003;
     int10(m, r);
   }
 }

@@ -214,17 +214,33 @@ TEST(Driver, ModeThreeThroughTheVideoBiosKeepsTheAttribute) {
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'a', 0x04}));
 }
 
-TEST(Driver, OtherVideoModesChangeNothing) {
+// Every standard mode number sets what our adapter shows, mode 03h: the
+// screen cleared, the DAC reset, the cursor home, 80x25 text kept. A number
+// that is no standard mode changes nothing.
+TEST(Driver, OtherStandardModesSetModeThree) {
+  for (int mode : {0, 1, 2, 4, 5, 6, 13, 14, 15, 16, 17, 18, 19}) {
+    for (char letter : {'h', 'l'}) {
+      TestMachine tm;
+      Machine& m = tm.machine;
+      m.vga.dac[1] = Rgb6{1, 2, 3};
+      tm.process().console.write(m, "hello\r\n  ");
+      tm.process().console.write(m, ESC "[=" + std::to_string(mode) + letter);
+      std::string where = std::to_string(mode) + letter;
+      EXPECT_EQ(text_at(m.vga, 1, 1, 5), "     ") << where;
+      EXPECT_EQ(m.vga.cursor_col, 0) << where;
+      EXPECT_EQ(m.vga.cursor_row, 0) << where;
+      EXPECT_EQ(m.vga.dac[1], (Rgb6{0, 0, 42})) << where;
+      EXPECT_EQ(m.vga.mode, 0x03) << where;
+      ASSERT_EQ(tm.trace.bios_calls.size(), 1u) << where;
+      EXPECT_EQ(tm.trace.bios_calls[0].ax, 0x0003) << where;
+    }
+  }
   TestMachine tm;
   Machine& m = tm.machine;
-  tm.process().console.write(m, "hello" ESC "[=1h" ESC "[=19l" ESC "[=54h");
+  tm.process().console.write(m, "hello" ESC "[=54h" ESC "[=8h" ESC "[=20l");
   EXPECT_EQ(text_at(m.vga, 1, 1, 5), "hello");
   EXPECT_EQ(m.vga.cursor_col, 5);
-  EXPECT_EQ(m.vga.mode, 0x03);
-  // Modes 1 and 19 are asked of the video BIOS, 54 is no mode number here.
-  ASSERT_EQ(tm.trace.bios_calls.size(), 2u);
-  EXPECT_EQ(tm.trace.bios_calls[0].ax, 0x0001);
-  EXPECT_EQ(tm.trace.bios_calls[1].ax, 0x0013);
+  EXPECT_TRUE(tm.trace.bios_calls.empty());
 }
 
 // A file arrives in blocks that can cut a sequence anywhere: the screen must
