@@ -9,7 +9,8 @@
 namespace platform {
 
 // The entry of the current directory named `name` without regard to letter
-// case: the exact spelling when there is one, else the first in byte order of
+// case, leaving out those that lead nowhere (a symlink to a missing file or
+// to itself): the exact spelling when there is one, else the first in byte order of
 // those that match (so the choice does not depend on the directory's order);
 // nullopt when there is none.
 std::optional<std::string> find_any_case(std::string_view name);

@@ -89,7 +89,7 @@ TEST_F(TypeCommand, ExactSpellingWinsOverOtherCases) {
 // at the cursor when it is at the start of a row, else on the next row.
 struct MessageCase {
   const char* what;
-  std::string setup;  // "dir", "fifo" or nothing
+  std::string setup;  // "dir", "fifo", "dangling", "loop" or nothing
   const char* line;
   const char* message;
 };
@@ -105,6 +105,13 @@ TEST_P(TypeMessages, ShowTheMessageAndReturnZero) {
   }
   if (c.setup == "fifo") {
     ASSERT_EQ(mkfifo("PIPE.ANS", 0644), 0);
+  }
+  if (c.setup == "dangling") {
+    ASSERT_EQ(symlink("nowhere.ans", "KA-01.ANS"), 0);
+    ASSERT_EQ(symlink("nowhere.ans", "ka-02.ans"), 0);
+  }
+  if (c.setup == "loop") {
+    ASSERT_EQ(symlink("KA-01.ANS", "KA-01.ANS"), 0);
   }
   std::string msg = c.message;
   int len = static_cast<int>(msg.size());
@@ -139,6 +146,10 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"a directory part", "", "TYPE ../KA-01.ANS", "File not found - ../KA-01.ANS"},
                     MessageCase{"a directory", "dir", "TYPE dir.ans", "Access denied"},
                     MessageCase{"a FIFO, never opened for reading", "fifo", "TYPE PIPE.ANS", "Access denied"},
+                    MessageCase{"a dangling symlink", "dangling", "TYPE KA-01.ANS", "File not found - KA-01.ANS"},
+                    MessageCase{"a dangling symlink, other case", "dangling", "TYPE KA-02.ANS",
+                                "File not found - KA-02.ANS"},
+                    MessageCase{"a symlink to itself", "loop", "TYPE ka-01.ans", "File not found - ka-01.ans"},
                     MessageCase{"no name", "", "TYPE", "Required parameter missing"},
                     MessageCase{"several names", "", "TYPE A.ANS B.ANS C.ANS", "Too many parameters - B.ANS"}),
     [](const testing::TestParamInfo<MessageCase>& info) { return "case" + std::to_string(info.index); });
