@@ -14,8 +14,9 @@ std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool pa
   f.too_small = !fits_;
   f.draw_notice = f.too_small && !notice_shown_;
   if (f.too_small) notice_shown_ = true;
-  f.bells = bells_;
-  bells_ = 0;
+  f.bell = bell_asked_ && (!last_bell_us_ || now_us >= *last_bell_us_ + kBellGapMicros);
+  if (f.bell) last_bell_us_ = now_us;
+  bell_asked_ = false;
   return f;
 }
 

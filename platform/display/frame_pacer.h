@@ -2,10 +2,12 @@
 // a window, a web canvas): at most one frame per VGA refresh, at once when the
 // last went out a refresh ago or more, a repaint of everything after the
 // display lost what it showed, the notice instead of the screen while the
-// display is too small for 80x25 (drawn once), and the bells rung since the
-// last frame. Only times and flags live here: what the display shows (its one
-// front buffer) is the display's own, and it tells whether a frame sent
-// anything, so that a screen standing still costs no frame.
+// display is too small for 80x25 (drawn once), and the bell: however many
+// were rung since the last frame, one rings, and none sooner than
+// kBellGapMicros after the last, so that a file of BEL bytes or a key held at
+// a full field beeps a few times a second, not thousands. Only times and flags live here: what the display shows (its
+// one front buffer) is the display's own, and it tells whether a frame sent anything, so that a screen standing still
+// costs no frame.
 //
 // Time comes from the caller, so the pacing is tested without a display.
 #pragma once
@@ -20,6 +22,9 @@ namespace platform {
 // One blink phase: 16 frames of the VGA, so a blink cycle is about 2 Hz.
 inline constexpr std::uint64_t kBlinkPhaseMicros = 16 * kFrameMicros;
 
+// The display's bell rings at most once in this time.
+inline constexpr std::uint64_t kBellGapMicros = 250'000;
+
 // The phase blinking cells show in at `now_us`: their character when true.
 constexpr bool blink_on_at(std::uint64_t now_us) { return (now_us / kBlinkPhaseMicros) % 2 == 0; }
 
@@ -31,17 +36,17 @@ class FramePacer {
     bool repaint = false;      // clear the display and draw everything
     bool too_small = false;    // draw the notice, not the screen
     bool draw_notice = false;  // with too_small: the notice is not on the display yet
-    int bells = 0;             // rung since the last frame
+    bool bell = false;         // ring the display's bell
   };
 
   // The frame to draw at `now_us`, or nothing while the pace holds a paced
-  // frame back. The bells and the repaint it carries are taken.
+  // frame back. The bell and the repaint it carries are taken.
   std::optional<Frame> begin(std::uint64_t now_us, bool paced);
   // The display drew the frame begun at `now_us`; `sent` when that put
   // anything on the display, which starts the pace.
   void end(std::uint64_t now_us, bool sent);
 
-  void ring() { ++bells_; }
+  void ring() { bell_asked_ = true; }
   // The display lost what it showed (cleared, resized, used by another
   // program): the next frame draws everything.
   void repaint() { repaint_ = true; }
@@ -60,7 +65,8 @@ class FramePacer {
   bool fits_ = true;
   bool repaint_ = false;
   bool notice_shown_ = false;
-  int bells_ = 0;
+  bool bell_asked_ = false;  // since the last frame
+  std::optional<std::uint64_t> last_bell_us_;
   std::optional<std::uint64_t> last_frame_us_;
   std::uint64_t frames_sent_ = 0;
 };

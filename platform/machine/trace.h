@@ -30,8 +30,8 @@ struct Trace {
   std::vector<Regs> bios_calls;       // registers as each int 10h call received them
   std::vector<std::string> commands;  // every command line handed to system
   std::vector<WindowSet> windows;     // every window that took effect
-  int bells = 0;
-  std::optional<int> exit_status;  // from exit or the return of main
+  std::int64_t bells = 0;             // 64 bits: no run of BEL bytes can overflow it
+  std::optional<int> exit_status;     // from exit or the return of main
 };
 
 }  // namespace platform

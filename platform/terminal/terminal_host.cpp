@@ -76,7 +76,7 @@ void TerminalHost::present(const VgaText& screen, bool paced) {
   } else if (!frame->too_small) {
     renderer_.render(screen, frame->blink_on, out_);
   }
-  if (frame->bells > 0) out_ += '\a';
+  if (frame->bell) out_ += '\a';
   if (!out_.empty()) terminal_.write_all(out_);
   pacer_.end(now, !out_.empty());
 }
@@ -85,7 +85,7 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
                         int extra_fd) {
   for (;;) {
     present(screen, true);
-    if (for_key && keyboard.has_byte()) return;
+    if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
 
@@ -115,7 +115,7 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
     input_.expire(keyboard, now_us());
     if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
     // The wait is over; the frame it showed is still what the screen holds.
-    if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_byte())) return;
+    if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_input())) return;
   }
 }
 

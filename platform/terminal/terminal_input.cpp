@@ -35,6 +35,7 @@ void TerminalInput::handle_signals() {
 }
 
 void TerminalInput::push_keys(Keyboard& keyboard) {
+  bool suspended = false;  // several Ctrl-Z in one read stop the program once
   for (const Key& k : keys_) {
     // Raw mode delivers the terminal's break and suspend keys as bytes.
     if (k.ascii == kCtrlC) {
@@ -42,7 +43,8 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
       throw TerminalSignal{SIGINT};
     }
     if (k.ascii == kCtrlZ && signals_->stop_allowed()) {
-      terminal_.suspend();
+      if (!suspended) terminal_.suspend();
+      suspended = true;
       continue;
     }
     keyboard.push(k);

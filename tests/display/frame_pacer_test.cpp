@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using platform::FramePacer;
+using platform::kBellGapMicros;
 
 // One VGA refresh at 70 Hz and one blink phase of 16 refreshes, in
 // microseconds, written out.
@@ -34,13 +37,33 @@ TEST(FramePacer, BellsAndARepaintGoWithTheNextFrameThatGoesOutOnly) {
   EXPECT_FALSE(p.begin(10, true)) << "held back, it takes nothing";
   std::optional<FramePacer::Frame> f = p.begin(kRefresh, true);
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->bells, 2);
+  EXPECT_TRUE(f->bell) << "two bells ring once";
   EXPECT_TRUE(f->repaint);
   p.end(kRefresh, true);
   f = p.begin(2 * kRefresh, true);
   ASSERT_TRUE(f);
-  EXPECT_EQ(f->bells, 0);
+  EXPECT_FALSE(f->bell);
   EXPECT_FALSE(f->repaint);
+}
+
+// A bell rung at every frame for a second rings with one frame in each
+// kBellGapMicros: the first at once, then the first frame past each gap.
+TEST(FramePacer, TheBellRingsAtMostOncePerGap) {
+  FramePacer p;
+  std::vector<std::uint64_t> rung;
+  for (std::uint64_t t = 0; t < 1'000'000; t += kRefresh) {
+    p.ring();
+    std::optional<FramePacer::Frame> f = p.begin(t, true);
+    ASSERT_TRUE(f);
+    if (f->bell) rung.push_back(t);
+    p.end(t, true);
+  }
+  ASSERT_EQ(rung.size(), 4u);
+  EXPECT_EQ(rung[0], 0u);
+  for (std::size_t i = 1; i < rung.size(); ++i) {
+    EXPECT_GE(rung[i] - rung[i - 1], kBellGapMicros);
+    EXPECT_LT(rung[i] - rung[i - 1], kBellGapMicros + kRefresh);
+  }
 }
 
 TEST(FramePacer, TheNoticeIsDrawnOnceWhileTooSmallAndAgainAfterARepaint) {

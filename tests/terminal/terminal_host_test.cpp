@@ -8,10 +8,13 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -123,6 +126,87 @@ TEST(TerminalHost, KeysTypedReachGetchAsDosCodes) {
     for (int i = 0; i < 4; ++i) got.push_back(dos::getch());
   });
   EXPECT_EQ(got, (std::vector<int>{0, 0x48, 'q', 0x82}));
+}
+
+// A typed heart (03h in code page 437) is not Ctrl-C, nor a left arrow
+// (1Bh) Esc: the program reads the key after them and goes on.
+TEST(TerminalHost, TypedGlyphsOfControlCodesNeitherEndTheProgramNorActAsKeys) {
+  Pty pty;
+  HostRun r(pty);
+  pty.type("\xe2\x99\xa5\xe2\x86\x90\xe2\x86\x92q");  // ♥ ← → q
+  int got = -1;
+  EXPECT_EQ(r.run([&] { got = dos::getch(); }), 0);
+  EXPECT_EQ(got, 'q');
+}
+
+// However many BELs the program writes, the terminal's bell rings at most
+// once per kBellGapMicros of the run (twenty bursts of BELs, each of which
+// would ring once in a frame of its own without that bound).
+TEST(TerminalHost, ALongRunOfBellsRingsAFewTimesASecond) {
+  Pty pty;
+  HostRun r(pty);
+  constexpr int kBursts = 20;
+  const std::string bells(100'000, '\a');
+  auto start = std::chrono::steady_clock::now();
+  r.run([&] {
+    for (int i = 0; i < kBursts; ++i) {
+      dos::cprintf("%s", bells.c_str());
+      dos::delay(50);
+    }
+  });
+  auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  std::string out = pty.output();
+  auto rung = std::count(out.begin(), out.end(), '\a');
+  EXPECT_GE(rung, 1);
+  EXPECT_LE(rung, run_us / static_cast<long>(kBellGapMicros) + 1);
+  EXPECT_LT(rung, kBursts);
+}
+
+// Ctrl-Z three times in one read stops the program once: after it is
+// continued it goes on reading keys instead of stopping again. The program
+// runs in a child with a process group of its own, which the stop stops.
+TEST(TerminalHost, SeveralCtrlZInOneReadSuspendOnce) {
+  Pty pty;
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);
+    struct sigaction tstp {};
+    sigaction(SIGTSTP, nullptr, &tstp);
+    if (tstp.sa_handler == SIG_IGN) _exit(2);
+    int status = 3;
+    {
+      HostRun r(pty);
+      pty.type("\x1a\x1a\x1a");  // typed in raw mode, so they reach the host as bytes
+      int key = 0;
+      r.run([&] { key = dos::getch(); });
+      status = key == 'x' ? 0 : 1;
+    }
+    _exit(status);
+  }
+  int stops = 0, status = 0;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    if (waited_ms > 10'000) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      FAIL() << "the program did not end";
+    }
+    pid_t got = waitpid(child, &status, WUNTRACED | WNOHANG);
+    ASSERT_GE(got, 0);
+    if (got == 0) {
+      usleep(10'000);
+      continue;
+    }
+    if (!WIFSTOPPED(status)) break;
+    ++stops;
+    kill(child, SIGCONT);
+    usleep(200'000);  // time to stop again, if it were to
+    if (stops == 1) pty.type("x");
+  }
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "started with stops ignored";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(stops, 1);
 }
 
 TEST(TerminalHost, ALoneEscArrivesAfterItsTimeout) {
