@@ -128,8 +128,12 @@ void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
   }
   if (best_lines == 0) return;
   // Scroll the screen's rows only, whatever the terminal's height; the rows
-  // that come in are painted by the diff that follows.
-  out += "\x1b[1;";
+  // that come in are painted by the diff that follows. They come in in the
+  // pen's background across the whole terminal, so the pen is reset first:
+  // past column 80 they keep the terminal's own colours.
+  out += "\x1b[0m\x1b[1;";
+  pen_fg_.reset();
+  pen_bg_.reset();
   append_number(out, kRows);
   out += 'r';
   append_csi(out, best_lines, 'S');
@@ -246,8 +250,13 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
       move_to(col, row, out);
       set_pen(next[i], out);
       if (blanks_to_row_end(next, col, row) >= kEraseInsteadOfBlanks) {
-        // EL fills the rest of the row with blanks of the pen's background.
-        out += "\x1b[K";
+        // Blanks of the pen's background to column 80: EL where that is the
+        // terminal's right edge, else ECH, which stops there and leaves the
+        // rest of the row in the terminal's own colours.
+        if (terminal_columns_ == kColumns)
+          out += "\x1b[K";
+        else
+          append_csi(out, kColumns - col, 'X');
         for (int c = col; c < kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
         break;
       }

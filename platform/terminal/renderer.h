@@ -2,10 +2,12 @@
 // keeps what the terminal shows (glyph and colours of each cell, the pen, the
 // cursor) and sends only the difference: SGR only where the colour changes,
 // a cursor move only where a run of changed cells breaks, an erase for the
-// blanks that end a row, a scroll where the screen moved up. Every cell goes out as the UTF-8 form of its glyph, so
-// nothing on the screen can send a control byte of its own.
+// blanks that end a row, a scroll where the screen moved up. Every cell goes
+// out as the UTF-8 form of its glyph, so nothing on the screen can send a
+// control byte of its own.
 //
-// The 80x25 screen sits at the terminal's top-left corner.
+// The 80x25 screen sits at the terminal's top-left corner; nothing is painted
+// outside it, which keeps the terminal's own colours.
 #pragma once
 
 #include <array>
@@ -26,6 +28,10 @@ class Renderer {
   // their character when `blink_on` and only their background otherwise.
   // Appends nothing when the terminal already shows it.
   void render(const VgaText& vga, bool blink_on, std::string& out);
+
+  // The terminal's width, which decides how a row's trailing blanks are
+  // erased (80 until told).
+  void set_terminal_columns(int columns) { terminal_columns_ = columns; }
 
   // Forgets what the terminal shows, so the next frame repaints it all:
   // after the terminal was cleared, resized or used by another program.
@@ -61,6 +67,7 @@ class Renderer {
   void show_cursor(const VgaText& vga, std::string& out);
 
   ColourDepth depth_;
+  int terminal_columns_ = kColumns;
   Frame front_{};  // what the terminal shows
   std::optional<ColourCode> pen_fg_, pen_bg_;
   // The terminal cursor, when known; column 80 is just past the last column,

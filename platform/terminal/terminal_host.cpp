@@ -74,6 +74,7 @@ void TerminalHost::present(const VgaText& screen, bool paced) {
     notice.resize(std::min(notice.size(), static_cast<std::size_t>(terminal_.columns())));
     out_ += "\x1b[0m\x1b[H\x1b[2J" + notice;
   } else if (!frame->too_small) {
+    renderer_.set_terminal_columns(terminal_.columns());
     renderer_.render(screen, frame->blink_on, out_);
   }
   if (frame->bell) out_ += '\a';

@@ -179,10 +179,50 @@ TEST(Renderer, AScreenMovedUpOneRowCostsAScrollAndOneRow) {
   s.vga.scroll_up(0, 0, 79, 24, 1, 0x07);
   put(s.vga, 0, 24, "new line", 0x07);
   std::string out = frame(s.r, s.vga);
-  EXPECT_EQ(out.rfind("\x1b[1;25r\x1b[S\x1b[r", 0), 0u) << out;
+  // The pen is reset first: the rows that come in are blank in its colours
+  // across the whole terminal.
+  EXPECT_EQ(out.rfind("\x1b[0m\x1b[1;25r\x1b[S\x1b[r", 0), 0u) << out;
   EXPECT_NE(out.find("new line"), std::string::npos);
   EXPECT_LT(out.size(), 14u + 8u + 80u + 30u);
 }
+
+// Blanks that end a row: an erase to the end of the line only where that end
+// is column 80; in a wider terminal ECH, which stops at column 80, so that
+// nothing is painted beside the screen. Every kind of frame that erases: the
+// first, a row cleared part of the way, blue rows scrolled in.
+class EraseToColumn80 : public ::testing::TestWithParam<int> {};
+
+TEST_P(EraseToColumn80, InEveryFrameWhateverTheTerminalsWidth) {
+  int columns = GetParam();
+  Renderer r(ColourDepth::truecolor);
+  r.set_terminal_columns(columns);
+  VgaText vga;
+  vga.cursor_shape = kCursorHidden;
+  vga.fill(0, 0, 79, 24, 0x1F);  // blue
+  for (int row = 0; row < 25; ++row) put(vga, 0, row, "row " + std::to_string(row), 0x1F);
+  std::string out = frame(r, vga);
+  vga.fill(40, 3, 79, 3, 0x4F);  // the right half of a row, red
+  out += frame(r, vga);
+  vga.scroll_up(0, 0, 79, 24, 3, 0x1F);
+  out += frame(r, vga);
+
+  static const std::regex erase_line("\x1b\\[[0-9;]*K"), erase_chars("\x1b\\[([0-9]+)X");
+  if (columns == 80) {
+    EXPECT_TRUE(std::regex_search(out, erase_line)) << "the shorter erase where it is the same";
+    EXPECT_FALSE(std::regex_search(out, erase_chars));
+  } else {
+    EXPECT_FALSE(std::regex_search(out, erase_line)) << "no erase to the terminal's right edge";
+    int erases = 0;
+    for (std::sregex_iterator it(out.begin(), out.end(), erase_chars), end; it != end; ++it, ++erases)
+      EXPECT_LE(std::stoi((*it)[1]), 80);
+    EXPECT_GE(erases, 25 + 1 + 3) << "each row's blanks, the red half, the rows scrolled in";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, EraseToColumn80, ::testing::Values(80, 81, 120, 300),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::to_string(info.param) + "Columns";
+                         });
 
 TEST(Renderer, ClearingTheScreenIsNotMistakenForAScroll) {
   Shown s;
