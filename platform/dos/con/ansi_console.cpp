@@ -7,17 +7,11 @@
 #include "platform/machine/machine.h"
 
 // Where DOS drivers disagree, this driver chooses as follows (MS-DOS means
-// the ANSI.SYS of MS-DOS 4.0, NANSI means NANSI.SYS 4.0):
-//  - A parameter is kept in one byte, so it wraps modulo 256 (300 is 44), as
-//    in MS-DOS and DOSBox. Only the first two parameters are kept; any number
-//    of them may follow and SGR applies every one.
+// the ANSI.SYS of MS-DOS 4.0, NANSI means NANSI.SYS 4.0; how bytes are read
+// into sequences is in ansi_parser.h):
+//  - SGR applies every parameter of the sequence, in order.
 //  - A final byte the driver does not know ends the sequence and is dropped,
-//    as in DOSBox; MS-DOS printed it. So does any other byte that is not a
-//    digit, ';', '=', '?' or a quote, control bytes included.
-//  - ESC inside a sequence or a quoted string abandons it and starts a new
-//    one, as in MS-DOS: a truncated sequence does not swallow the next.
-//  - ESC followed by anything but '[' drops the ESC and handles the byte as
-//    text, as in MS-DOS.
+//    as in DOSBox; MS-DOS printed it.
 //  - H and f clamp a row past the last to the last row, as NANSI and DOSBox
 //    do; MS-DOS ignored the whole sequence.
 //  - B stops at the last row (MS-DOS 4.0 could go one row past it).
@@ -34,14 +28,6 @@
 namespace platform {
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
-
-// The bytes that the driver acts on instead of drawing them: BEL, BS, TAB,
-// LF, CR and ESC. Every other byte, NUL included, is a character.
-constexpr std::uint32_t kControlMask =
-    (1u << 0x07) | (1u << 0x08) | (1u << 0x09) | (1u << 0x0A) | (1u << 0x0D) | (1u << kEsc);
-constexpr bool acts_on(std::uint8_t b) { return b < 32 && ((kControlMask >> b) & 1u) != 0; }
 
 // SGR: each code changes the attribute as attr = (attr AND mask) OR value.
 struct SgrCode {
@@ -77,229 +63,162 @@ void scroll_screen(VgaText& vga, std::uint8_t attr) {
 
 }  // namespace
 
-void AnsiConsole::write(Machine& m, const std::uint8_t* data, std::size_t size) {
-  const std::uint8_t* p = data;
-  const std::uint8_t* const end = data + size;
-  // Every pass consumes at least one byte, whatever the state.
-  while (p != end) {
-    switch (state_) {
-      case State::text: {
-        p = draw_run(m, p, end);
-        if (p == end) break;
-        const std::uint8_t b = *p++;
-        if (b != kEsc) {
-          control(m, b);
-          break;
-        }
-        state_ = State::escape;
-        if (p == end) break;
-        [[fallthrough]];
-      }
-      case State::escape:
-        if (*p != '[') {
-          state_ = State::text;  // the ESC is dropped; this byte is read again as text
-          break;
-        }
-        ++p;
-        state_ = State::sequence;
-        params_ = Parameters{};
-        [[fallthrough]];
-      case State::sequence:
-        p = parse_sequence(m, p, end);
-        break;
-      case State::quoted: {
-        // Each character of a quoted string is one parameter.
-        const std::uint8_t b = *p++;
-        if (b == quote_)
-          state_ = State::sequence;
-        else if (b == kEsc)
-          state_ = State::escape;
+// The parser's events on the screen: the teletype, the cursor moves, the SGR
+// table, the modes.
+struct AnsiConsole::Actions {
+  Machine& m;
+  AnsiConsole& con;
+
+  // Characters at the cursor, wrapping and scrolling as a teletype does.
+  void text(const std::uint8_t* p, std::size_t n) {
+    VgaText& vga = m.vga;
+    int col = vga.cursor_col, row = vga.cursor_row;
+    const std::uint8_t attr = con.attribute_;
+    const std::uint8_t* const end = p + n;
+    while (p != end) {
+      // The characters that fit on the cursor's row, then the wrap.
+      Cell* line = &vga.at(0, row);
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
+      for (std::ptrdiff_t i = 0; i < room; ++i) line[col + i] = Cell{p[i], attr};
+      p += room;
+      col += static_cast<int>(room);
+      if (col < kColumns) break;
+      if (!con.wrap_) {
+        col = kColumns - 1;  // wrap off: later characters overwrite column 80
+      } else {
+        col = 0;  // immediate wrap, no pending state
+        if (row < kRows - 1)
+          ++row;
         else
-          params_.end(b);
-        break;
+          scroll_screen(vga, attr);
       }
     }
+    vga.cursor_col = col;
+    vga.cursor_row = row;
   }
-}
 
-const std::uint8_t* AnsiConsole::parse_sequence(Machine& m, const std::uint8_t* p, const std::uint8_t* end) {
-  // Digits and separators, the bulk of a sequence, in one tight loop.
-  Parameters params = params_;
-  for (; p != end; ++p) {
-    const unsigned digit = static_cast<unsigned>(*p) - '0';
-    if (digit <= 9)
-      params.digit(digit);
-    else if (*p == ';')
-      params.end();
-    else
-      break;
-  }
-  params_ = params;
-  if (p == end) return p;
-  const std::uint8_t b = *p++;
-  if (b == '=' || b == '?') {
-    // skipped wherever they stand: ESC[=7h, ESC[?7h and ESC[7h are one
-  } else if (b == '"' || b == '\'') {
-    quote_ = b;
-    state_ = State::quoted;
-  } else if (b == kEsc) {
-    state_ = State::escape;
-  } else {
-    params_.end();
-    state_ = State::text;
-    run_sequence(m, b);
-  }
-  return p;
-}
-
-const std::uint8_t* AnsiConsole::draw_run(Machine& m, const std::uint8_t* p, const std::uint8_t* end) {
-  VgaText& vga = m.vga;
-  int col = vga.cursor_col, row = vga.cursor_row;
-  const std::uint8_t attr = attribute_;
-  while (p != end && !acts_on(*p)) {
-    // The characters that fit on the cursor's row, then the wrap.
-    Cell* line = &vga.at(0, row);
-    const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
-    std::ptrdiff_t i = 0;
-    for (; i < room && !acts_on(p[i]); ++i) line[col + i] = Cell{p[i], attr};
-    p += i;
-    col += static_cast<int>(i);
-    if (col < kColumns) break;
-    if (!wrap_) {
-      col = kColumns - 1;  // wrap off: later characters overwrite column 80
-    } else {
-      col = 0;  // immediate wrap, no pending state
-      if (row < kRows - 1)
-        ++row;
-      else
-        scroll_screen(vga, attr);
+  void control(std::uint8_t b) {
+    VgaText& vga = m.vga;
+    switch (b) {
+      case 0x07:  // BEL
+        m.bell();
+        break;
+      case 0x08:  // BS: one column left, never onto the row above, nothing erased
+        if (vga.cursor_col > 0) --vga.cursor_col;
+        break;
+      case 0x09:  // TAB
+        tab();
+        break;
+      case 0x0A:  // LF: down a row, column kept
+        if (vga.cursor_row < kRows - 1)
+          ++vga.cursor_row;
+        else
+          scroll_screen(vga, con.attribute_);
+        break;
+      case 0x0D:  // CR
+        vga.cursor_col = 0;
+        break;
+      default:
+        break;
     }
   }
-  vga.cursor_col = col;
-  vga.cursor_row = row;
-  return p;
-}
 
-void AnsiConsole::draw(Machine& m, std::uint8_t ch) { draw_run(m, &ch, &ch + 1); }
-
-void AnsiConsole::control(Machine& m, std::uint8_t b) {
-  VgaText& vga = m.vga;
-  switch (b) {
-    case 0x07:  // BEL
-      m.bell();
-      break;
-    case 0x08:  // BS: one column left, never onto the row above, nothing erased
-      if (vga.cursor_col > 0) --vga.cursor_col;
-      break;
-    case 0x09:  // TAB
-      tab(m);
-      break;
-    case 0x0A:  // LF: down a row, column kept
-      line_feed(m);
-      break;
-    case 0x0D:  // CR
-      vga.cursor_col = 0;
-      break;
-    default:
-      break;
+  void tab() {
+    static constexpr std::uint8_t kSpace = ' ';
+    int spaces = 8 - m.vga.cursor_col % 8;
+    for (int i = 0; i < spaces; ++i) text(&kSpace, 1);
   }
-}
 
-void AnsiConsole::line_feed(Machine& m) {
-  VgaText& vga = m.vga;
-  if (vga.cursor_row < kRows - 1)
-    ++vga.cursor_row;
-  else
-    scroll_screen(vga, attribute_);
-}
-
-void AnsiConsole::tab(Machine& m) {
-  int spaces = 8 - m.vga.cursor_col % 8;
-  for (int i = 0; i < spaces; ++i) draw(m, ' ');
-}
-
-// Keeps the value if it is one of the first two and composes its SGR effect
-// with those before it: applying (a1, o1) then (a2, o2) is the one step
-// (a1 & a2, (o1 & a2) | o2).
-void AnsiConsole::Parameters::end(std::uint8_t v) {
-  if (count < 2) first[count++] = v;
-  const SgrEffect& e = kSgrEffect[v];
-  sgr_and = static_cast<std::uint8_t>(sgr_and & e.and_mask);
-  sgr_or = static_cast<std::uint8_t>((sgr_or & e.and_mask) | e.or_value);
-  value = 0;
-}
-
-void AnsiConsole::run_sequence(Machine& m, std::uint8_t final_byte) {
-  VgaText& vga = m.vga;
-  // Movement counts: a missing or 0 count is 1.
-  const int n = params_.first[0] == 0 ? 1 : params_.first[0];
-  switch (final_byte) {
-    case 'A':  // CUU: cursor up, stops at row 1
-      vga.cursor_row = std::max(0, vga.cursor_row - n);
-      break;
-    case 'B':  // CUD: cursor down, stops at the last row
-      vga.cursor_row = std::min(kRows - 1, vga.cursor_row + n);
-      break;
-    case 'C':  // CUF: cursor forward, stops at column 80
-      vga.cursor_col = std::min(kColumns - 1, vga.cursor_col + n);
-      break;
-    case 'D':  // CUB: cursor back, stops at column 1
-      vga.cursor_col = std::max(0, vga.cursor_col - n);
-      break;
-    case 'H':  // CUP: cursor position, row;column from 1, missing or 0 is 1
-    case 'f':  // HVP: the same
-      vga.cursor_row = std::clamp<int>(params_.first[0], 1, kRows) - 1;
-      vga.cursor_col = std::clamp<int>(params_.first[1], 1, kColumns) - 1;
-      break;
-    case 'J':  // ED: erase display; whatever the parameter, all of it, and home
-      vga.fill(0, 0, kColumns - 1, kRows - 1, attribute_);
-      vga.cursor_col = 0;
-      vga.cursor_row = 0;
-      break;
-    case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
-      vga.fill(vga.cursor_col, vga.cursor_row, kColumns - 1, vga.cursor_row, attribute_);
-      break;
-    case 'm':  // SGR: select graphic rendition, every parameter in order
-      attribute_ = static_cast<std::uint8_t>((attribute_ & params_.sgr_and) | params_.sgr_or);
-      break;
-    case 's':  // SCP: save cursor position, one slot
-      saved_col_ = vga.cursor_col;
-      saved_row_ = vga.cursor_row;
-      break;
-    case 'u':  // RCP: restore cursor position
-      vga.cursor_col = saved_col_;
-      vga.cursor_row = saved_row_;
-      break;
-    case 'h':  // SM: set mode
-      set_mode(m, true);
-      break;
-    case 'l':  // RM: reset mode
-      set_mode(m, false);
-      break;
-    case 'n':  // DSR: device status report; no one reads the report
-    case 'R':  // CPR: a cursor position report written back; ignored
-    case 'p':  // key reassignment; ignored
-    case 'q':  // extended key handling; ignored
-    default:   // a final byte the driver does not know: the sequence is dropped
-      break;
+  void begin_sequence() {
+    con.sgr_and_ = 0xFF;
+    con.sgr_or_ = 0x00;
   }
-}
 
-// Mode 7 turns wrap at the end of a row on (h) or off (l). The standard video
-// mode numbers, with either letter, set a mode through the video BIOS, which
-// leaves the driver's attribute as it was. Our adapter shows 80x25 colour
-// text only, so whichever mode a file asks for, it gets what a mode set does
-// there: mode 03h, the screen cleared, palette, DAC and cursor reset; a file
-// meant for 40 columns or graphics starts on a clean screen as on a VGA.
-void AnsiConsole::set_mode(Machine& m, bool set) {
-  const std::uint8_t mode = params_.first[0];
-  if (mode == 7) {
-    wrap_ = set;
-  } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
-    Regs r;
-    r.ax = 0x0003;
-    int10(m, r);
+  // Composes the parameter's SGR effect with those before it: applying
+  // (a1, o1) then (a2, o2) is the one step (a1 & a2, (o1 & a2) | o2).
+  void parameter(std::uint8_t v) {
+    const SgrEffect& e = kSgrEffect[v];
+    con.sgr_and_ = static_cast<std::uint8_t>(con.sgr_and_ & e.and_mask);
+    con.sgr_or_ = static_cast<std::uint8_t>((con.sgr_or_ & e.and_mask) | e.or_value);
   }
+
+  void sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
+    VgaText& vga = m.vga;
+    // Movement counts: a missing or 0 count is 1.
+    const int n = k.first[0] == 0 ? 1 : k.first[0];
+    switch (final_byte) {
+      case 'A':  // CUU: cursor up, stops at row 1
+        vga.cursor_row = std::max(0, vga.cursor_row - n);
+        break;
+      case 'B':  // CUD: cursor down, stops at the last row
+        vga.cursor_row = std::min(kRows - 1, vga.cursor_row + n);
+        break;
+      case 'C':  // CUF: cursor forward, stops at column 80
+        vga.cursor_col = std::min(kColumns - 1, vga.cursor_col + n);
+        break;
+      case 'D':  // CUB: cursor back, stops at column 1
+        vga.cursor_col = std::max(0, vga.cursor_col - n);
+        break;
+      case 'H':  // CUP: cursor position, row;column from 1, missing or 0 is 1
+      case 'f':  // HVP: the same
+        vga.cursor_row = std::clamp<int>(k.first[0], 1, kRows) - 1;
+        vga.cursor_col = std::clamp<int>(k.first[1], 1, kColumns) - 1;
+        break;
+      case 'J':  // ED: erase display; whatever the parameter, all of it, and home
+        vga.fill(0, 0, kColumns - 1, kRows - 1, con.attribute_);
+        vga.cursor_col = 0;
+        vga.cursor_row = 0;
+        break;
+      case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
+        vga.fill(vga.cursor_col, vga.cursor_row, kColumns - 1, vga.cursor_row, con.attribute_);
+        break;
+      case 'm':  // SGR: select graphic rendition, every parameter in order
+        con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
+        break;
+      case 's':  // SCP: save cursor position, one slot
+        con.saved_col_ = vga.cursor_col;
+        con.saved_row_ = vga.cursor_row;
+        break;
+      case 'u':  // RCP: restore cursor position
+        vga.cursor_col = con.saved_col_;
+        vga.cursor_row = con.saved_row_;
+        break;
+      case 'h':  // SM: set mode
+        set_mode(k.first[0], true);
+        break;
+      case 'l':  // RM: reset mode
+        set_mode(k.first[0], false);
+        break;
+      case 'n':  // DSR: device status report; no one reads the report
+      case 'R':  // CPR: a cursor position report written back; ignored
+      case 'p':  // key reassignment; ignored
+      case 'q':  // extended key handling; ignored
+      default:   // a final byte the driver does not know: the sequence is dropped
+        break;
+    }
+  }
+
+  // Mode 7 turns wrap at the end of a row on (h) or off (l). The standard
+  // video mode numbers, with either letter, set a mode through the video
+  // BIOS, which leaves the driver's attribute as it was. Our adapter shows
+  // 80x25 colour text only, so whichever mode a file asks for, it gets what a
+  // mode set does there: mode 03h, the screen cleared, palette, DAC and cursor
+  // reset; a file meant for 40 columns or graphics starts on a clean screen as
+  // on a VGA.
+  void set_mode(std::uint8_t mode, bool set) {
+    if (mode == 7) {
+      con.wrap_ = set;
+    } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
+      Regs r;
+      r.ax = 0x0003;
+      int10(m, r);
+    }
+  }
+};
+
+void AnsiConsole::write(Machine& m, const std::uint8_t* data, std::size_t size) {
+  Actions actions{m, *this};
+  parser_.feed(actions, data, size);
 }
 
 }  // namespace platform
