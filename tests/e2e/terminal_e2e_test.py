@@ -46,6 +46,11 @@ def read_cells(path):
         return [tuple(int(v) for v in line.split()) for line in f]
 
 
+def dump_complete(path):
+    """The demo's dump is there with all its 2000 lines (the file appears before it is written)."""
+    return os.path.exists(path) and len(read_cells(path)) == 2000
+
+
 def mismatches(screen, cells, colours):
     """Cells where tmux shows something else than the emulated screen."""
     bad = []
@@ -70,7 +75,7 @@ class TerminalEndToEnd(TmuxTestCase):
 
     def test_all_characters_in_all_colours_show_cell_for_cell(self):
         self.t.start(f"{DEMO} charset {self.path('cells')}")
-        self.t.wait_for(lambda: os.path.exists(self.path("cells")), "the dump")
+        self.t.wait_for(lambda: dump_complete(self.path("cells")), "the dump")
         cells = read_cells(self.path("cells"))
         self.assertEqual(len(cells), 2000)
         self.assertEqual({ch for ch, _ in cells}, set(range(256)))
@@ -87,14 +92,14 @@ class TerminalEndToEnd(TmuxTestCase):
         self.t.close()
         self.t = Tmux(80, 25, env={"COLORTERM": ""})  # TERM=tmux-256color alone
         self.t.start(f"{DEMO} charset {self.path('cells')}")
-        self.t.wait_for(lambda: os.path.exists(self.path("cells")), "the dump")
+        self.t.wait_for(lambda: dump_complete(self.path("cells")), "the dump")
         self.wait_for_screen(read_cells(self.path("cells")), [nearest_256(c) for c in VGA])
         self.t.send_keys("x")
         self.assertEqual(self.t.wait_exit(), 0)
 
     def test_a_dac_write_recolours_exactly_the_colour_7_cells(self):
         self.t.start(f"{DEMO} dac {self.path('cells')}")
-        self.t.wait_for(lambda: os.path.exists(self.path("cells")), "the dump")
+        self.t.wait_for(lambda: dump_complete(self.path("cells")), "the dump")
         cells = read_cells(self.path("cells"))
         self.wait_for_screen(cells, VGA)
         self.t.send_keys("x")
