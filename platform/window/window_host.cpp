@@ -1,0 +1,306 @@
+#include "platform/window/window_host.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <utility>
+
+#include "platform/picture/picture.h"
+#include "platform/window/bell_tone.h"
+
+namespace platform::window {
+
+namespace {
+
+constexpr std::uint8_t kCtrlC = 0x03;
+constexpr std::uint64_t kFlashMicros = 100'000;
+constexpr int kAudioRate = 44100;
+
+std::uint64_t monotonic_us() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
+}
+
+bool same_screen(const VgaText& a, const VgaText& b) {
+  return a.cells == b.cells && a.palette == b.palette && a.dac == b.dac && a.cursor_col == b.cursor_col &&
+         a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape && a.blink_enabled == b.blink_enabled;
+}
+
+// Answers come from standard input when it is a pipe or a file; a terminal,
+// or the /dev/null a desktop starts programs with, leaves them to the keys.
+std::optional<int> piped_standard_input() {
+  struct stat st {};
+  if (fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
+  if (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)) return STDIN_FILENO;
+  return std::nullopt;
+}
+
+}  // namespace
+
+WindowHost::WindowHost(const WindowOptions& options)
+    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels), start_us_(monotonic_us()) {
+  // Signals stay the process's own: SDL would turn Ctrl-C in the starting
+  // terminal into a quit event.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Alt-Tab and the like belong to the desktop; losing focus must not iconify.
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError{SDL_GetError()};
+  Rect base = picture_size(shape_);
+  int factor = 1;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) factor = first_window_factor(usable.w, usable.h * 9 / 10, shape_);
+  window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, base.w * factor,
+                             base.h * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    std::string why = SDL_GetError();
+    SDL_Quit();
+    throw WindowError{why};
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr)
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture::kWidth,
+                                 picture::kHeight);
+  if (texture_ == nullptr) {
+    std::string why = SDL_GetError();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+    throw WindowError{why};
+  }
+  pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight * 4);
+  piped_in_fd_ = piped_standard_input();
+  SDL_StartTextInput();
+  // Black until the program's first frame.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderPresent(renderer_);
+}
+
+WindowHost::~WindowHost() {
+  if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  SDL_DestroyTexture(texture_);
+  SDL_DestroyRenderer(renderer_);
+  SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+std::uint64_t WindowHost::now_us() { return monotonic_us(); }
+
+WallClock WindowHost::wall_clock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  std::tm t{};
+  localtime_r(&ts.tv_sec, &t);
+  return WallClock{t.tm_year + 1900,
+                   t.tm_mon + 1,
+                   t.tm_mday,
+                   t.tm_hour,
+                   t.tm_min,
+                   t.tm_sec,
+                   static_cast<int>(ts.tv_nsec / 10'000'000)};
+}
+
+// Draws a new frame when the picture changed (the screen, or a blink or
+// cursor phase that shows), at most once per display refresh.
+void WindowHost::present(const VgaText& screen) {
+  std::uint64_t now = now_us();
+  if (bells_ > 0) ring();
+  std::uint64_t frame = picture::frame_at(now - start_us_);
+  bool changed = !shown_ || !same_screen(screen, *shown_) || picture::phase_change_shows(screen, shown_frame_, frame);
+  if (flash_until_us_ && now >= *flash_until_us_) {
+    flash_until_us_.reset();
+    redraw_ = true;
+  }
+  if (!changed && !redraw_) return;
+  if (any_frame_ && now < last_frame_us_ + kFrameMicros) return;
+  if (changed) {
+    picture::render(screen, frame, pixels_.data(), static_cast<std::size_t>(picture::kWidth) * 4,
+                    picture::PixelFormat::kRgba);
+    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), picture::kWidth * 4);
+    shown_ = screen;
+    shown_frame_ = frame;
+  }
+  draw();
+  redraw_ = false;
+  last_frame_us_ = now;
+  any_frame_ = true;
+}
+
+void WindowHost::draw() {
+  int width = 0, height = 0;
+  SDL_GetRendererOutputSize(renderer_, &width, &height);
+  Fit fit = fit_picture(width, height, shape_);
+  // Whole factors stay sharp; a picture shrunk or stretched to 4:3 is
+  // smoothed so that no line of it is lost.
+  SDL_SetTextureScaleMode(texture_, fit.whole_factor ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_Rect dst{fit.rect.x, fit.rect.y, fit.rect.w, fit.rect.h};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  if (flash_until_us_) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 96);
+    SDL_RenderFillRect(renderer_, &dst);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+// The speaker's beep, or a short flash of the picture where no audio device
+// opens. Bells rung together sound once, as the speaker's do.
+void WindowHost::ring() {
+  bells_ = 0;
+  if (!audio_tried_) {
+    audio_tried_ = true;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      SDL_AudioSpec want{};
+      want.freq = kAudioRate;
+      want.format = AUDIO_S16SYS;
+      want.channels = 1;
+      want.samples = 1024;
+      audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+      if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    }
+  }
+  if (audio_ != 0) {
+    static const std::vector<std::int16_t> kTone = bell_samples(kAudioRate);
+    if (SDL_GetQueuedAudioSize(audio_) == 0)
+      SDL_QueueAudio(audio_, kTone.data(), static_cast<Uint32>(kTone.size() * sizeof(std::int16_t)));
+    return;
+  }
+  flash_until_us_ = now_us() + kFlashMicros;
+  redraw_ = true;
+}
+
+void WindowHost::toggle_full_screen() {
+  bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  redraw_ = true;
+}
+
+void WindowHost::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      throw WindowEnded{SIGHUP};
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowEnded{SIGHUP};
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw_ = true;
+      break;
+    case SDL_KEYDOWN:
+      if (window_keyboard_.key_down(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, keys_) ==
+          WindowKeyboard::Command::toggle_full_screen)
+        toggle_full_screen();
+      break;
+    case SDL_KEYUP:
+      window_keyboard_.key_up(e.key.keysym.scancode, keys_);
+      break;
+    case SDL_TEXTINPUT:
+      window_keyboard_.text(e.text.text, keys_);
+      break;
+    default:
+      break;
+  }
+}
+
+void WindowHost::push_keys(Keyboard& keyboard) {
+  window_keyboard_.events_done(keys_);
+  for (const Key& k : keys_) {
+    // Ctrl-C ends the run, as it does in the terminal.
+    if (k.ascii == kCtrlC) {
+      keys_.clear();
+      throw WindowEnded{SIGINT};
+    }
+    keyboard.push(k);
+  }
+  keys_.clear();
+}
+
+void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
+                      int extra_fd) {
+  for (;;) {
+    present(screen);
+    if (for_key && keyboard.has_byte()) return;
+    std::uint64_t now = now_us();
+    if (until_us && now >= *until_us) return;
+
+    // Sleep until the first thing that needs the window: the end of the
+    // wait, a frame held back by the pace, a blink or cursor phase, the end
+    // of a flash.
+    std::optional<std::uint64_t> wake = until_us;
+    auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
+    bool pending = !shown_ || !same_screen(screen, *shown_) || redraw_;
+    if (pending) sooner(last_frame_us_ + kFrameMicros);
+    // Phases turn every 8 frames (the cursor) or 16 (text).
+    std::uint64_t frame = picture::frame_at(now - start_us_);
+    constexpr std::uint64_t kPhase = picture::kCursorBlinkFrames;
+    if (picture::phase_change_shows(screen, frame, frame + kPhase) ||
+        picture::phase_change_shows(screen, frame, frame + picture::kTextBlinkFrames)) {
+      std::uint64_t next = (frame / kPhase + 1) * kPhase;
+      sooner(start_us_ + (next * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond);
+    }
+    if (flash_until_us_) sooner(*flash_until_us_);
+
+    int timeout_ms = -1;
+    if (wake) timeout_ms = static_cast<int>(*wake > now ? (*wake - now + 999) / 1000 : 0);
+    SDL_Event e;
+    if (extra_fd >= 0) {
+      // SDL cannot wait on a file as well: wait on the file a frame at a
+      // time, reading the window's events between.
+      int slice = static_cast<int>(kFrameMicros / 1000);
+      pollfd pfd{extra_fd, POLLIN, 0};
+      int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
+      while (SDL_PollEvent(&e) != 0) handle(e);
+      push_keys(keyboard);
+      if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // for the reader to see: data, its end, an error
+      continue;
+    }
+    bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout_ms) != 0;
+    if (got) {
+      handle(e);
+      while (SDL_PollEvent(&e) != 0) handle(e);
+    }
+    push_keys(keyboard);
+  }
+}
+
+void WindowHost::idle(const VgaText& screen, Keyboard& keyboard) {
+  pump(screen, keyboard, now_us() + kFrameMicros, true);
+}
+
+void WindowHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }
+
+void WindowHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
+
+std::optional<std::string> WindowHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
+  if (!piped_in_fd_) return std::nullopt;
+  for (;;) {
+    std::size_t nl = piped_buffer_.find('\n');
+    if (nl != std::string::npos) {
+      std::string line = piped_buffer_.substr(0, nl);
+      piped_buffer_.erase(0, nl + 1);
+      return line;
+    }
+    if (piped_ended_) {
+      if (piped_buffer_.empty()) return std::nullopt;
+      return std::exchange(piped_buffer_, std::string{});  // a last line without its line end
+    }
+    pump(screen, keyboard, std::nullopt, false, *piped_in_fd_);
+    char buf[4096];
+    ssize_t n = read(*piped_in_fd_, buf, sizeof buf);
+    if (n > 0) {
+      piped_buffer_.append(buf, static_cast<std::size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      piped_ended_ = true;
+    }
+  }
+}
+
+}  // namespace platform::window

@@ -1,0 +1,83 @@
+// A window on the desktop as the machine's display and keyboard: the VGA
+// picture scaled into an SDL2 window, frames at the VGA's 70 Hz pace only
+// when the picture changed, waits that sleep in SDL's event wait, keys as a
+// PC keyboard gives them, the bell as the speaker's beep (or a flash).
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/machine/host.h"
+#include "platform/window/picture_fit.h"
+#include "platform/window/window_keyboard.h"
+#include "platform/window/window_module.h"
+
+namespace platform::window {
+
+// SDL could not make the window; what it said.
+struct WindowError {
+  std::string message;
+};
+
+class WindowHost : public Host {
+ public:
+  // Shows the window (black until the first frame). Throws WindowError.
+  explicit WindowHost(const WindowOptions& options);
+  ~WindowHost() override;
+  WindowHost(const WindowHost&) = delete;
+  WindowHost& operator=(const WindowHost&) = delete;
+
+  std::uint64_t now_us() override;
+  WallClock wall_clock() override;
+  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
+  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  void bell() override { ++bells_; }
+  bool line_input_is_piped() const override { return piped_in_fd_.has_value(); }
+  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
+
+ private:
+  // Waits until `until_us` (or for ever), returning early when a key is in
+  // the queue if `for_key`, or when `extra_fd` is readable. Shows frames as
+  // they fall due and answers the window's events meanwhile.
+  void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
+            int extra_fd = -1);
+  void present(const VgaText& screen);
+  void draw();
+  void ring();
+  // An event's keys go to keys_ first, and to the keyboard once the events
+  // at hand are read.
+  void handle(const SDL_Event& e);
+  void push_keys(Keyboard& keyboard);
+  void toggle_full_screen();
+
+  Shape shape_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_tried_ = false;
+  std::uint64_t start_us_;
+
+  WindowKeyboard window_keyboard_;
+  std::vector<Key> keys_;
+
+  std::optional<VgaText> shown_;  // the screen as of the last frame
+  std::uint64_t shown_frame_ = 0;  // the VGA frame number it was drawn at
+  std::uint64_t last_frame_us_ = 0;
+  bool any_frame_ = false;
+  bool redraw_ = false;                     // the window needs the picture again (resized, exposed)
+  std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
+  int bells_ = 0;
+  std::vector<std::uint8_t> pixels_;
+
+  std::optional<int> piped_in_fd_;
+  std::string piped_buffer_;
+  bool piped_ended_ = false;
+};
+
+}  // namespace platform::window
