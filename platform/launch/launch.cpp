@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/launch/run_window.h"
 #include "platform/script/script_run.h"
 #include "platform/terminal/run_terminal.h"
 
@@ -18,6 +19,22 @@ namespace {
 // Writes `text` to `stream`; false when it could not be written whole.
 bool put(const std::string& text, std::FILE* stream) {
   return std::fwrite(text.data(), 1, text.size(), stream) == text.size() && std::fflush(stream) == 0;
+}
+
+// The terminal, unless a window is asked for or no terminal but a desktop
+// is there (a program started from a desktop's menu). A window that cannot be
+// had is told in one line; the terminal is used where there is one.
+int run_on_display(Program program, const char* name, const Options& options) {
+#ifdef ZELK_WINDOW
+  bool terminal_there = isatty(STDOUT_FILENO) != 0;
+  if (options.window || (!terminal_there && desktop_present())) {
+    WindowRun run = run_in_window(program, name, options.four_by_three);
+    if (run.error.empty()) return run.status;
+    put(run.error + '\n', stderr);
+    if (!terminal_there) return 2;
+  }
+#endif
+  return run_in_terminal(program, name);
 }
 
 }  // namespace
@@ -53,7 +70,7 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
         stderr);
     return 2;
   }
-  int status = options.script.empty() ? run_in_terminal(program, binary.name)
+  int status = options.script.empty() ? run_on_display(program, binary.name, options)
                                       : script::run_file(options.script, start_dir, program, binary.name);
   if (after_run != nullptr) after_run(binary, options);
   return status;

@@ -4,8 +4,8 @@
 // machine.
 #pragma once
 
-#include "platform/runner/run_program.h"
 #include "platform/runner/command_line.h"
+#include "platform/runner/run_program.h"
 
 namespace platform {
 

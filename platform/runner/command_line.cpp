@@ -35,6 +35,24 @@ std::string set_script(CommandLine& line, std::string_view file) {
   return no_error();
 }
 
+#ifdef ZELK_WINDOW
+std::string ask_window(CommandLine& line, std::string_view) {
+  line.options.window = true;
+  return no_error();
+}
+
+std::string set_aspect(CommandLine& line, std::string_view shape) {
+  if (shape == "4:3") {
+    line.options.four_by_three = true;
+  } else if (shape == "square") {
+    line.options.four_by_three = false;
+  } else {
+    return "'square' or '4:3' is needed";
+  }
+  return no_error();
+}
+#endif
+
 const std::array kOptions = {
     OptionSpec{'C', "directory", "DIR", nullptr, kBothBinaries, set_directory},
     OptionSpec{'\0', "script", "FILE",
@@ -43,6 +61,14 @@ const std::array kOptions = {
                kBothBinaries, set_script},
     OptionSpec{'h', "help", nullptr, "show this help and exit", kBothBinaries, ask_help},
     OptionSpec{'\0', "version", nullptr, "show the version and exit", kBothBinaries, ask_version},
+#ifdef ZELK_WINDOW
+    OptionSpec{'\0', "window", nullptr,
+               "show the program in a window on the desktop rather than in the\nterminal (Alt-Enter: full screen)",
+               kBothBinaries, ask_window},
+    OptionSpec{'\0', "aspect", "SHAPE",
+               "the window's picture: 'square' pixels (the default) or '4:3',\nthe shape a VGA monitor gave it",
+               kBothBinaries, set_aspect},
+#endif
 };
 
 bool takes(const BinaryInfo& binary, const OptionSpec& o) { return (o.binaries & binary.binary) != 0; }

@@ -29,8 +29,10 @@ struct BinaryInfo {
 
 // The settings the options make.
 struct Options {
-  std::string directory;  // -C DIR: the folder to run in; empty for the current one
-  std::string script;     // --script FILE: run headless by FILE ("-": standard input); empty for the display
+  std::string directory;       // -C DIR: the folder to run in; empty for the current one
+  std::string script;          // --script FILE: run headless by FILE ("-": standard input); empty for the display
+  bool window = false;         // --window: on the desktop rather than in the terminal
+  bool four_by_three = false;  // --aspect 4:3: the window's picture in a VGA monitor's shape
 };
 
 // What a command line asks for, or the one line that says what is wrong with it.

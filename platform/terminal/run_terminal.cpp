@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/runner/end_by_signal.h"
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/terminal_host.h"
 
@@ -67,17 +68,7 @@ int run_in_terminal(Program program, const char* name) {
     std::fputs(message.c_str(), stderr);
     if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
   }
-  if (ending_signal != 0) {
-    // End as the signal would have ended the process, so that the shell sees it.
-    std::fflush(stderr);
-    signal(ending_signal, SIG_DFL);
-    sigset_t only{};
-    sigemptyset(&only);
-    sigaddset(&only, ending_signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(ending_signal);
-    return 128 + ending_signal;
-  }
+  if (ending_signal != 0) return end_by_signal(ending_signal);
   return status;
 }
 

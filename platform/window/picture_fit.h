@@ -17,12 +17,8 @@ enum class Shape { square_pixels, four_by_three };
 // The picture's size at scale 1 in this shape.
 Rect picture_size(Shape shape);
 
-struct Fit {
-  Rect rect;                  // in the window's pixels
-  bool whole_factor = false;  // every picture pixel an exact block of window pixels
-};
 // The picture's place in a window `width` x `height` pixels.
-Fit fit_picture(int width, int height, Shape shape);
+Rect fit_picture(int width, int height, Shape shape);
 
 // The whole factor for a first window on a desktop `width` x `height`
 // (its usable area): the largest that fits, at least 1.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -50,42 +51,45 @@ WindowHost::WindowHost(const WindowOptions& options)
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // Alt-Tab and the like belong to the desktop; losing focus must not iconify.
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError{SDL_GetError()};
+  // The window's own pixels, sent to the desktop a changed rectangle at a
+  // time: a renderer behind the surface would redraw the whole window.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The desktop the environment names, and only that: not the off-screen or
+  // dummy drivers SDL falls back to, which would run the program unseen.
+  // SDL_VIDEODRIVER still wins.
+  std::string drivers, where;
+  for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+    const char* v = std::getenv(var);
+    if (v == nullptr || *v == '\0') continue;
+    drivers += (drivers.empty() ? "" : ",") + std::string(driver);
+    where += (where.empty() ? "" : " or ") + std::string(var) + "=" + v;
+  }
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError{"no desktop answers at " + where + " (" + SDL_GetError() + ")"};
   Rect base = picture_size(shape_);
   int factor = 1;
   SDL_Rect usable{};
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) factor = first_window_factor(usable.w, usable.h * 9 / 10, shape_);
   window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, base.w * factor,
-                             base.h * factor, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                             base.h * factor, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
     std::string why = SDL_GetError();
     SDL_Quit();
     throw WindowError{why};
   }
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr)
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, picture::kWidth,
-                                 picture::kHeight);
-  if (texture_ == nullptr) {
-    std::string why = SDL_GetError();
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
-    SDL_DestroyWindow(window_);
-    SDL_Quit();
-    throw WindowError{why};
-  }
-  pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight * 4);
+  pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
+  dirty_rows_.assign(picture::kHeight, true);
   piped_in_fd_ = piped_standard_input();
   SDL_StartTextInput();
   // Black until the program's first frame.
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderPresent(renderer_);
+  if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    SDL_UpdateWindowSurface(window_);
+  }
 }
 
 WindowHost::~WindowHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
-  SDL_DestroyTexture(texture_);
-  SDL_DestroyRenderer(renderer_);
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -119,36 +123,74 @@ void WindowHost::present(const VgaText& screen) {
   }
   if (!changed && !redraw_) return;
   if (any_frame_ && now < last_frame_us_ + kFrameMicros) return;
+  bool all = redraw_;
   if (changed) {
-    picture::render(screen, frame, pixels_.data(), static_cast<std::size_t>(picture::kWidth) * 4,
-                    picture::PixelFormat::kRgba);
-    SDL_UpdateTexture(texture_, nullptr, pixels_.data(), picture::kWidth * 4);
+    picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth);
+    std::array<picture::Rgb, 256> colours = picture::dac_colours(screen);
+    if (colours != colours_) all = true;  // a DAC write: every row that shows it
+    colours_ = colours;
     shown_ = screen;
     shown_frame_ = frame;
   }
-  draw();
+  draw(all);
   redraw_ = false;
   last_frame_us_ = now;
   any_frame_ = true;
 }
 
-void WindowHost::draw() {
-  int width = 0, height = 0;
-  SDL_GetRendererOutputSize(renderer_, &width, &height);
-  Fit fit = fit_picture(width, height, shape_);
-  // Whole factors stay sharp; a picture shrunk or stretched to 4:3 is
-  // smoothed so that no line of it is lost.
-  SDL_SetTextureScaleMode(texture_, fit.whole_factor ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_Rect dst{fit.rect.x, fit.rect.y, fit.rect.w, fit.rect.h};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
-  if (flash_until_us_) {
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 96);
-    SDL_RenderFillRect(renderer_, &dst);
+void WindowHost::draw(bool all) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  constexpr std::size_t kRow = picture::kWidth;
+  if (drawn_.size() != pixels_.size()) {
+    drawn_ = pixels_;
+    all = true;
   }
-  SDL_RenderPresent(renderer_);
+  for (int y = 0; y < picture::kHeight; ++y) {
+    auto row = static_cast<std::size_t>(y) * kRow;
+    bool differs = !std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+                               pixels_.begin() + static_cast<std::ptrdiff_t>(row + kRow),
+                               drawn_.begin() + static_cast<std::ptrdiff_t>(row));
+    dirty_rows_[static_cast<std::size_t>(y)] = all || differs;
+  }
+  drawn_ = pixels_;
+
+  const Rect r = fit_picture(surface->w, surface->h, shape_);
+  // Each colour in the window's pixel format; the flash lightens them all.
+  std::array<Uint32, 256> lut{};
+  for (std::size_t i = 0; i < lut.size(); ++i) {
+    picture::Rgb c = colours_[i];
+    if (flash_until_us_)
+      c = {static_cast<std::uint8_t>((c.r + 255) / 2), static_cast<std::uint8_t>((c.g + 255) / 2),
+           static_cast<std::uint8_t>((c.b + 255) / 2)};
+    lut[i] = SDL_MapRGB(surface->format, c.r, c.g, c.b);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (all) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  // Nearest source pixel for each window pixel: whole factors give exact
+  // blocks, other sizes the picture's shape.
+  std::vector<int> src_x(static_cast<std::size_t>(r.w));
+  for (int x = 0; x < r.w; ++x) src_x[static_cast<std::size_t>(x)] = x * picture::kWidth / r.w;
+  std::vector<SDL_Rect> rects;
+  for (int y = 0; y < r.h; ++y) {
+    int sy = y * picture::kHeight / r.h;
+    if (!dirty_rows_[static_cast<std::size_t>(sy)]) continue;
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                          static_cast<std::ptrdiff_t>(r.y + y) * surface->pitch) +
+                r.x;
+    const std::uint8_t* in = pixels_.data() + static_cast<std::size_t>(sy) * kRow;
+    for (int x = 0; x < r.w; ++x) out[x] = lut[in[src_x[static_cast<std::size_t>(x)]]];
+    // Runs of changed lines go out as one rectangle each.
+    if (!rects.empty() && rects.back().y + rects.back().h == r.y + y)
+      ++rects.back().h;
+    else
+      rects.push_back(SDL_Rect{r.x, r.y + y, r.w, 1});
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all)
+    SDL_UpdateWindowSurface(window_);
+  else if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
 }
 
 // The speaker's beep, or a short flash of the picture where no audio device
@@ -189,6 +231,7 @@ void WindowHost::handle(const SDL_Event& e) {
       throw WindowEnded{SIGHUP};
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowEnded{SIGHUP};
+      // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw_ = true;
       break;

@@ -2,16 +2,22 @@
 // picture scaled into an SDL2 window, frames at the VGA's 70 Hz pace only
 // when the picture changed, waits that sleep in SDL's event wait, keys as a
 // PC keyboard gives them, the bell as the speaker's beep (or a flash).
+//
+// The picture is scaled here into the window's own surface, and only the
+// rows that changed go to the desktop: the viewer's clock costs a strip of
+// 16 lines a second, not a whole window through a renderer.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/machine/host.h"
+#include "platform/picture/picture.h"
 #include "platform/window/picture_fit.h"
 #include "platform/window/window_keyboard.h"
 #include "platform/window/window_module.h"
@@ -47,7 +53,9 @@ class WindowHost : public Host {
   void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
             int extra_fd = -1);
   void present(const VgaText& screen);
-  void draw();
+  // Scales the picture's rows that changed (all of them when `all`) into
+  // the window and shows them.
+  void draw(bool all);
   void ring();
   // An event's keys go to keys_ first, and to the keyboard once the events
   // at hand are read.
@@ -57,8 +65,6 @@ class WindowHost : public Host {
 
   Shape shape_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
   std::uint64_t start_us_;
@@ -66,14 +72,17 @@ class WindowHost : public Host {
   WindowKeyboard window_keyboard_;
   std::vector<Key> keys_;
 
-  std::optional<VgaText> shown_;  // the screen as of the last frame
+  std::optional<VgaText> shown_;   // the screen as of the last frame
   std::uint64_t shown_frame_ = 0;  // the VGA frame number it was drawn at
   std::uint64_t last_frame_us_ = 0;
   bool any_frame_ = false;
-  bool redraw_ = false;                     // the window needs the picture again (resized, exposed)
+  bool redraw_ = false;                          // the window needs the picture again (resized, exposed)
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
   int bells_ = 0;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
+  std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
+  std::array<picture::Rgb, 256> colours_{};  // the DAC as last drawn
+  std::vector<bool> dirty_rows_;             // picture rows that differ from what the window shows
 
   std::optional<int> piped_in_fd_;
   std::string piped_buffer_;

@@ -11,7 +11,7 @@
 namespace platform::window {
 
 struct WindowOptions {
-  std::string title;          // names the program
+  std::string title;           // names the program
   bool four_by_three = false;  // the VGA monitor's shape rather than square pixels
 };
 

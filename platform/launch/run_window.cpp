@@ -1,0 +1,95 @@
+#include "platform/launch/run_window.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runner/end_by_signal.h"
+#include "platform/window/window_module.h"
+
+namespace platform {
+
+namespace {
+
+// Where the module is looked for: beside the binary's own folder, as the
+// build tree and a relocated install have it, then where it was installed.
+std::vector<std::string> module_paths() {
+  std::vector<std::string> paths;
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n > 0) {
+    std::string dir(exe, static_cast<std::size_t>(n));
+    dir.erase(dir.find_last_of('/') + 1);
+    paths.push_back(dir + "../lib/zelk/zelk_window.so");
+  }
+#ifdef ZELK_WINDOW_MODULE_PATH
+  paths.emplace_back(ZELK_WINDOW_MODULE_PATH);
+#endif
+  return paths;
+}
+
+// The module's handle, kept open for the rest of the process: code of it may
+// still be on the stack of an exception being handled.
+void* load_module(std::string& error) {
+  std::vector<std::string> paths = module_paths();
+  for (const std::string& path : paths) {
+    if (access(path.c_str(), F_OK) != 0) continue;
+    if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+    const char* why = dlerror();
+    error = why != nullptr ? why : "the window module does not load";
+    return nullptr;
+  }
+  error = "this build has no window display (zelk_window.so not found)";
+  return nullptr;
+}
+
+}  // namespace
+
+bool desktop_present() {
+  for (const char* var : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (v != nullptr && *v != '\0') return true;
+  }
+  return false;
+}
+
+WindowRun run_in_window(Program program, const char* name, bool four_by_three) {
+  WindowRun run;
+  auto fail = [&](const std::string& why) {
+    run.error = std::string(name) + ": cannot open a window: " + why;
+    run.status = 2;
+    return run;
+  };
+  if (!desktop_present()) return fail("no desktop (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+  std::string error;
+  void* module = load_module(error);
+  if (module == nullptr) return fail(error);
+  auto open = reinterpret_cast<window::OpenWindow>(dlsym(module, window::kOpenWindowSymbol));
+  if (open == nullptr) return fail("the window module has no entry point");
+  std::unique_ptr<Host> host(open(window::WindowOptions{name, four_by_three}, error));
+  if (!host) return fail(error);
+
+  Machine machine(*host);
+  Process process(machine);
+  int ending_signal = 0;
+  try {
+    run.status = run_program(process, program);
+  } catch (const window::WindowEnded& e) {
+    ending_signal = e.sig;
+  }
+  host.reset();  // the window goes before anything is said
+  for (const std::string& message : process.messages_after_exit) {
+    std::fputs(message.c_str(), stderr);
+    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
+  }
+  if (ending_signal != 0) run.status = end_by_signal(ending_signal);
+  return run;
+}
+
+}  // namespace platform

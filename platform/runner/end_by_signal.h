@@ -1,0 +1,11 @@
+// Ending the process as a signal would have ended it, so that the shell (or
+// whatever started it) sees that signal as the way it ended.
+#pragma once
+
+namespace platform {
+
+// Raises `sig` with its default action, unblocked. Returns 128 + `sig`, the
+// shell's status for it, should the process still be running.
+int end_by_signal(int sig);
+
+}  // namespace platform
