@@ -5,8 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/launch/run_window.h"
 #include "platform/script/script_run.h"
@@ -53,16 +53,10 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
       break;
   }
   const Options& options = line.options;
-  // A script's files are named from where the command was started.
-  std::string start_dir;
-  if (!options.script.empty()) {
-    std::vector<char> here(4096);
-    if (getcwd(here.data(), here.size()) == nullptr) {
-      put(std::string(binary.name) + ": cannot tell the current folder: " + std::strerror(errno) + '\n', stderr);
-      return 2;
-    }
-    start_dir = here.data();
-  }
+  // A script is read and checked before anything else happens, its files
+  // named from where the command was started.
+  std::optional<script::Script> scripted;
+  if (!options.script.empty() && !(scripted = script::load(options.script, "", binary.name))) return 2;
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
     int error = errno;
     put(std::string(binary.name) + ": cannot enter the folder '" + options.directory + "': " + std::strerror(error) +
@@ -70,8 +64,7 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
         stderr);
     return 2;
   }
-  int status = options.script.empty() ? run_on_display(program, binary.name, options)
-                                      : script::run_file(options.script, start_dir, program, binary.name);
+  int status = scripted ? script::run(*scripted, program, binary.name) : run_on_display(program, binary.name, options);
   if (after_run != nullptr) after_run(binary, options);
   return status;
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <vector>
 
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
@@ -42,9 +43,12 @@ class Screens {
     shown_ = vga;
   }
 
-  // The run is over at `t_us` and `vga` stays on the screen, blink and all
-  // as they stood: the screens still asked for show it.
+  // The run is over at `t_us`, with `vga` on the screen. Until then the
+  // display showed what it showed at the last wait (a program that ends
+  // draws its last screen without waiting); from then on `vga` stays, blink
+  // and all as they stood.
   void ended(const VgaText& vga, std::uint64_t t_us) {
+    take_before(t_us);
     shown_ = vga;
     frozen_frame_ = frame_at(t_us);
     take_before(UINT64_MAX);
@@ -167,14 +171,14 @@ int run(const Script& script, Program program, const char* name) {
   return screens.failed() ? 2 : status;
 }
 
-int run_file(const std::string& file, std::string start_dir, Program program, const char* name) {
+std::optional<Script> load(const std::string& file, std::string start_dir, const char* name) {
   if (start_dir.empty()) {
-    char here[4096];
-    if (getcwd(here, sizeof here) == nullptr) {
+    std::vector<char> here(4096);
+    if (getcwd(here.data(), here.size()) == nullptr) {
       std::fprintf(stderr, "%s: cannot tell the current folder: %s\n", name, std::strerror(errno));
-      return 2;
+      return std::nullopt;
     }
-    start_dir = here;
+    start_dir = here.data();
   }
   Parsed parsed;
   if (file == "-") {
@@ -184,15 +188,20 @@ int run_file(const std::string& file, std::string start_dir, Program program, co
     std::ifstream in(full, std::ios::binary);
     if (!in) {
       std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, file.c_str(), std::strerror(errno));
-      return 2;
+      return std::nullopt;
     }
     parsed = parse(in, start_dir);
   }
   if (parsed.error) {
     std::fprintf(stderr, "%s\n", describe(*parsed.error, name).c_str());
-    return 2;
+    return std::nullopt;
   }
-  return run(parsed.script, program, name);
+  return std::move(parsed.script);
+}
+
+int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name) {
+  std::optional<Script> script = load(file, start_dir, name);
+  return script ? run(*script, program, name) : 2;
 }
 
 }  // namespace platform::script

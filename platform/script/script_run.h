@@ -3,6 +3,7 @@
 // written as the display showed them then.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/runner/run_program.h"
@@ -17,11 +18,13 @@ namespace platform::script {
 // written (told on standard error with `name`).
 int run(const Script& script, Program program, const char* name);
 
-// The whole --script command: the script read from `file` ("-" for standard
-// input) with paths taken from `start_dir` (empty: the current folder), then
-// run. A script that cannot
-// be read or has a mistake is told on standard error, and nothing is run:
-// status 2.
-int run_file(const std::string& file, std::string start_dir, Program program, const char* name);
+// A --script: read from `file` ("-" for standard input; a relative name from
+// `start_dir`, the current folder when empty), its paths taken from
+// `start_dir`, and checked. A script that cannot be read or has a mistake
+// is told on standard error: nothing.
+std::optional<Script> load(const std::string& file, std::string start_dir, const char* name);
+
+// load, then run: status 2 when there is nothing to run.
+int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name);
 
 }  // namespace platform::script

@@ -108,13 +108,17 @@ TEST_F(ScriptRun, GeneratorFormFilledByScriptWritesTheApplication) {
   int status = run_script(
       "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 1.5\n"
       "type Nyx\nkey Enter\ntype Ada Q. Tillman\nkey Enter\ntype ANSi, a bit of Pascal\nkey Enter\n"
-      "type The Rusty Anchor\nkey Enter\ntype 555-0199\nkey Enter\nsnap form.png\ntype Any board, ask for Nyx..\n"
-      "key Enter\nwait 1\nsnap credits.txt\n",
+      "type The Rusty Anchor\nkey Enter\ntype 555-0199\nkey Enter\ntype Any board,\nwait 0.5\nsnap form.png\n"
+      "snap form.txt\ntype  ask for Nyx..\nkey Enter\nwait 1\nsnap credits.txt\n",
       zelkgen2::main);
   EXPECT_EQ(status, 1) << "the generator ends with 1";
   EXPECT_EQ(bytes_of(dir() / "ZELK.APP"),
             "zELK Application\r\n\rName:  Nyx\r\nReal Name: Ada Q. Tillman\r\nWhat Can Ya Do: ANSi, a bit of Pascal\r\n"
             "Board: The Rusty Anchor\r\n#: 555-0199\r\nReach: Any board, ask for Nyx..\r\n");
+  // The form as it stood before the last keys, though the generator drew
+  // the credits and ended on them without waiting again.
+  EXPECT_NE(bytes_of(dir() / "form.txt").find("███ Any board,≡"), std::string::npos) << bytes_of(dir() / "form.txt");
+  EXPECT_NE(bytes_of(dir() / "credits.txt"), bytes_of(dir() / "form.txt"));
   std::string error;
   std::string png = bytes_of(dir() / "form.png");
   picture::DecodedPng form = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
@@ -183,15 +187,16 @@ TEST_F(ScriptRun, MistakesStopTheRunBeforeAnyOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("zelkgen2: cannot read the script no-such.zs: ", 0), 0u);
 }
 
-// What the title's pulse shows, frame by frame: colour 7 as the display has
-// it at each frame from `from_us` for `length_us`, from the headless
-// machine's own frames.
+// What the generator's pulse shows, frame by frame, with a key at `key_ms`:
+// colour 7 as the display has it at each frame from `from_us` for
+// `length_us`, from the headless machine's own frames.
 struct Change {
   std::uint64_t t_us;
   picture::Rgb colour;
 };
-std::vector<Change> pulse_changes(std::uint64_t from_us, std::uint64_t length_us) {
+std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, std::uint64_t length_us) {
   TestMachine tm;
+  tm.host.key_at(key_ms, kSpace);
   tm.host.stop_at_us(from_us + length_us + 1);
   std::vector<std::pair<std::uint64_t, VgaText>> shown;
   tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) { shown.push_back({t_us, vga}); };
@@ -209,11 +214,12 @@ std::vector<Change> pulse_changes(std::uint64_t from_us, std::uint64_t length_us
 }
 
 TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
-  // The logo's pause starts after a second: record two seconds of it.
-  ASSERT_EQ(run_script("wait 1\nrecord pulse.gif 2\n", zelkgen2::main), 0);
+  // A key during the logo; the title's pause starts a second after the title,
+  // at 2.5 s: record two seconds of it.
+  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 2\nrecord pulse.gif 2\n", zelkgen2::main), 0);
   std::string bytes = bytes_of(dir() / "pulse.gif");
   picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  std::vector<Change> changes = pulse_changes(1'000'000, 2'000'000);
+  std::vector<Change> changes = pulse_changes(500, 2'500'000, 2'000'000);
   ASSERT_GE(changes.size(), 6u) << "the pulse goes up and down a few times in two seconds";
   ASSERT_EQ(gif.frames.size(), changes.size());
   int total = 0;
@@ -222,7 +228,7 @@ TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
   // Each frame starts within a hundredth of when its colour came, and shows it.
   int start = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    double want = static_cast<double>(changes[i].t_us - 1'000'000) / 10'000;
+    double want = static_cast<double>(changes[i].t_us - 2'500'000) / 10'000;
     EXPECT_LE(std::abs(start - want), 1.0) << "frame " << i;
     // A pixel of the title's background grey, the colour the pulse changes.
     bool found = false;
