@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # What a packager and a new user would do, on the committed tree alone: a
 # Release build without the tests (GoogleTest hidden), installed into a
-# DESTDIR; the installed binaries' options, man pages and desktop entries
-# checked; the installed viewer run on the installed pack; then the Debian
+# DESTDIR; the installed binaries' options, man pages, desktop entries and
+# icons checked; the installed viewer run on the installed pack; then the Debian
 # package built and its contents and dependencies checked.
 #   scripts/check_install.sh [WORK_DIR]   (default: a temporary folder)
 set -euo pipefail
@@ -27,9 +27,11 @@ DESTDIR=$root cmake --install "$build" >/dev/null
 # The files in place.
 bin=$root$prefix/bin share=$root$prefix/share
 for f in "$bin/zelkview" "$bin/zelkgen2" "$share/man/man1/zelkview.1.gz" "$share/man/man1/zelkgen2.1.gz" \
-  "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop"; do
+  "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop" \
+  "$share/icons/hicolor/48x48/apps/zelkview.png" "$share/icons/hicolor/128x128/apps/zelkgen2.png"; do
   [ -f "$f" ] || fail "not installed: ${f#"$root"}"
 done
+file "$share/icons/hicolor/48x48/apps/zelkview.png" | grep -q 'PNG image data, 48 x 48' || fail "the 48x48 icon"
 pieces=$(find "$share/zelk/pack" -name '*.ANS' | wc -l)
 [ "$pieces" -eq 26 ] || fail "the installed pack has $pieces pieces, not 26"
 
@@ -60,7 +62,8 @@ python3 "$src/tests/e2e/installed_viewer_check.py" "$bin/zelkview" "$share/zelk/
 deb=$(ls "$build"/zelk_*.deb)
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/zelkview ./usr/bin/zelkgen2 ./usr/share/man/man1/zelkview.1.gz ./usr/share/man/man1/zelkgen2.1.gz \
-  ./usr/share/applications/zelkview.desktop ./usr/share/applications/zelkgen2.desktop; do
+  ./usr/share/applications/zelkview.desktop ./usr/share/applications/zelkgen2.desktop \
+  ./usr/share/icons/hicolor/128x128/apps/zelkview.png ./usr/share/icons/hicolor/32x32/apps/zelkgen2.png; do
   grep -q " $f\$" <<<"$contents" || fail "not in the package: $f"
 done
 in_deb=$(grep -c ' ./usr/share/zelk/pack/.*\.ANS$' <<<"$contents")
