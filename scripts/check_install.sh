@@ -54,6 +54,18 @@ if command -v desktop-file-validate >/dev/null; then
   desktop-file-validate "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop"
 fi
 
+# The installed viewer on the installed pack through a script: the title
+# snapped, then the first piece.
+snaps=$work/snaps
+mkdir -p "$snaps"
+printf 'wait 1\nsnap title.png\nsnap title.txt\nkey Space\nwait 0.5\nkey Enter\nwait 1\nsnap piece.txt\n' \
+  >"$snaps/view.script"
+(cd "$snaps" && "$bin/zelkview" -C "$share/zelk/pack" --script view.script) || fail "the scripted viewer"
+file "$snaps/title.png" | grep -q 'PNG image data, 720 x 400' || fail "the title's snap is not a 720x400 PNG"
+grep -q 'Press ENTER To Continue' "$snaps/title.txt" || fail "the title's snap has no prompt"
+grep -q 'Press ENTER To Continue' "$snaps/piece.txt" || fail "no prompt after the first piece"
+! grep -q 'File not found' "$snaps/piece.txt" || fail "the installed pack's first piece was not found"
+
 # The installed viewer on the installed pack, in a real terminal.
 python3 "$src/tests/e2e/installed_viewer_check.py" "$bin/zelkview" "$share/zelk/pack"
 
