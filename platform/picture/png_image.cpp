@@ -70,7 +70,8 @@ std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string&
   png_set_IHDR(png, info, kWidth, kHeight, bits_for(palette.size()), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
-  png_set_compression_level(png, 9);
+  // zlib's default level: a quarter of the time of the best for a tenth more bytes.
+  png_set_compression_level(png, 6);
   png_write_info(png, info);
   png_set_packing(png);  // one byte a pixel in, packed to the bit depth out
   for (int y = 0; y < kHeight; ++y) png_write_row(png, picture.pixels.data() + static_cast<std::size_t>(y) * kWidth);
