@@ -227,6 +227,8 @@ Parsed parse(std::istream& in, const std::string& start_dir) {
   char c;
   auto finish_line = [&]() -> bool {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A script saved by an editor that starts files with a byte order mark.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     out.error = reader.line(number, line);
     line.clear();
     ++number;

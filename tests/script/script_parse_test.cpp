@@ -49,6 +49,14 @@ TEST_F(ScriptParse, StepsComeAtTheirVirtualTimes) {
   EXPECT_EQ(p.script.end_us, 3'750'000u);
 }
 
+TEST_F(ScriptParse, AByteOrderMarkAndWindowsLineEndsAreRead) {
+  Parsed p = parse_text("\xEF\xBB\xBFwait 2\r\nkey Esc\r\n");
+  ASSERT_FALSE(p.error) << p.error->message;
+  ASSERT_EQ(p.script.steps.size(), 1u);
+  EXPECT_EQ(p.script.steps[0].at_us, 2'000'000u);
+  EXPECT_EQ(p.script.steps[0].keys, (std::vector<Key>{{0x1B, 0x01}}));
+}
+
 TEST_F(ScriptParse, LinesAtOneMomentKeepTheirOrder) {
   // A snap before keys shows the screen before them; one after, what they did.
   Parsed p = parse_text("wait 1\nsnap a.txt\nkey a\nkey b\nsnap b.txt\nkey c\nwait 1\nkey d\n");

@@ -151,6 +151,40 @@ TEST_F(ScriptRun, ScriptEndingFirstStopsTheProgramWithStatusZero) {
   EXPECT_FALSE(fs::exists(dir() / "ZELK.APP"));
 }
 
+TEST_F(ScriptRun, RecordingPastTheProgramsEndKeepsItsLastScreenForTheTimeAsked) {
+  // Q ends the viewer at 1 s, as a recording of 2 s starts: the reference
+  // is the same run on the headless machine.
+  fs::path here = fs::current_path();
+  fs::current_path(ZELK_PACK_DIR);
+  TestMachine tm;
+  tm.host.key_at(500, kSpace);
+  tm.host.key_at(1000, Key{'q', 0x10});
+  RunResult ended = tm.run(zelkview::main);
+  fs::current_path(here);
+  ASSERT_EQ(ended.exit_status, 0);
+
+  ASSERT_EQ(
+      run_script("wait 0.5\nkey Space\nwait 0.5\nkey q\nrecord q.gif 2\nsnap q.txt\n", zelkview::main, ZELK_PACK_DIR),
+      0);
+  std::string bytes = bytes_of(dir() / "q.gif");
+  picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  ASSERT_EQ(gif.frames.size(), 1u) << "the program had ended: its last screen, still";
+  EXPECT_EQ(gif.delays, std::vector<int>{200});
+  EXPECT_TRUE(gif.frames[0] == picture::render_rgb(tm.machine.vga, picture::frame_at(tm.host.now_us())));
+  EXPECT_EQ(bytes_of(dir() / "q.txt"), screen_text(tm.machine.vga));
+}
+
+TEST_F(ScriptRun, AFileThatCannotBeWrittenDuringTheRunIsToldWithStatusTwo) {
+  // A name that looks writable when the script is read, whose writes fail.
+  fs::create_symlink("/dev/full", dir() / "full.txt");
+  testing::internal::CaptureStderr();
+  int status = run_script("wait 1\nsnap full.txt\nsnap fine.txt\n", zelkgen2::main);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 2);
+  EXPECT_EQ(err, "zelkview: script line 2: cannot write full.txt: No space left on device\n");
+  EXPECT_TRUE(fs::exists(dir() / "fine.txt")) << "the other snaps are still written";
+}
+
 TEST_F(ScriptRun, PathsAreTakenFromTheFolderTheCommandStartedIn) {
   fs::create_directory(dir() / "shots");
   EXPECT_EQ(run_script("wait 0.5\nsnap shots/title.png\n", zelkview::main, ZELK_PACK_DIR), 0);
