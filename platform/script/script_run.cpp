@@ -83,7 +83,7 @@ class Screens {
         sample(recording_->next_us);
       }
       std::string error;
-      std::vector<std::uint8_t> gif = recording_->gif.encode(end, error);
+      std::vector<std::uint8_t> gif = recording_->gif.finish(end, error);
       if (gif.empty())
         fail(step, error);
       else

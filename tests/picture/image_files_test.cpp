@@ -65,7 +65,7 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
   gif.add(indexed_picture(c, 0), 30'000);
   gif.add(indexed_picture(c, 0), 330'000);  // nothing changed: still a frame for its time
   std::string error;
-  std::vector<std::uint8_t> bytes = gif.encode(370'000, error);
+  std::vector<std::uint8_t> bytes = gif.finish(370'000, error);
   ASSERT_FALSE(bytes.empty()) << error;
   PlayedGif played = play(bytes);
   ASSERT_EQ(played.frames.size(), 4u);
@@ -78,7 +78,7 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
 
 TEST(GifAnimation, NoFramesIsAnError) {
   std::string error;
-  EXPECT_TRUE(GifAnimation().encode(1'000'000, error).empty());
+  EXPECT_TRUE(GifAnimation().finish(1'000'000, error).empty());
   EXPECT_FALSE(error.empty());
 }
 
