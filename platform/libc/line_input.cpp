@@ -8,19 +8,20 @@
 #include "platform/libc/conio_put.h"
 #include "platform/libc/console.h"
 #include "platform/machine/pc_keyboard.h"
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace {
 
 using platform::Process;
 
-constexpr unsigned char kCtrlC = 0x03;
+using platform::ascii::kCtrlC;
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kCtrlJ = 0x0A;
 constexpr unsigned char kCtrlT = 0x14;
 constexpr unsigned char kCtrlU = 0x15;
-constexpr unsigned char kCtrlZ = 0x1A;
-constexpr unsigned char kEsc = 0x1B;
+using platform::ascii::kCtrlZ;
+using platform::ascii::kEsc;
 constexpr unsigned char kScanLeft = 0x4B;
 constexpr int kTabStop = 8;
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/text/ascii.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
@@ -172,12 +173,7 @@ constexpr Name kNames[] = {
     {"KeypadEnter", P::KeypadEnter},
 };
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using ascii::same_letters;
 
 // Strips a leading "Shift-", "Ctrl-" or "Alt-" into `mods`; false when there is none.
 bool take_prefix(std::string_view& name, Modifiers& mods) {

@@ -36,8 +36,15 @@ void VgaText::scroll_up(int left, int top, int right, int bottom, int lines, std
     fill(left, top, right, bottom, attr);
     return;
   }
-  for (int row = top; row + lines <= bottom; ++row)
-    for (int col = left; col <= right; ++col) at(col, row) = at(col, row + lines);
+  if (left == 0 && right == kColumns - 1) {
+    // Whole rows lie one after the other: one move (the console's scroll of
+    // the screen, line after line of art).
+    std::copy(cells.begin() + (top + lines) * kColumns, cells.begin() + (bottom + 1) * kColumns,
+              cells.begin() + top * kColumns);
+  } else {
+    for (int row = top; row + lines <= bottom; ++row)
+      for (int col = left; col <= right; ++col) at(col, row) = at(col, row + lines);
+  }
   fill(left, bottom - lines + 1, right, bottom, attr);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "platform/machine/pc_keyboard.h"
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform::script {
@@ -24,12 +25,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+using ascii::same_letters;
 
 bool ends_with_letters(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && same_letters(s.substr(s.size() - suffix.size()), suffix);

@@ -1,20 +1,15 @@
 #include "platform/terminal/colour_depth.h"
 
 #include <array>
-#include <charconv>
 #include <string_view>
+
+#include "platform/terminal/append_number.h"
 
 namespace platform::terminal {
 
 namespace {
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-void append_number(std::string& out, unsigned v) {
-  char buf[12];
-  auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, end);
-}
 
 int distance2(Rgb8 a, Rgb8 b) {
   int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;

@@ -4,13 +4,14 @@
 #include <string_view>
 
 #include "platform/machine/pc_keyboard.h"
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform::terminal {
 
 namespace {
 
-constexpr std::uint8_t kEsc = 0x1B;
+using ascii::kEsc;
 
 // What each key gives comes from the PC keyboard's table; this decoder only
 // tells which key a terminal's bytes stand for.

@@ -1,7 +1,6 @@
 #include "platform/terminal/renderer.h"
 
-#include <charconv>
-
+#include "platform/terminal/append_number.h"
 #include "platform/text/cp437.h"
 
 namespace platform::terminal {
@@ -9,12 +8,6 @@ namespace platform::terminal {
 namespace {
 
 constexpr bool is_blank(std::uint8_t glyph) { return glyph == 0x20 || glyph == 0xFF; }
-
-void append_number(std::string& out, int v) {
-  char buf[12];
-  auto end = std::to_chars(buf, buf + sizeof buf, v).ptr;
-  out.append(buf, end);
-}
 
 // CSI n <final>, with n left out when it is 1.
 void append_csi(std::string& out, int n, char final_byte) {

@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/text/ascii.h"
+
 namespace platform::terminal {
 
 namespace {
 
-constexpr std::uint8_t kCtrlC = 0x03;
-constexpr std::uint8_t kCtrlZ = 0x1A;
+using ascii::kCtrlC;
+using ascii::kCtrlZ;
 
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/text/cp437.h"
+#include "platform/text/utf8.h"
 
 struct ScreenImage {
   unsigned char bytes[4000];
@@ -35,19 +36,12 @@ namespace screen_source {
 // Decodes one UTF-8 code point at `pos`, advancing it; invalid input fails
 // compilation.
 consteval char32_t next_code_point(std::string_view s, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
   if (pos >= s.size()) throw "screen image: unexpected end of text";
-  unsigned char b0 = byte(pos);
-  int extra = b0 < 0x80 ? 0 : (b0 & 0xE0) == 0xC0 ? 1 : (b0 & 0xF0) == 0xE0 ? 2 : (b0 & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra < 0) throw "screen image: invalid UTF-8";
-  char32_t cp = extra == 0 ? b0 : extra == 1 ? (b0 & 0x1F) : extra == 2 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (int i = 1; i <= extra; ++i) {
-    if (pos + static_cast<std::size_t>(i) >= s.size()) throw "screen image: truncated UTF-8";
-    unsigned char bi = byte(pos + static_cast<std::size_t>(i));
-    if ((bi & 0xC0) != 0x80) throw "screen image: invalid UTF-8";
-    cp = (cp << 6) | (bi & 0x3F);
-  }
-  pos += static_cast<std::size_t>(extra) + 1;
+  std::size_t used = 0;
+  char32_t cp = utf8::decode(s.data() + pos, s.size() - pos, used);
+  if (used == 0) throw "screen image: truncated UTF-8";
+  if (cp == utf8::kReplacement) throw "screen image: invalid UTF-8";
+  pos += used;
   return cp;
 }
 

@@ -11,9 +11,13 @@ inline constexpr char32_t kReplacement = 0xFFFD;
 
 // Decodes the code point at data[0..size), size > 0. Sets `used` to the bytes
 // it took (at least 1). A sequence cut off by the end of the data sets `used`
-// to 0, so that a stream decoder can wait for the rest.
-constexpr char32_t decode(const std::uint8_t* data, std::size_t size, std::size_t& used) {
-  std::uint8_t b0 = data[0];
+// to 0, so that a stream decoder can wait for the rest. The bytes may be
+// chars, so that text is decoded at compile time too.
+template <typename Byte>
+constexpr char32_t decode(const Byte* data, std::size_t size, std::size_t& used) {
+  static_assert(sizeof(Byte) == 1);
+  auto byte = [data](std::size_t i) { return static_cast<std::uint8_t>(data[i]); };
+  std::uint8_t b0 = byte(0);
   if (b0 < 0x80) {
     used = 1;
     return b0;
@@ -36,7 +40,7 @@ constexpr char32_t decode(const std::uint8_t* data, std::size_t size, std::size_
       used = 0;
       return kReplacement;
     }
-    std::uint8_t b = data[i];
+    std::uint8_t b = byte(static_cast<std::size_t>(i));
     if ((b & 0xC0) != 0x80) {
       used = 1;
       return kReplacement;

@@ -109,7 +109,7 @@ TEST(VideoBios, BlocksMoveBetweenDacAndConventionalMemory) {
     EXPECT_EQ(tm.machine.vga.dac[static_cast<std::size_t>(i)],
               (Rgb6{static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(3 * i + 1),
                     static_cast<std::uint8_t>(3 * i + 2)}));
-  EXPECT_EQ(tm.machine.vga.dac[16], default_dac(16));
+  EXPECT_EQ(tm.machine.vga.dac[16], (Rgb6{0x00, 0x15, 0x00}));  // as the mode set left it
   EXPECT_EQ(tm.trace.dac_writes.size(), 16u);
 
   Regs get;

@@ -90,7 +90,7 @@ TEST_F(Pause, TheSecondPauseEndsNearBlackBeforeTheModeReset) {
   auto pauses = pauses_of(tm.trace);
   ASSERT_EQ(pauses.size(), 2u);
   EXPECT_EQ(pauses[1].back().rgb, (Rgb6{0, 0, 1}));
-  EXPECT_EQ(tm.machine.vga.dac[7], default_dac(7));  // the mode resets brought grey back
+  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{42, 42, 42}));  // the mode resets brought grey back
 }
 
 // When the keys come decides how many cycles each pause runs and what the

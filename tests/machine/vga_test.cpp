@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <utility>
+
 using namespace platform;
 
 namespace {
@@ -19,8 +22,12 @@ TEST(Vga, DefaultColoursAreTheVgaOnes) {
   }
 }
 
-TEST(Vga, SixToEightBitConversionMatchesTheRoundedFormula) {
-  for (int v = 0; v < 64; ++v) EXPECT_EQ(dac_to_8bit(static_cast<std::uint8_t>(v)), (v * 255 + 31) / 63);
+// v8 = round(v6 * 255 / 63), worked out by hand: the four levels of the
+// default colours, the ends, and the middle where rounding turns.
+TEST(Vga, SixToEightBitConversionRoundsToTheNearest) {
+  const std::pair<int, int> cases[] = {{0x00, 0x00}, {0x01, 4},    {0x15, 0x55}, {31, 125},
+                                       {32, 130},    {0x2A, 0xAA}, {62, 251},    {0x3F, 0xFF}};
+  for (auto [v6, v8] : cases) EXPECT_EQ(dac_to_8bit(static_cast<std::uint8_t>(v6)), v8) << v6;
 }
 
 TEST(Vga, ColourSixAndTheBrightColoursGoThroughTheirOwnDacRegisters) {
@@ -54,7 +61,15 @@ TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
   EXPECT_EQ(vga.shown(7), (Rgb6{42, 42, 42}));
   EXPECT_EQ(vga.dac[63], (Rgb6{63, 63, 63}));
   EXPECT_EQ(vga.dac[200], (Rgb6{9, 9, 9})) << "registers past 63 are not part of the text-mode load";
-  EXPECT_EQ(vga.palette, kDefaultPalette);
+  const std::array<std::uint8_t, 16> palette = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  EXPECT_EQ(vga.palette, palette);
+  // The rgbRGB cube: bits 0-2 blue, green, red at 2Ah, bits 3-5 at 15h.
+  const std::pair<int, Rgb6> cube[] = {{6, {0x2A, 0x2A, 0x00}},
+                                       {16, {0x00, 0x15, 0x00}},
+                                       {20, {0x2A, 0x15, 0x00}},
+                                       {56, {0x15, 0x15, 0x15}},
+                                       {33, {0x15, 0x00, 0x2A}}};
+  for (auto [index, rgb] : cube) EXPECT_EQ(vga.dac[static_cast<std::size_t>(index)], rgb) << "DAC " << index;
   EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
   EXPECT_EQ(vga.cursor_col, 0);
   EXPECT_EQ(vga.cursor_row, 0);

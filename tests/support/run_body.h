@@ -1,18 +1,26 @@
-// Runs a lambda as the program of a headless machine.
+// A lambda run as the program of a machine, headless or on a display.
 #pragma once
 
 #include "platform/headless/headless_host.h"
+#include "platform/runner/run_program.h"
 
 namespace platform::testing_support {
 
+// `body` as a Program: a plain function that runs the body given last. Valid
+// while `body` lives.
 template <typename F>
-RunResult run_body(TestMachine& tm, F body) {
+Program as_program(F& body) {
   static F* current;
   current = &body;
-  return tm.run([]() -> int {
+  return []() -> int {
     (*current)();
     return 0;
-  });
+  };
+}
+
+template <typename F>
+RunResult run_body(TestMachine& tm, F body) {
+  return tm.run(as_program(body));
 }
 
 }  // namespace platform::testing_support

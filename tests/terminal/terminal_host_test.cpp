@@ -24,17 +24,12 @@
 #include "platform/bios/video_bios.h"
 #include "platform/libc/console.h"
 #include "platform/runner/run_program.h"
+#include "tests/support/run_body.h"
 
 using namespace platform;
 using namespace platform::terminal;
 
 namespace {
-
-std::function<void()> g_body;
-int run_body_program() {
-  g_body();
-  return 0;
-}
 
 // A pseudo-terminal whose output a thread keeps reading, so the host never
 // blocks on a full buffer.
@@ -102,10 +97,9 @@ struct HostRun {
 
   // Runs `body` as the program; returns the signal that ended it, or 0.
   int run(std::function<void()> body) {
-    g_body = std::move(body);
     try {
       Process process(machine);
-      run_program(process, run_body_program);
+      run_program(process, testing_support::as_program(body));
     } catch (const TerminalSignal& s) {
       return s.sig;
     }

@@ -9,6 +9,7 @@
 #include "screens/exit.h"
 #include "screens/menu.h"
 #include "screens/title.h"
+#include "tests/view/viewer_fixture.h"
 
 namespace {
 
@@ -59,8 +60,8 @@ TEST(MenuImage, SlotListMatchesTheSlotTable) {
                            "KA-10", "KA-11", "KA-12", "KA-13", "KA-14", "KA-15", "LU-01", "LU-02", "LU-03",
                            "LU-04", "LU-05", "LU-06", "MO-01", "MO-02", "MO-03", "NE-01", "NE-02"};
   for (int i = 0; i < 26; ++i) {
-    int marker = i < 13 ? 14 : 42;
-    int row = 10 + i % 13;
+    const viewer_test::Slot slot = viewer_test::all_slots()[static_cast<std::size_t>(i)];
+    const int marker = slot.col, row = slot.row;
     std::string name = std::string(files[i]) + ".ANS";
     EXPECT_EQ(at(MENU, marker, row).ch, 0xFE) << name;
     EXPECT_EQ(at(MENU, marker, row).attr, 0x08) << name;
@@ -69,7 +70,7 @@ TEST(MenuImage, SlotListMatchesTheSlotTable) {
     std::string handle;
     for (auto& h : handles)
       if (name.compare(0, 2, h[0]) == 0) handle = h[1];
-    int end = marker == 14 ? 38 : 71;
+    int end = i < 13 ? 38 : 71;  // the handles end at the columns' right edges
     int start = end - static_cast<int>(handle.size()) + 1;
     EXPECT_EQ(text(MENU, start, row, static_cast<int>(handle.size())), handle) << name;
     EXPECT_EQ(at(MENU, start, row).attr, 0x08) << name;

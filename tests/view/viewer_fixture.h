@@ -59,6 +59,12 @@ inline std::vector<Slot> all_slots() {
   return out;
 }
 
+inline bool is_marker_cell(int col, int row) {
+  for (Slot s : all_slots())
+    if (s.col == col && s.row == row) return true;
+  return false;
+}
+
 // Every marker cell holds FEh, dark grey on black, except `white`'s, white.
 inline void expect_marker_at(const platform::VgaText& vga, Slot white) {
   for (Slot s : all_slots()) {
@@ -89,7 +95,7 @@ inline std::vector<std::string> differences(const platform::VgaText& vga, const 
   std::vector<std::string> out;
   for (int row = first; row <= last; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      if (skip_markers && (col == 14 || col == 42) && row >= 10 && row <= 22) continue;
+      if (skip_markers && is_marker_cell(col, row)) continue;
       std::size_t at = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
       const platform::Cell& c = platform::cell_at(vga, col, row);
       if (c.ch != image.bytes[at] || c.attr != image.bytes[at + 1]) out.push_back(place(col, row));

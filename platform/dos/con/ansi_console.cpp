@@ -56,10 +56,7 @@ constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
 }();
 
 // The whole screen up one row, the new bottom row blank in `attr`.
-void scroll_screen(VgaText& vga, std::uint8_t attr) {
-  std::copy(vga.cells.begin() + kColumns, vga.cells.end(), vga.cells.begin());
-  std::fill(vga.cells.end() - kColumns, vga.cells.end(), Cell{0x20, attr});
-}
+void scroll_screen(VgaText& vga, std::uint8_t attr) { vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, attr); }
 
 }  // namespace
 

@@ -30,11 +30,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/text/ascii.h"
+
 namespace platform {
 
 class AnsiParser {
  public:
-  static constexpr std::uint8_t kEsc = 0x1B;
+  static constexpr std::uint8_t kEsc = ascii::kEsc;
 
   // The first two parameters of a sequence (0 where missing), which the
   // final byte reads; `count` says how many of the two were given.

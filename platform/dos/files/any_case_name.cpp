@@ -5,18 +5,11 @@
 
 #include <cerrno>
 
+#include "platform/text/ascii.h"
+
 namespace platform {
 
 namespace {
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
 
 // True unless `path` leads nowhere: a symlink whose target is missing, or
 // one that loops, is no file. One that cannot be looked into is there.
@@ -35,7 +28,7 @@ std::optional<std::string> find_any_case(std::string_view name) {
   std::optional<std::string> found;
   while (dirent* e = readdir(dir)) {
     std::string_view entry = e->d_name;
-    if (same_name(entry, name) && (!found || entry < *found) && leads_somewhere(std::string(entry)))
+    if (ascii::same_letters(entry, name) && (!found || entry < *found) && leads_somewhere(std::string(entry)))
       found = std::string(entry);
   }
   closedir(dir);

@@ -5,6 +5,7 @@
 
 #include "platform/bios/video_bios.h"
 #include "platform/dos/process.h"
+#include "platform/text/ascii.h"
 
 namespace platform {
 
@@ -24,14 +25,7 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    if (up(a[i]) != up(b[i])) return false;
-  }
-  return true;
-}
+using ascii::same_letters;
 
 // MODE CO80: the full mode-3 set, which clears the screen and reloads the
 // default palette and cursor, then the cursor at the top left.

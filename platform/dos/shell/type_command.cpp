@@ -14,12 +14,13 @@
 #include "platform/dos/files/any_case_name.h"
 #include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
+#include "platform/text/ascii.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::uint8_t kCtrlZ = 0x1A;
+using ascii::kCtrlZ;
 constexpr std::size_t kBlockSize = 16384;
 
 // Opens `path` for reading when it is a regular file; -1 otherwise. A
@@ -60,7 +61,8 @@ void type_file(Process& p, std::string_view name) {
   // A name with a directory part is not looked up: TYPE reads the current
   // directory only.
   std::optional<std::string> entry;
-  if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos) entry = find_any_case(name);
+  if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos)
+    entry = find_any_case(name);
   if (!entry) {
     show_message(p, "File not found - " + std::string(name));
     return;
