@@ -28,6 +28,14 @@ std::uint64_t next_frame_us(std::uint64_t us) {
   return (frame * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond;
 }
 
+// A record step under way.
+struct Recording {
+  picture::GifAnimation gif;
+  std::uint64_t next_us = 0;        // the next moment to look at the screen
+  std::optional<VgaText> last_vga;  // the state and frame last drawn
+  std::uint64_t last_frame = 0;
+};
+
 // The screens a script asks for, taken from what the display shows: the
 // machine as it stood at each wait stays on the screen until the next one.
 class Screens {
@@ -57,13 +65,6 @@ class Screens {
   bool failed() const { return failed_; }
 
  private:
-  struct Recording {
-    picture::GifAnimation gif;
-    std::uint64_t next_us = 0;
-    std::optional<VgaText> last_vga;  // the state and frame last drawn
-    std::uint64_t last_frame = 0;
-  };
-
   std::uint64_t frame(std::uint64_t t_us) const { return frozen_frame_ ? *frozen_frame_ : frame_at(t_us); }
 
   // Takes every screen asked for before `t_us` from the one shown now.
