@@ -61,8 +61,14 @@ WindowHost::WindowHost(const WindowOptions& options)
   for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
     const char* v = std::getenv(var);
     if (v == nullptr || *v == '\0') continue;
-    drivers += (drivers.empty() ? "" : ",") + std::string(driver);
-    where += (where.empty() ? "" : " or ") + std::string(var) + "=" + v;
+    // Appended piece by piece: GCC 12 at -O2 takes `"" + std::string` for a
+    // memcpy that may overlap (-Wrestrict, a false positive).
+    if (!drivers.empty()) drivers += ',';
+    drivers += driver;
+    if (!where.empty()) where += " or ";
+    where += var;
+    where += '=';
+    where += v;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError{"no desktop answers at " + where + " (" + SDL_GetError() + ")"};

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 
@@ -36,7 +35,8 @@ TEST_P(EveryEndingSignal, GivesTheTerminalBackAndEndsByThatSignal) {
   ASSERT_TRUE(WIFSIGNALED(*status)) << "exit status " << WEXITSTATUS(*status);
   EXPECT_EQ(WTERMSIG(*status), GetParam().sig);
   termios after = child.modes_now();
-  EXPECT_EQ(std::memcmp(&child.modes_before(), &after, sizeof after), 0) << "terminal modes not restored";
+  EXPECT_TRUE(platform::testing_support::same_terminal_modes(child.modes_before(), after))
+      << "terminal modes not restored";
   const std::string& out = child.output();
   std::size_t restored = out.rfind(platform::terminal::kRestoreSequence);
   ASSERT_NE(restored, std::string::npos) << "cursor never shown again";

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +23,7 @@
 #include "platform/bios/video_bios.h"
 #include "platform/libc/console.h"
 #include "platform/runner/run_program.h"
+#include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;
@@ -298,7 +298,7 @@ TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
   }
   termios after{};
   tcgetattr(pty.slave(), &after);
-  EXPECT_EQ(std::memcmp(&before, &after, sizeof before), 0);
+  EXPECT_TRUE(platform::testing_support::same_terminal_modes(before, after));
   std::string out = pty.output();
   ASSERT_GE(out.size(), kRestoreSequence.size());
   EXPECT_EQ(out.substr(out.size() - kRestoreSequence.size()), kRestoreSequence);

@@ -35,7 +35,13 @@ struct Recorder {
     word(w);
   }
   void begin_sequence() { word("B"); }
-  void parameter(std::uint8_t v) { word("P" + std::to_string(v)); }
+  void parameter(std::uint8_t v) {
+    // Appended, not "P" + std::string: GCC 12 at -O2 takes that for a memcpy
+    // that may overlap (-Wrestrict, a false positive).
+    std::string w = "P";
+    w += std::to_string(v);
+    word(w);
+  }
   void sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
     char w[40];
     std::snprintf(w, sizeof w, "F%02X(%d,%d/%d)", final_byte, k.first[0], k.first[1], k.count);
