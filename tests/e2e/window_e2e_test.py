@@ -1,0 +1,257 @@
+"""Both programs in their window on a desktop of their own (Xvfb), driven with
+keys typed through the X server, the window read back pixel for pixel and
+held against the pictures that a --script run snaps of the same screens.
+
+    python3 tests/e2e/window_e2e_test.py BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
+    python3 tests/e2e/window_e2e_test.py --measure BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
+
+--measure reports the time from start to the first frame and the viewer's
+CPU time idle on its menu over 10 s instead of running the tests.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
+from zelkgen2_e2e_test import ANSWERS, EXPECTED  # noqa: E402
+
+VIEWER = GENERATOR = PACK = None
+FACTOR = 2  # the largest whole factor that fits the test desktop
+ROW = 16 * FACTOR  # one text row of the picture in the window
+
+
+def snaps(program, cwd, steps):
+    """Runs `program --script` with `steps` (script lines, where "snap NAME"
+    keeps the picture) and returns the pictures by name."""
+    with tempfile.TemporaryDirectory() as out:
+        lines = [f"snap {os.path.join(out, s[5:])}.png" if s.startswith("snap ") else s for s in steps]
+        script = os.path.join(out, "script")
+        with open(script, "w") as f:
+            f.write("\n".join(lines) + "\n")
+        subprocess.run([program, "--script", script], cwd=cwd, check=True, timeout=60,
+                       stdin=subprocess.DEVNULL, capture_output=True)
+        return {s[5:]: scale(read_png(os.path.join(out, s[5:] + ".png")), FACTOR)
+                for s in steps if s.startswith("snap ")}
+
+
+class WindowTestCase(unittest.TestCase):
+    def setUp(self):
+        self.x = Xvfb()
+        self.procs = []
+        self.tmp = tempfile.TemporaryDirectory()
+
+    def tearDown(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+            p.stdout.close()
+            p.stderr.close()
+        self.x.stop()
+        self.tmp.cleanup()
+
+    def start(self, program, *args, cwd=None, env=None):
+        p = subprocess.Popen([program, *args], cwd=cwd or self.tmp.name, env=env or self.x.env,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.procs.append(p)
+        return p
+
+    def wait_for_picture(self, wid, expected, skip_rows=0, timeout=5.0):
+        """Waits until the window shows `expected` (rows from `skip_rows` on)."""
+        want = crop_rows(expected, skip_rows, expected[1])
+        deadline = time.monotonic() + timeout
+        while True:
+            got = self.x.capture(wid)
+            got = crop_rows(got, skip_rows, got[1])
+            if got == want:
+                return
+            if time.monotonic() > deadline:
+                self.fail(f"the window never showed the picture: {differing_pixels(got, want)} pixels differ")
+            time.sleep(0.05)
+
+    def wait_exit(self, p, timeout=30):
+        try:
+            p.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.fail("the program did not end")
+        return p.returncode
+
+
+class Viewer(WindowTestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pictures = snaps(VIEWER, PACK, ["snap title", "key Space", "wait 0.5", "snap menu",
+                                            "key Down", "wait 0.2", "snap down"])
+
+    def test_title_menu_moves_and_esc(self):
+        started = time.monotonic()
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.x.find_window(p.pid, timeout=2.0)
+        self.assertLess(time.monotonic() - started, 2.0, "the window within 2 s")
+        self.assertEqual(self.x.name(wid), "zelkview")
+        self.assertEqual(self.x.geometry(wid), (720 * FACTOR, 400 * FACTOR))
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space")
+        # Row 1 holds the running clock and the date: the rest is the snap's.
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Down")
+        self.wait_for_picture(wid, self.pictures["down"], skip_rows=ROW)
+        # Alt-F1 arrives as scan code 68h, which the viewer upper-cases to Up.
+        self.x.keys(wid, "alt+F1")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Escape")
+        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(p.stderr.read(), b"")
+
+    def test_opens_by_itself_where_a_desktop_but_no_terminal_is_there(self):
+        p = self.start(VIEWER, cwd=PACK)  # standard output is a pipe
+        wid = self.x.find_window(p.pid, timeout=2.0)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space", "q")
+        self.assertEqual(self.wait_exit(p), 0)
+
+    def test_closing_the_window_ends_the_run_as_a_hangup(self):
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.x.find_window(p.pid)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.close(wid)
+        self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
+
+    def test_a_smaller_window_shows_the_picture_shrunk_and_a_larger_one_a_whole_factor(self):
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.x.find_window(p.pid)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.resize(wid, 540, 400)
+        deadline = time.monotonic() + 5
+        while True:
+            width, height, rgb = self.x.capture(wid)
+            lit = [y for y in range(height) if rgb[y * width * 3:(y + 1) * width * 3].strip(b"\0")]
+            if (width, height) == (540, 400) and lit and lit[0] >= 40:
+                break
+            self.assertLess(time.monotonic(), deadline, "the picture never shrank")
+            time.sleep(0.05)
+        # 720x400 into 540 wide keeps the shape: 540x300, centred, black above and below.
+        self.assertGreaterEqual(lit[0], 50)
+        self.assertLessEqual(lit[-1], 350)
+        # Larger again: back at the whole factor, centred.
+        self.x.resize(wid, 1500, 900)
+        expected = self.pictures["title"]
+        deadline = time.monotonic() + 5
+        while True:
+            width, height, rgb = self.x.capture(wid)
+            if (width, height) == (1500, 900):
+                x0, y0 = (1500 - expected[0]) // 2, (900 - expected[1]) // 2
+                inner = b"".join(rgb[((y0 + y) * width + x0) * 3:((y0 + y) * width + x0 + expected[0]) * 3]
+                                 for y in range(expected[1]))
+                if inner == expected[2]:
+                    break
+            self.assertLess(time.monotonic(), deadline, "the picture never came back at twice its size")
+            time.sleep(0.05)
+        self.x.keys(wid, "space", "Escape")  # off the title, then out
+        self.assertEqual(self.wait_exit(p), 1)
+
+
+class Generator(WindowTestCase):
+    def fill_in_the_form(self, wid, answers=ANSWERS):
+        # The logo's pause, then the title's: any key each.
+        time.sleep(1.0)
+        self.x.keys(wid, "space")
+        time.sleep(1.0)
+        self.x.keys(wid, "space")
+        time.sleep(0.5)
+        for answer in answers:
+            self.x.type(wid, answer)
+            self.x.keys(wid, "Return")
+
+    def test_two_keys_six_answers_write_zelk_app(self):
+        p = self.start(GENERATOR, "--window")
+        wid = self.x.find_window(p.pid, timeout=2.0)
+        self.assertEqual(self.x.name(wid), "zelkgen2")
+        self.fill_in_the_form(wid)
+        self.assertEqual(self.wait_exit(p), 1)
+        with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), EXPECTED)
+
+    def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
+        p = self.start(GENERATOR, "--window")
+        wid = self.x.find_window(p.pid, timeout=2.0)
+        self.fill_in_the_form(wid, ANSWERS[:3])
+        self.x.close(wid)
+        self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
+        self.assertEqual(os.listdir(self.tmp.name), [], "neither ZELK.APP nor a temporary file")
+
+
+class NoWindow(WindowTestCase):
+    def assert_told_in_one_line(self, p, *words):
+        self.assertEqual(self.wait_exit(p, timeout=10), 2)
+        lines = p.stderr.read().decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("zelkview: cannot open a window: "), lines)
+        for w in words:
+            self.assertIn(w, lines[0])
+
+    def test_no_desktop(self):
+        env = {k: v for k, v in self.x.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        self.assert_told_in_one_line(self.start(VIEWER, "--window", cwd=PACK, env=env), "DISPLAY")
+
+    def test_a_desktop_that_does_not_answer(self):
+        env = dict(self.x.env, DISPLAY=":9999")
+        self.assert_told_in_one_line(self.start(VIEWER, "--window", cwd=PACK, env=env), ":9999")
+
+    def test_no_window_module_beside_the_binary(self):
+        # As where SDL2 (and with it the module) is not installed.
+        alone = os.path.join(self.tmp.name, "bin")
+        os.mkdir(alone)
+        shutil.copy(VIEWER, alone)
+        self.assert_told_in_one_line(self.start(os.path.join(alone, "zelkview"), "--window", cwd=PACK))
+
+
+def measure():
+    """Time to the first frame and idle CPU on the menu, printed."""
+    x = Xvfb()
+    try:
+        pictures = snaps(VIEWER, PACK, ["snap title"])
+        started = time.monotonic()
+        p = subprocess.Popen([VIEWER, "--window"], cwd=PACK, env=x.env, stdin=subprocess.DEVNULL,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        wid = x.find_window(p.pid)
+        mapped = time.monotonic() - started
+        while x.capture(wid) != pictures["title"]:
+            pass
+        first = time.monotonic() - started
+        x.keys(wid, "space")
+        time.sleep(1.0)
+
+        def cpu():
+            with open(f"/proc/{p.pid}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+        before, t0 = cpu(), time.monotonic()
+        time.sleep(10)
+        used, spent = cpu() - before, time.monotonic() - t0
+        print(f"window mapped after {mapped * 1000:.0f} ms; title shown (captured) after {first * 1000:.0f} ms")
+        print(f"idle on the menu: {used:.2f} s CPU in {spent:.1f} s = {100 * used / spent:.2f}% of one core")
+        x.keys(wid, "Escape")
+        p.wait(timeout=10)
+    finally:
+        x.stop()
+
+
+if __name__ == "__main__":
+    args = sys.argv[1:]
+    measuring = args[:1] == ["--measure"]
+    if measuring:
+        args = args[1:]
+    VIEWER, GENERATOR, PACK = (os.path.abspath(a) for a in args[:3])
+    if measuring:
+        measure()
+    else:
+        unittest.main(argv=sys.argv[:1], verbosity=2)
