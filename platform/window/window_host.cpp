@@ -1,5 +1,6 @@
 #include "platform/window/window_host.h"
 
+#include <SDL_syswm.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -83,6 +84,10 @@ WindowHost::WindowHost(const WindowOptions& options)
     SDL_Quit();
     throw WindowError{why};
   }
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
+    x_fd_ = ConnectionNumber(info.info.x11.display);
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
   dirty_rows_.assign(picture::kHeight, true);
   piped_in_fd_ = piped_standard_input();
@@ -298,6 +303,12 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     int timeout_ms = -1;
     if (wake) timeout_ms = static_cast<int>(*wake > now ? (*wake - now + 999) / 1000 : 0);
     SDL_Event e;
+    if (x_fd_ >= 0) {
+      wait_on_x(timeout_ms, extra_fd);
+      push_keys(keyboard);
+      if (extra_ready_) return;
+      continue;
+    }
     if (extra_fd >= 0) {
       // SDL cannot wait on a file as well: wait on the file a frame at a
       // time, reading the window's events between.
@@ -316,6 +327,27 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     }
     push_keys(keyboard);
   }
+}
+
+// On X11 the wait is on the X connection itself: SDL's own wait reads it
+// several times over at each wake, which at 70 wakes a second is most of
+// what an idle program costs. SDL reads it when it has something, after a
+// frame (which can leave events read but not yet taken), and at least every
+// 50 ms for what reaches SDL by other ways (an input method's messages).
+void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
+  constexpr std::uint64_t kPumpAtLeastMicros = 50'000;
+  pollfd fds[2] = {{x_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
+  int limit = static_cast<int>(kPumpAtLeastMicros / 1000);
+  int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? limit : std::min(timeout_ms, limit));
+  extra_ready_ = extra_fd >= 0 && (ready > 0 ? fds[1].revents != 0 : ready < 0 && errno != EINTR);
+  std::uint64_t now = now_us();
+  if ((ready > 0 && fds[0].revents != 0) || last_frame_us_ > last_pump_us_ ||
+      now >= last_pump_us_ + kPumpAtLeastMicros) {
+    SDL_PumpEvents();
+    last_pump_us_ = now;
+  }
+  SDL_Event e;
+  while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
 void WindowHost::idle(const VgaText& screen, Keyboard& keyboard) {

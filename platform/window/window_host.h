@@ -62,9 +62,13 @@ class WindowHost : public Host {
   void handle(const SDL_Event& e);
   void push_keys(Keyboard& keyboard);
   void toggle_full_screen();
+  void wait_on_x(int timeout_ms, int extra_fd);
 
   Shape shape_;
   SDL_Window* window_ = nullptr;
+  int x_fd_ = -1;  // the X connection, where the window is on X11
+  std::uint64_t last_pump_us_ = 0;
+  bool extra_ready_ = false;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
   std::uint64_t start_us_;
