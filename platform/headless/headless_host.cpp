@@ -34,11 +34,10 @@ void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
 
 }  // namespace
 
-WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundredths) {
-  std::int64_t total = start.hour * 3600 + start.minute * 60 + start.second + static_cast<std::int64_t>(seconds);
-  int hund = start.hundredths + hundredths;
-  total += hund / 100;
-  hund %= 100;
+WallClock add_micros(const WallClock& start, std::uint64_t micros) {
+  std::uint64_t sub = static_cast<std::uint64_t>(start.microseconds) + micros;
+  std::int64_t total =
+      start.hour * 3600 + start.minute * 60 + start.second + static_cast<std::int64_t>(sub / 1'000'000);
   std::int64_t days = days_from_civil(start.year, start.month, start.day) + total / 86400;
   std::int64_t in_day = total % 86400;
   WallClock c;
@@ -46,7 +45,7 @@ WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundred
   c.hour = static_cast<int>(in_day / 3600);
   c.minute = static_cast<int>(in_day / 60 % 60);
   c.second = static_cast<int>(in_day % 60);
-  c.hundredths = hund;
+  c.microseconds = static_cast<int>(sub % 1'000'000);
   return c;
 }
 
@@ -86,9 +85,7 @@ std::optional<std::string> HeadlessHost::read_piped_line(const VgaText&, Keyboar
   return (*piped_)[next_line_++];
 }
 
-WallClock HeadlessHost::wall_clock() {
-  return add_seconds(start_, now_us_ / 1'000'000, static_cast<int>(now_us_ / 10'000 % 100));
-}
+WallClock HeadlessHost::local_time() { return add_micros(start_, now_us_); }
 
 void HeadlessHost::deliver(Keyboard& keyboard) {
   while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard.push(keys_[next_key_++].key);
@@ -109,12 +106,12 @@ void HeadlessHost::advance_to(Keyboard& keyboard, std::uint64_t t_us) {
   deliver(keyboard);
 }
 
-void HeadlessHost::idle(const VgaText& screen, Keyboard& keyboard) {
+void HeadlessHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
   show(screen);
   deliver(keyboard);
   if (keyboard.has_input()) return;
   if (!keys_left() && !stop_us_) throw ScriptEnded{};
-  std::uint64_t target = now_us_ + kFrameMicros;
+  std::uint64_t target = std::max(until_us, now_us_);
   if (keys_left()) target = std::min(target, keys_[next_key_].t_us);
   advance_to(keyboard, target);
 }

@@ -3,7 +3,7 @@
 //
 // Time moves only when the program waits: delay advances the clock by its
 // length, getch to the next scheduled key, and kbhit (with nothing waiting)
-// by one display frame or to the next key, whichever comes first. When the
+// to the next timer tick or to the next key, whichever comes first. When the
 // program waits for a key and the script has none left, or when the clock
 // reaches the stop time, the run ends and the test inspects the state.
 #pragma once
@@ -52,8 +52,8 @@ class HeadlessHost : public Host {
   std::function<void(const VgaText&, std::uint64_t t_us)> on_frame;
 
   std::uint64_t now_us() override { return now_us_; }
-  WallClock wall_clock() override;
-  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  WallClock local_time() override;
+  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override {}  // counted in the trace by the machine
@@ -110,7 +110,7 @@ class TestMachine {
   std::unique_ptr<Process> process_;
 };
 
-// Civil date arithmetic: `start` moved on by `seconds`.
-WallClock add_seconds(const WallClock& start, std::uint64_t seconds, int hundredths);
+// Civil date arithmetic: `start` moved on by `micros` microseconds.
+WallClock add_micros(const WallClock& start, std::uint64_t micros);
 
 }  // namespace platform

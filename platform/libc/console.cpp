@@ -11,6 +11,7 @@
 #include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
 #include "platform/libc/conio_put.h"
+#include "platform/machine/bios_timer.h"
 #include "platform/text/vformat.h"
 
 namespace dos {
@@ -128,7 +129,10 @@ int kbhit() {
   Machine& m = current_machine();
   if (!m.keyboard.has_byte()) {
     m.keyboard.drop_refused();
-    m.idle();
+    // Until a key or the next tick, nothing the program reads can change:
+    // no new key, the same time of day.
+    std::uint64_t now = m.now_us();
+    m.idle_until(now + platform::micros_to_next_tick(m.host.local_time()));
   }
   return m.keyboard.has_byte() ? 1 : 0;
 }
@@ -138,16 +142,17 @@ void delay(unsigned milliseconds) {
   m.sleep(milliseconds);
 }
 
+// DOS reads the time of day as of the latest timer tick.
 void gettime(struct time* t) {
-  platform::WallClock c = current_machine().host.wall_clock();
+  platform::WallClock c = platform::latest_tick(current_machine().host.local_time());
   t->ti_hour = static_cast<unsigned char>(c.hour);
   t->ti_min = static_cast<unsigned char>(c.minute);
   t->ti_sec = static_cast<unsigned char>(c.second);
-  t->ti_hund = static_cast<unsigned char>(c.hundredths);
+  t->ti_hund = static_cast<unsigned char>(c.microseconds / 10'000);
 }
 
 void getdate(struct date* d) {
-  platform::WallClock c = current_machine().host.wall_clock();
+  platform::WallClock c = platform::latest_tick(current_machine().host.local_time());
   d->da_year = static_cast<short>(c.year);
   d->da_mon = static_cast<char>(c.month);
   d->da_day = static_cast<char>(c.day);

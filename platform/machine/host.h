@@ -13,14 +13,15 @@
 
 namespace platform {
 
-// Local date and time as DOS reports it.
+// The local date and time of the world the machine runs in, to the
+// microsecond; what DOS reports of it goes through the BIOS timer's ticks
+// (platform/machine/bios_timer.h).
 struct WallClock {
   int year = 1995, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0, hundredths = 0;
+  int hour = 0, minute = 0, second = 0, microseconds = 0;
 };
 
-// One display refresh of the VGA (about 70 Hz): the pace of frames, and the
-// longest that kbhit waits when no key is there.
+// One display refresh of the VGA (about 70 Hz): the pace of frames.
 inline constexpr std::uint64_t kFrameMicros = 1'000'000 / 70;
 
 class Host {
@@ -29,14 +30,17 @@ class Host {
 
   // Monotonic time in microseconds; delays and frames are measured on it.
   virtual std::uint64_t now_us() = 0;
-  virtual WallClock wall_clock() = 0;
+  // The local time now, read at the same moment as now_us would be.
+  virtual WallClock local_time() = 0;
 
   // Each wait below shows `screen` as it stands (a frame is never held back
   // while the program waits) and moves keys that arrive into `keyboard`.
   //
-  // The program asked for a key and none is waiting: let at most one frame
-  // pass, returning early when a key (or a refused character) comes.
-  virtual void idle(const VgaText& screen, Keyboard& keyboard) = 0;
+  // The program asked for a key and none is waiting: wait until `until_us`
+  // (the next timer tick, when what the program reads can change next),
+  // returning early when a key (or a refused character) comes. Frames go
+  // out meanwhile as they fall due.
+  virtual void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) = 0;
   // Blocks until a key or a refused character is in the keyboard queue.
   virtual void wait_for_key(const VgaText& screen, Keyboard& keyboard) = 0;
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.

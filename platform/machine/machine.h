@@ -30,7 +30,7 @@ class Machine {
 
   // The host's waits, on this machine's screen and keyboard.
   std::uint64_t now_us() { return host.now_us(); }
-  void idle() { host.idle(vga, keyboard); }
+  void idle_until(std::uint64_t until_us) { host.idle_until(vga, keyboard, until_us); }
   void wait_for_key() { host.wait_for_key(vga, keyboard); }
   void sleep(std::uint32_t ms) { host.sleep(vga, keyboard, ms); }
   std::optional<std::string> read_piped_line() { return host.read_piped_line(vga, keyboard); }

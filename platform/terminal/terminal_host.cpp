@@ -7,17 +7,9 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/display/real_clock.h"
+
 namespace platform::terminal {
-
-namespace {
-
-std::uint64_t monotonic_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
-}
-
-}  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name)
     : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_, piped_in_fd), renderer_(depth) {
@@ -38,21 +30,9 @@ void TerminalHost::finish(const VgaText& screen) {
   input_.stop();
 }
 
-std::uint64_t TerminalHost::now_us() { return monotonic_us(); }
+std::uint64_t TerminalHost::now_us() { return monotonic_micros(); }
 
-WallClock TerminalHost::wall_clock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm t{};
-  localtime_r(&ts.tv_sec, &t);
-  return WallClock{t.tm_year + 1900,
-                   t.tm_mon + 1,
-                   t.tm_mday,
-                   t.tm_hour,
-                   t.tm_min,
-                   t.tm_sec,
-                   static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+WallClock TerminalHost::local_time() { return local_time_now(); }
 
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
@@ -120,8 +100,8 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
   }
 }
 
-void TerminalHost::idle(const VgaText& screen, Keyboard& keyboard) {
-  pump(screen, keyboard, now_us() + kFrameMicros, true);
+void TerminalHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
+  pump(screen, keyboard, until_us, true);
 }
 
 void TerminalHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {

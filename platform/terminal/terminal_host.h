@@ -32,8 +32,8 @@ class TerminalHost : public Host {
   void finish(const VgaText& screen);
 
   std::uint64_t now_us() override;
-  WallClock wall_clock() override;
-  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  WallClock local_time() override;
+  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override { pacer_.ring(); }

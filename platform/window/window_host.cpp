@@ -12,6 +12,7 @@
 #include <ctime>
 #include <utility>
 
+#include "platform/display/real_clock.h"
 #include "platform/picture/picture.h"
 #include "platform/window/bell_tone.h"
 
@@ -107,19 +108,7 @@ WindowHost::~WindowHost() {
 
 std::uint64_t WindowHost::now_us() { return monotonic_us(); }
 
-WallClock WindowHost::wall_clock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm t{};
-  localtime_r(&ts.tv_sec, &t);
-  return WallClock{t.tm_year + 1900,
-                   t.tm_mon + 1,
-                   t.tm_mday,
-                   t.tm_hour,
-                   t.tm_min,
-                   t.tm_sec,
-                   static_cast<int>(ts.tv_nsec / 10'000'000)};
-}
+WallClock WindowHost::local_time() { return local_time_now(); }
 
 // Draws a new frame when the picture changed (the screen, or a blink or
 // cursor phase that shows), at most once per display refresh.
@@ -350,8 +339,8 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
-void WindowHost::idle(const VgaText& screen, Keyboard& keyboard) {
-  pump(screen, keyboard, now_us() + kFrameMicros, true);
+void WindowHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
+  pump(screen, keyboard, until_us, true);
 }
 
 void WindowHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }

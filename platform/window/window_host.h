@@ -38,8 +38,8 @@ class WindowHost : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   std::uint64_t now_us() override;
-  WallClock wall_clock() override;
-  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  WallClock local_time() override;
+  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override { ++bells_; }

@@ -141,9 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
   TestMachine tm;
-  // Late keys, so that each pause runs two cycles and waits between them.
+  // Late keys, so that each pause runs two cycles and waits between them:
+  // each comes after the timer tick that follows its pause's first cycle.
   tm.host.key_at(1600, Key{' ', 0x39});
-  tm.host.key_at(3600, Key{' ', 0x39});
+  tm.host.key_at(3700, Key{' ', 0x39});
   struct Frame {
     std::uint64_t t;
     VgaText vga;

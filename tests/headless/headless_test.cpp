@@ -4,6 +4,7 @@
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
+#include "platform/machine/bios_timer.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;
@@ -22,16 +23,17 @@ TEST(Headless, GetchMovesTheClockToTheNextKey) {
   EXPECT_EQ(t, 2'500'000u);
 }
 
-TEST(Headless, KbhitLetsOneFrameAtMostPassAndStopsAtTheKey) {
-  TestMachine tm;
-  tm.host.key_at(100, Key{'x', 0});
+TEST(Headless, KbhitAdvancesToTheNextTimerTickAndStopsAtTheKey) {
+  TestMachine tm;  // starts on a second, on a tick
+  tm.host.key_at(200, Key{'x', 0});
   std::vector<std::uint64_t> times;
   run_body(tm, [&] {
     while (!dos::kbhit()) times.push_back(current_machine().now_us());
   });
-  ASSERT_FALSE(times.empty());
-  for (std::size_t i = 1; i < times.size(); ++i) EXPECT_LE(times[i] - times[i - 1], kFrameMicros);
-  EXPECT_EQ(tm.machine.now_us(), 100'000u);
+  std::vector<std::uint64_t> ticks;
+  for (int k = 1; micros_of_tick(k) < 200'000; ++k) ticks.push_back(static_cast<std::uint64_t>(micros_of_tick(k)));
+  EXPECT_EQ(times, ticks);
+  EXPECT_EQ(tm.machine.now_us(), 200'000u) << "the key ends the wait before the next tick";
 }
 
 TEST(Headless, TheRunEndsWhenTheProgramWaitsWithNoKeyLeft) {

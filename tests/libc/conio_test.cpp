@@ -2,9 +2,12 @@
 // clears, colours, keys and the start-up attribute.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
+#include "platform/machine/bios_timer.h"
 #include "tests/support/run_body.h"
 
 using namespace platform;
@@ -229,8 +232,9 @@ TEST(Toupper, OnlyLowerCaseLettersChange) {
   }
 }
 
-TEST(Clock, TimeAndDateComeFromTheVirtualClock) {
-  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 59, 50});
+TEST(Clock, TimeAndDateAreThoseOfTheLatestTick) {
+  // 23:59:59.5: the latest tick is the ninth of the second, at 494329 us.
+  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 59, 500'000});
   struct dos::time before {
   }, after{};
   struct dos::date d_before {
@@ -238,22 +242,62 @@ TEST(Clock, TimeAndDateComeFromTheVirtualClock) {
   run_body(tm, [&] {
     dos::gettime(&before);
     dos::getdate(&d_before);
-    dos::delay(700);
+    dos::delay(700);  // 00:00:00.2 of the next year: its third tick, at 164777 us
     dos::gettime(&after);
     dos::getdate(&d_after);
   });
   EXPECT_EQ(before.ti_hour, 23);
   EXPECT_EQ(before.ti_min, 59);
   EXPECT_EQ(before.ti_sec, 59);
-  EXPECT_EQ(before.ti_hund, 50);
+  EXPECT_EQ(before.ti_hund, 49);
   EXPECT_EQ(d_before.da_year, 1995);
   EXPECT_EQ(after.ti_hour, 0);
   EXPECT_EQ(after.ti_min, 0);
   EXPECT_EQ(after.ti_sec, 0);
-  EXPECT_EQ(after.ti_hund, 20);
+  EXPECT_EQ(after.ti_hund, 16);
   EXPECT_EQ(d_after.da_year, 1996);
   EXPECT_EQ(d_after.da_mon, 1);
   EXPECT_EQ(d_after.da_day, 1);
+}
+
+// A program that polls kbhit and reads the time, as the viewer's clock does,
+// for two virtual seconds from a moment between two ticks.
+TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
+  TestMachine tm(WallClock{1995, 1, 5, 9, 5, 7, 30'000});
+  tm.host.stop_at(2000);
+  struct Read {
+    std::uint64_t t_us;
+    int second, hund;
+  };
+  std::vector<Read> reads;
+  run_body(tm, [&] {
+    for (;;) {
+      for (int again = 0; again < 3; ++again) {  // every read between two ticks is the same
+        struct dos::time t {};
+        dos::gettime(&t);
+        reads.push_back({current_machine().now_us(), t.ti_sec, t.ti_hund});
+      }
+      if (dos::kbhit()) break;
+    }
+  });
+  ASSERT_GE(reads.size(), 3u * 38);
+  int passes_in_first_second = 0;
+  for (std::size_t i = 0; i < reads.size(); i += 3) {
+    const Read& r = reads[i];
+    EXPECT_EQ(reads[i + 1].hund, r.hund);
+    EXPECT_EQ(reads[i + 2].hund, r.hund);
+    // The wall clock at this pass, and the tick it reads.
+    std::uint64_t wall_us = 30'000 + r.t_us;
+    int us_in_second = static_cast<int>(wall_us % 1'000'000);
+    EXPECT_EQ(r.second, static_cast<int>(7 + wall_us / 1'000'000)) << "the second changes at its tick";
+    EXPECT_EQ(r.hund, micros_of_tick(tick_in_second(us_in_second)) / 10'000);
+    if (i > 0) {
+      EXPECT_EQ(us_in_second, micros_of_tick(tick_in_second(us_in_second))) << "each pass after the first at a tick";
+      EXPECT_NE(r.hund, reads[i - 3].hund);
+    }
+    if (wall_us >= 1'000'000 && wall_us < 2'000'000) ++passes_in_first_second;
+  }
+  EXPECT_EQ(passes_in_first_second, 19);
 }
 
 }  // namespace

@@ -56,10 +56,13 @@ TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
   // The same walk as a person's: the title, the menu, then each slot in turn,
   // Enter, a look at the piece, a key back to the menu, on to the next slot.
   std::vector<std::pair<std::uint64_t, Key>> keys;  // the same keys for the reference run
-  std::string script = "wait 0.5\nsnap title.txt\nkey Space\nwait 0.5\nsnap menu.txt\n";
+  // The menu's snap and every key come between two timer ticks (never on a
+  // whole second, where a tick falls): which of a key and a tick at the same
+  // moment comes first is no part of what is compared.
+  std::string script = "wait 0.5\nsnap title.txt\nkey Space\nwait 0.45\nsnap menu.txt\n";
   std::uint64_t t = 500;
   keys.push_back({t, kSpace});
-  t += 500;
+  t += 450;
   for (int i = 0; i < 26; ++i) {
     const char* move = i < 12 ? "Down" : i == 12 ? "Right" : i < 25 ? "Up" : nullptr;
     script += "key Enter\nwait 0.3\nsnap piece" + std::to_string(i) + ".txt\nkey Space\nwait 0.2\n";
@@ -87,7 +90,7 @@ TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
     std::size_t n = tm.trace.commands.size();
     if (n > prompts.size() && text_at(vga, 30, 25, 23) == "Press ENTER To Continue")
       prompts.push_back(screen_text(vga));
-    if (t_us < 1'000'000) menu = screen_text(vga);
+    if (t_us < 950'000) menu = screen_text(vga);
   };
   tm.run(zelkview::main);
   fs::current_path(here);
@@ -254,7 +257,9 @@ TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
   std::string bytes = bytes_of(dir() / "pulse.gif");
   picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
   std::vector<Change> changes = pulse_changes(500, 2'500'000, 2'000'000);
-  ASSERT_GE(changes.size(), 6u) << "the pulse goes up and down a few times in two seconds";
+  // Between two cycles colour 7 is near black until the next timer tick,
+  // which a 70 Hz frame may miss: the pulse is seen down at least twice.
+  ASSERT_GE(changes.size(), 5u) << "the pulse goes up and down a few times in two seconds";
   ASSERT_EQ(gif.frames.size(), changes.size());
   int total = 0;
   for (int d : gif.delays) total += d;

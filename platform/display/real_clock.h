@@ -1,0 +1,14 @@
+// The clocks of the real world, for the displays that run in it: monotonic
+// time for delays and frames, and the local time of day.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/machine/host.h"
+
+namespace platform {
+
+std::uint64_t monotonic_micros();
+WallClock local_time_now();
+
+}  // namespace platform
