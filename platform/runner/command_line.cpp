@@ -193,6 +193,44 @@ constexpr const char* kScriptHelp =
     "  stopped and the exit status is 0. A mistake in the script is told with its\n"
     "  line and nothing runs: exit status 2.\n";
 
+// Where an option's help starts, and the column its lines stay within.
+constexpr std::size_t kHelpColumn = 24;
+constexpr std::size_t kHelpWidth = 79;
+
+// `text` after `lead`, its words filled into lines that end by kHelpWidth,
+// each after the first indented to kHelpColumn; a line end in `text` counts
+// as a space.
+std::string filled(std::string lead, std::string_view text) {
+  std::string out;
+  std::string line = std::move(lead);
+  std::size_t line_start = line.size();  // where the words of this line begin
+  auto end_line = [&] {
+    out += line;
+    out += '\n';
+    line.assign(kHelpColumn, ' ');
+    line_start = line.size();
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    if (text[pos] == ' ' || text[pos] == '\n') {
+      ++pos;
+      continue;
+    }
+    std::size_t end = text.find_first_of(" \n", pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view word = text.substr(pos, end - pos);
+    bool first = line.size() == line_start;
+    if (!first && line.size() + 1 + word.size() > kHelpWidth) {
+      end_line();
+      first = true;
+    }
+    if (!first) line += ' ';
+    line += word;
+    pos = end;
+  }
+  if (line.size() > line_start || out.empty()) end_line();
+  return out;
+}
+
 // "  -C, --directory=DIR" or "      --version": the names column of --help.
 std::string names_column(const OptionSpec& o) {
   std::string out = o.short_name != '\0' ? std::string("  -") + o.short_name + ", " : std::string(6, ' ');
@@ -220,23 +258,11 @@ std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> tabl
   out += " [OPTION]...\n";
   out += binary.description;
   out += "\nOptions:\n";
-  constexpr std::size_t kHelpColumn = 24;
   for (const OptionSpec& o : table) {
     if (!takes(binary, o)) continue;
     std::string names = names_column(o);
-    std::string_view help = o.help != nullptr ? o.help : binary.directory_use;
-    std::size_t start = 0;
-    std::size_t end = help.find('\n');
-    std::string first(help.substr(0, end));
     names.append(names.size() + 2 <= kHelpColumn ? kHelpColumn - names.size() : 2, ' ');
-    out += names + first + '\n';
-    while (end != std::string_view::npos) {
-      start = end + 1;
-      end = help.find('\n', start);
-      out += std::string(kHelpColumn, ' ');
-      out += help.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-      out += '\n';
-    }
+    out += filled(names, o.help != nullptr ? o.help : binary.directory_use);
   }
   out += "\nKeys:\n";
   out += binary.keys;

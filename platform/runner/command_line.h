@@ -48,7 +48,7 @@ struct OptionSpec {
   char short_name;        // '\0' for none
   const char* long_name;  // without the leading "--"
   const char* argument;   // the argument's name in --help; nullptr when it takes none
-  const char* help;       // its line in --help; "\n" starts another line; nullptr: the binary's directory_use
+  const char* help;       // its text in --help, filled into lines there; nullptr: the binary's directory_use
   unsigned binaries;      // the Binary bits of the binaries that take it
   // Takes the argument (empty when the option takes none) into `line`;
   // returns what is wrong with the argument, or an empty string.

@@ -63,6 +63,8 @@ class CommandLine(unittest.TestCase):
                     for section in ("Options:", "Keys:", "Exit status:", "--directory=DIR", "--version"):
                         self.assertIn(section, out)
                     self.assertNotIn("\x1b", out)  # nothing of the full-screen program
+                    for line in out.splitlines():
+                        self.assertLessEqual(len(line), 79, line)  # fits a terminal of 80 columns
 
     def test_the_man_page_tells_every_option_that_help_lists(self):
         for name, program in BINARIES.items():

@@ -145,10 +145,36 @@ TEST(CommandLine, HelpAlignsEveryLineOfAnOptionsText) {
   std::string help = platform::help_text(kViewer, kAlike);
   EXPECT_NE(help.find("\n  -w, --window          open a window\n"), std::string::npos) << help;
   EXPECT_NE(help.find("\n      --width=N         the width\n"), std::string::npos) << help;
-  EXPECT_NE(help.find("\n  -b, --baud=N          the line speed\n                        of a modem\n"),
-            std::string::npos)
-      << help;
+  EXPECT_NE(help.find("\n  -b, --baud=N          the line speed of a modem\n"), std::string::npos) << help;
   EXPECT_EQ(platform::help_text(kGenerator, kAlike).find("baud"), std::string::npos);
+}
+
+// A long help is filled into lines that fit 79 columns, its words kept whole
+// and in order, every line after the first at the help column.
+TEST(CommandLine, HelpFillsALongTextWithin79Columns) {
+  const std::string words =
+      "show the program in a window on the desktop rather than in the terminal, at the largest whole scale "
+      "that fits, with every key of a PC keyboard";
+  const platform::OptionSpec long_help[] = {{'\0', "window", nullptr, words.c_str(), platform::kBothBinaries, ignore}};
+  std::string help = platform::help_text(kViewer, long_help);
+  std::size_t at = help.find("      --window          show the program");
+  ASSERT_NE(at, std::string::npos) << help;
+  std::string lines = help.substr(at, help.find("\n\nKeys:", at) - at + 1);
+  std::string joined;
+  int count = 0;
+  for (std::size_t start = 0; start < lines.size(); ++count) {
+    std::size_t end = lines.find('\n', start);
+    std::string line = lines.substr(start, end - start);
+    EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_NE(line.back(), ' ') << line;
+    if (count > 0) {
+      EXPECT_EQ(line.substr(0, 24), std::string(24, ' ')) << line;
+    }
+    joined += (count > 0 ? " " : "") + line.substr(24);
+    start = end + 1;
+  }
+  EXPECT_EQ(count, 3) << lines;
+  EXPECT_EQ(joined, words);
 }
 
 TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
