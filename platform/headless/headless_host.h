@@ -56,6 +56,13 @@ class HeadlessHost : public Host {
   void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  // The virtual clock stands still while the program works, so no frame falls
+  // due and no key arrives that was not there; only a break scheduled with
+  // break_while_working is reported.
+  bool serve(const VgaText&, Keyboard&) override { return break_serve_ != 0 && ++serves_ == break_serve_; }
+  // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
+  // reports the break key.
+  void break_while_working(int serve) { break_serve_ = serve; }
   void bell() override {}  // counted in the trace by the machine
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
@@ -78,6 +85,7 @@ class HeadlessHost : public Host {
   std::size_t next_key_ = 0;
   std::optional<std::vector<std::string>> piped_;
   std::size_t next_line_ = 0;
+  int serves_ = 0, break_serve_ = 0;
 };
 
 // How a headless run ended.

@@ -46,6 +46,13 @@ class Host {
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
   virtual void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) = 0;
 
+  // For work that runs long without a wait of its own (TYPE between its
+  // blocks): does what the display has due without waiting, the screen shown
+  // at the display's pace, keys that came moved into `keyboard`, signals
+  // acted on. Returns true when the break key (Ctrl-C) was typed: the caller
+  // stops what it runs. In the waits above the break key ends the program.
+  virtual bool serve(const VgaText& screen, Keyboard& keyboard) = 0;
+
   // Rung with the next frame.
   virtual void bell() = 0;
 

@@ -33,6 +33,7 @@ class Machine {
   void idle_until(std::uint64_t until_us) { host.idle_until(vga, keyboard, until_us); }
   void wait_for_key() { host.wait_for_key(vga, keyboard); }
   void sleep(std::uint32_t ms) { host.sleep(vga, keyboard, ms); }
+  bool serve() { return host.serve(vga, keyboard); }
   std::optional<std::string> read_piped_line() { return host.read_piped_line(vga, keyboard); }
   void bell() {
     if (trace != nullptr) ++trace->bells;

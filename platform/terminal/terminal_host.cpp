@@ -1,6 +1,7 @@
 #include "platform/terminal/terminal_host.h"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,12 @@
 #include "platform/display/real_clock.h"
 
 namespace platform::terminal {
+
+namespace {
+
+constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
+
+}  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name)
     : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_, piped_in_fd), renderer_(depth) {
@@ -90,14 +97,28 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
     }
     int ready = ppoll(fds, extra_fd >= 0 ? 3 : 2, timeout_p, nullptr);
     if (ready < 0 && errno != EINTR) return;
-    constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
-    if (ready > 0 && (fds[1].revents & kReadable) != 0) input_.handle_signals();
-    if (ready > 0 && (fds[0].revents & kReadable) != 0) input_.read_keys(keyboard, now_us());
-    input_.expire(keyboard, now_us());
+    bool typed_break = take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
+                                  ready > 0 && (fds[0].revents & kReadable) != 0);
+    if (typed_break) throw TerminalSignal{SIGINT};
     if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
     // The wait is over; the frame it showed is still what the screen holds.
     if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_input())) return;
   }
+}
+
+bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
+  if (signalled) input_.handle_signals();
+  if (typed) input_.read_keys(keyboard, now_us());
+  input_.expire(keyboard, now_us());
+  return input_.take_break();
+}
+
+bool TerminalHost::serve(const VgaText& screen, Keyboard& keyboard) {
+  present(screen, true);
+  pollfd fds[2] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}};
+  int ready = poll(fds, 2, 0);
+  return take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
+                    ready > 0 && (fds[0].revents & kReadable) != 0);
 }
 
 void TerminalHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {

@@ -36,6 +36,7 @@ class TerminalHost : public Host {
   void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  bool serve(const VgaText& screen, Keyboard& keyboard) override;
   void bell() override { pacer_.ring(); }
   bool line_input_is_piped() const override { return input_.piped(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
@@ -55,6 +56,10 @@ class TerminalHost : public Host {
             int extra_fd = -1);
   // Sends what changed since the last frame, when the pacer lets a frame go.
   void present(const VgaText& screen, bool paced);
+  // Acts on the signals if `signalled`, moves what was typed into `keyboard`
+  // (read first if `typed`) and the Esc whose time is up; true when the break
+  // key came.
+  bool take_input(Keyboard& keyboard, bool signalled, bool typed);
 
   std::string name_;
   Terminal terminal_;

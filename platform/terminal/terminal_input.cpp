@@ -41,8 +41,8 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
   for (const Key& k : keys_) {
     // Raw mode delivers the terminal's break and suspend keys as bytes.
     if (k.ascii == kCtrlC) {
-      keys_.clear();
-      throw TerminalSignal{SIGINT};
+      break_typed_ = true;
+      break;
     }
     if (k.ascii == kCtrlZ && signals_->stop_allowed()) {
       if (!suspended) terminal_.suspend();

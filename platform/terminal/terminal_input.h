@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/keyboard.h"
@@ -40,6 +41,9 @@ class TerminalInput {
   void read_keys(Keyboard& keyboard, std::uint64_t now_us);
   // A lone Esc whose time is up goes into `keyboard` as a key.
   void expire(Keyboard& keyboard, std::uint64_t now_us);
+  // Whether the break key (Ctrl-C) came since the last call. What was typed
+  // after it in the same read is dropped.
+  bool take_break() { return std::exchange(break_typed_, false); }
   // When a lone Esc falls due, if one is waiting.
   std::optional<std::uint64_t> deadline() const { return decoder_.deadline(); }
 
@@ -63,6 +67,7 @@ class TerminalInput {
   std::vector<Key> keys_;
   std::string piped_buffer_;
   bool piped_ended_ = false;
+  bool break_typed_ = false;
 };
 
 }  // namespace platform::terminal

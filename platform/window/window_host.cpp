@@ -114,7 +114,7 @@ WallClock WindowHost::local_time() { return local_time_now(); }
 // cursor phase that shows), at most once per display refresh.
 void WindowHost::present(const VgaText& screen) {
   std::uint64_t now = now_us();
-  if (bells_ > 0) ring();
+  if (bell_asked_) ring();
   std::uint64_t frame = picture::frame_at(now - start_us_);
   bool changed = !shown_ || !same_screen(screen, *shown_) || picture::phase_change_shows(screen, shown_frame_, frame);
   if (flash_until_us_ && now >= *flash_until_us_) {
@@ -196,7 +196,7 @@ void WindowHost::draw(bool all) {
 // The speaker's beep, or a short flash of the picture where no audio device
 // opens. Bells rung together sound once, as the speaker's do.
 void WindowHost::ring() {
-  bells_ = 0;
+  bell_asked_ = false;
   if (!audio_tried_) {
     audio_tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -251,24 +251,25 @@ void WindowHost::handle(const SDL_Event& e) {
   }
 }
 
-void WindowHost::push_keys(Keyboard& keyboard) {
+bool WindowHost::push_keys(Keyboard& keyboard) {
   window_keyboard_.events_done(keys_);
+  bool typed_break = false;
   for (const Key& k : keys_) {
-    // Ctrl-C ends the run, as it does in the terminal.
     if (k.ascii == kCtrlC) {
-      keys_.clear();
-      throw WindowEnded{SIGINT};
+      typed_break = true;
+      break;
     }
     keyboard.push(k);
   }
   keys_.clear();
+  return typed_break;
 }
 
 void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
                       int extra_fd) {
   for (;;) {
     present(screen);
-    if (for_key && keyboard.has_byte()) return;
+    if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
 
@@ -294,7 +295,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     SDL_Event e;
     if (x_fd_ >= 0) {
       wait_on_x(timeout_ms, extra_fd);
-      push_keys(keyboard);
+      if (push_keys(keyboard)) throw WindowEnded{SIGINT};
       if (extra_ready_) return;
       continue;
     }
@@ -305,7 +306,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       pollfd pfd{extra_fd, POLLIN, 0};
       int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
       while (SDL_PollEvent(&e) != 0) handle(e);
-      push_keys(keyboard);
+      if (push_keys(keyboard)) throw WindowEnded{SIGINT};      // Ctrl-C ends the run, as in the terminal
       if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // for the reader to see: data, its end, an error
       continue;
     }
@@ -314,7 +315,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       handle(e);
       while (SDL_PollEvent(&e) != 0) handle(e);
     }
-    push_keys(keyboard);
+    if (push_keys(keyboard)) throw WindowEnded{SIGINT};
   }
 }
 
@@ -337,6 +338,18 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   }
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
+}
+
+bool WindowHost::serve(const VgaText& screen, Keyboard& keyboard) {
+  // Asking the desktop for events costs more than a block of TYPE: once a
+  // millisecond is enough to answer keys and the close button.
+  std::uint64_t now = now_us();
+  if (now < last_served_us_ + 1000) return false;
+  last_served_us_ = now;
+  present(screen);
+  SDL_Event e;
+  while (SDL_PollEvent(&e) != 0) handle(e);
+  return push_keys(keyboard);
 }
 
 void WindowHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {

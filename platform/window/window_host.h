@@ -42,7 +42,8 @@ class WindowHost : public Host {
   void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
-  void bell() override { ++bells_; }
+  bool serve(const VgaText& screen, Keyboard& keyboard) override;
+  void bell() override { bell_asked_ = true; }
   bool line_input_is_piped() const override { return piped_in_fd_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
@@ -60,7 +61,8 @@ class WindowHost : public Host {
   // An event's keys go to keys_ first, and to the keyboard once the events
   // at hand are read.
   void handle(const SDL_Event& e);
-  void push_keys(Keyboard& keyboard);
+  // True when the break key came: what follows it is dropped.
+  bool push_keys(Keyboard& keyboard);
   void toggle_full_screen();
   void wait_on_x(int timeout_ms, int extra_fd);
 
@@ -82,7 +84,8 @@ class WindowHost : public Host {
   bool any_frame_ = false;
   bool redraw_ = false;                          // the window needs the picture again (resized, exposed)
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
-  int bells_ = 0;
+  bool bell_asked_ = false;                      // since the last frame: bells rung together sound once
+  std::uint64_t last_served_us_ = 0;
   std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
   std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
   std::array<picture::Rgb, 256> colours_{};  // the DAC as last drawn

@@ -25,6 +25,8 @@
 #include "platform/runner/run_program.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
+#include "tests/support/temporary_directory.h"
+#include "view/zelkview.h"
 
 using namespace platform;
 using namespace platform::terminal;
@@ -56,10 +58,16 @@ class Pty {
     });
   }
   ~Pty() {
-    stop_ = true;
-    reader_.join();
+    hang_up();
     close(slave_);
-    close(master_);
+  }
+
+  // Closes the terminal's side, as a terminal emulator that is closed does.
+  void hang_up() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+    if (master_ >= 0) close(master_);
+    master_ = -1;
   }
 
   int slave() const { return slave_; }
@@ -77,6 +85,16 @@ class Pty {
     usleep(50'000);
     std::lock_guard<std::mutex> lock(mutex_);
     return output_;
+  }
+  // Waits until `text` has been written after `from`, for at most `limit`;
+  // where it was found, or npos.
+  std::size_t wait_for(std::string_view text, std::size_t from = 0,
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(10'000)) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      std::size_t at = output().find(text, from);
+      if (at != std::string::npos || std::chrono::steady_clock::now() > deadline) return at;
+    }
   }
 
  private:
@@ -110,6 +128,102 @@ struct HostRun {
   Machine machine;
   termios before{};
 };
+
+// A piece that another process keeps appending to, so that TYPE never comes
+// to its end: two rows of text, then wrap off and the cursor parked at the
+// end of the first row, where what is appended (NUL bytes, added as holes so
+// that nothing reaches the disk however fast the file grows) piles up.
+class GrowingPiece : public platform::testing_support::InTemporaryDirectory {
+ protected:
+  static constexpr std::string_view kRow = "GROWING PIECE, SECOND ROW";
+
+  void SetUp() override {
+    InTemporaryDirectory::SetUp();
+    write_file("KA-01.ANS", "GROWING PIECE, FIRST ROW\r\n" + std::string(kRow) + "\r\n\x1b[=7l\x1b[1;80H");
+    int fd = open("KA-01.ANS", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // A GiB at once and each 5 ms after, far more than TYPE reads, up to a TiB.
+    off_t size = lseek(fd, 0, SEEK_END) + (off_t{1} << 30);
+    ASSERT_EQ(ftruncate(fd, size), 0);
+    appender_ = std::thread([this, fd, size]() mutable {
+      while (!stop_) {
+        usleep(5'000);
+        if (size < off_t{1} << 40) size += off_t{1} << 30;
+        EXPECT_EQ(ftruncate(fd, size), 0);
+      }
+      close(fd);
+    });
+  }
+  void TearDown() override {
+    stop_ = true;
+    appender_.join();
+    InTemporaryDirectory::TearDown();
+  }
+
+  // Runs the viewer on the pty and views the first slot's piece.
+  int view_the_piece(HostRun& r, Pty& pty) {
+    pty.type(" \r");  // past the title, then Enter on the first slot
+    return r.run([] { zelkview::main(); });
+  }
+
+ private:
+  std::thread appender_;
+  std::atomic<bool> stop_{false};
+};
+
+TEST_F(GrowingPiece, ShowsAsItIsReadAndCtrlCEndsTheTypeAtThePrompt) {
+  Pty pty;
+  HostRun r(pty);
+  std::size_t rows_at = std::string::npos, prompt_at = std::string::npos;
+  std::thread person([&] {
+    rows_at = pty.wait_for(kRow);
+    pty.type("\x03");  // Ctrl-C, whether the rows came or not, so that the run can end
+    if (rows_at != std::string::npos) prompt_at = pty.wait_for("Pres", rows_at);
+    pty.type(" ");                                                              // the prompt's key: back to the menu
+    pty.wait_for("KA-01.ANS", prompt_at == std::string::npos ? 0 : prompt_at);  // the menu again
+    pty.type("q");
+  });
+  int ended_by = view_the_piece(r, pty);
+  person.join();
+  EXPECT_NE(rows_at, std::string::npos) << "the piece never showed while it was read";
+  EXPECT_NE(prompt_at, std::string::npos) << "no prompt after Ctrl-C";
+  EXPECT_EQ(ended_by, 0) << "Ctrl-C during TYPE ends the TYPE, not the viewer";
+}
+
+TEST_F(GrowingPiece, SigtermEndsTheProgramDuringType) {
+  Pty pty;
+  HostRun r(pty);
+  std::size_t rows_at = std::string::npos;
+  std::thread person([&] {
+    rows_at = pty.wait_for(kRow);
+    kill(getpid(), SIGTERM);
+  });
+  int ended_by = view_the_piece(r, pty);
+  person.join();
+  ASSERT_NE(rows_at, std::string::npos);
+  EXPECT_EQ(pty.output().find("Pres", rows_at), std::string::npos) << "the TYPE was over before the signal";
+  EXPECT_EQ(ended_by, SIGTERM);
+  r.host.finish(r.machine.vga);
+  termios after{};
+  tcgetattr(pty.slave(), &after);
+  EXPECT_TRUE(testing_support::same_terminal_modes(r.before, after)) << "the terminal is given back";
+  EXPECT_NE(pty.output().rfind(kRestoreSequence), std::string::npos);
+}
+
+TEST_F(GrowingPiece, AClosedTerminalEndsTheProgramDuringType) {
+  Pty pty;
+  HostRun r(pty);
+  std::size_t rows_at = std::string::npos;
+  std::thread person([&] {
+    rows_at = pty.wait_for(kRow);
+    pty.hang_up();
+  });
+  int ended_by = view_the_piece(r, pty);
+  person.join();
+  ASSERT_NE(rows_at, std::string::npos);
+  EXPECT_EQ(pty.output().find("Pres", rows_at), std::string::npos) << "the TYPE was over before the hang-up";
+  EXPECT_EQ(ended_by, SIGHUP);
+}
 
 TEST(TerminalHost, KeysTypedReachGetchAsDosCodes) {
   Pty pty;

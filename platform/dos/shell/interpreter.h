@@ -25,7 +25,8 @@ int run_command(Process& p, std::string_view line);
 // TYPE: the file `name` in the current directory copied to the console, up
 // to its first Ctrl-Z. A name that is not there gets "File not found - name";
 // one that is not a readable regular file gets "Access denied", and nothing
-// is read from it.
+// is read from it. The display is served between blocks; the break key
+// (Ctrl-C) stops the TYPE with "^C" and a new line.
 void type_file(Process& p, std::string_view name);
 
 // One of the interpreter's own messages: at the cursor if it stands at the

@@ -1,6 +1,8 @@
 // TYPE: copies a file from the current directory to the console, up to its
 // first Ctrl-Z, so that a SAUCE record after it never shows. The file is read
-// in fixed blocks, so memory stays the same whatever its size.
+// in fixed blocks, so memory stays the same whatever its size, and the display
+// is served between them: the piece shows as it is read, keys and signals are
+// answered, and Ctrl-C stops a file that never ends as it stopped TYPE on DOS.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,18 +40,20 @@ int open_regular_file(const std::string& path) {
   return fd;
 }
 
-// The file's bytes to the console up to the first Ctrl-Z or its end.
-void copy_to_console(Process& p, int fd) {
+// The file's bytes to the console up to the first Ctrl-Z or its end; false
+// when the break key stopped it first.
+bool copy_to_console(Process& p, int fd) {
   std::uint8_t block[kBlockSize];
   for (;;) {
+    if (p.machine.serve()) return false;
     ssize_t n = read(fd, block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
+    if (n <= 0) return true;
     std::size_t len = static_cast<std::size_t>(n);
     const void* stop = std::memchr(block, kCtrlZ, len);
     if (stop != nullptr) {
       p.console.write(p.machine, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
-      return;
+      return true;
     }
     p.console.write(p.machine, block, len);
   }
@@ -72,9 +76,10 @@ void type_file(Process& p, std::string_view name) {
     show_message(p, "Access denied");
     return;
   }
-  copy_to_console(p, fd);
+  bool whole = copy_to_console(p, fd);
   close(fd);
   p.console.end_of_input();
+  if (!whole) p.console.write(p.machine, "^C\r\n");  // as DOS answered the break key
 }
 
 }  // namespace platform

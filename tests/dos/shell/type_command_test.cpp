@@ -214,6 +214,31 @@ TEST_F(TypeCommand, TruncatedSequenceEndsWithTheFile) {
   EXPECT_EQ(text_at(tm.machine.vga, 1, 2, 28), "File not found - MISSING.ANS") << dump_screen(tm.machine.vga);
 }
 
+// Ctrl-C while TYPE works stops it between two blocks as DOS did: ^C at the
+// cursor, a new line, and system returns to the program. Here the break comes
+// at the third call to serve, after two blocks of 16 KiB; the second ends in
+// MARK!, which the wrap leaves on the last row at columns 44 to 48.
+TEST_F(TypeCommand, CtrlCStopsTheTypeBetweenBlocks) {
+  make_file("LONG.ANS", std::string(2 * 16384 - 5, 'x') + "MARK!" + std::string(50000, 'y') + "LAST");
+  TestMachine tm;
+  tm.host.break_while_working(3);
+  tm.host.key_at(10, Key{'k', 0x25});
+  std::vector<int> results;
+  int after = -1;
+  run_body(tm, [&] {
+    dos::clrscr();
+    results.push_back(dos::system("TYPE LONG.ANS"));
+    after = dos::getch();  // the program goes on
+  });
+  const VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(results, std::vector<int>{0});
+  EXPECT_EQ(text_at(vga, 44, 24, 8), "MARK!^C ") << dump_screen(vga);
+  EXPECT_EQ(vga.cursor_col, 0);
+  EXPECT_EQ(vga.cursor_row, 24);
+  EXPECT_EQ(dump_screen(vga).find('y'), std::string::npos) << "nothing after the break is shown";
+  EXPECT_EQ(after, 'k') << "the program goes on after the TYPE";
+}
+
 // 50 MB go through in fixed blocks: a sparse file whose hole is NUL
 // characters, drawn with wrap off so they pile up in column 80, then a last
 // block that homes the cursor.
