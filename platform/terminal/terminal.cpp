@@ -1,24 +1,56 @@
 #include "platform/terminal/terminal.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/display/real_clock.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
 
+namespace {
+
+// How long the terminal's own sequences (taking it, suspending) may wait for
+// a terminal that does not read.
+constexpr std::uint64_t kOwnSequenceMicros = 1'000'000;
+
+}  // namespace
+
 Terminal::~Terminal() {
   if (raw_) leave_raw();
   disarm_crash_restore();
+  close_non_blocking_output();
+}
+
+void Terminal::open_non_blocking_output() {
+  // A description of our own: O_NONBLOCK on the one the shell shares would
+  // stay behind for it, and for every other program on the terminal.
+  char path[256];
+  if (ttyname_r(out_fd_, path, sizeof path) == 0) write_fd_ = open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (write_fd_ >= 0) return;
+  // Failing that, the shared one, its flags put back on the way out.
+  int flags = fcntl(out_fd_, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) == 0 && fcntl(out_fd_, F_SETFL, flags | O_NONBLOCK) == 0)
+    shared_flags_ = flags;
+}
+
+void Terminal::close_non_blocking_output() {
+  if (write_fd_ >= 0) close(write_fd_);
+  write_fd_ = -1;
+  if (shared_flags_ >= 0) fcntl(out_fd_, F_SETFL, shared_flags_);
+  shared_flags_ = -1;
 }
 
 void Terminal::take() {
   tcgetattr(tty_fd_, &saved_);
-  arm_crash_restore(out_fd_, tty_fd_, saved_);
+  open_non_blocking_output();
+  arm_crash_restore(out_fd(), tty_fd_, saved_);
   enter_raw();
   query_size();
   // The screen fills the terminal from its top-left corner, as a DOS screen
@@ -26,13 +58,14 @@ void Terminal::take() {
   std::string s = "\x1b[" + std::to_string(rows_) + ";1H";
   s.append(static_cast<std::size_t>(rows_), '\n');
   s += "\x1b[0m\x1b[H\x1b[2J";
-  write_all(s);
+  write_within(s, monotonic_micros() + kOwnSequenceMicros);
 }
 
-void Terminal::give_back() {
-  write_all(kRestoreSequence);
+void Terminal::give_back(std::uint64_t deadline_us) {
+  write_within(kRestoreSequence, deadline_us);
   leave_raw();
   disarm_crash_restore();
+  close_non_blocking_output();
 }
 
 void Terminal::enter_raw() {
@@ -44,12 +77,14 @@ void Terminal::enter_raw() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  tcsetattr(tty_fd_, TCSADRAIN, &raw);
+  // At once, not once the output has drained: that may never happen. What
+  // was written has been through the line discipline already.
+  tcsetattr(tty_fd_, TCSANOW, &raw);
   raw_ = true;
 }
 
 void Terminal::leave_raw() {
-  tcsetattr(tty_fd_, TCSADRAIN, &saved_);
+  tcsetattr(tty_fd_, TCSANOW, &saved_);
   raw_ = false;
 }
 
@@ -62,7 +97,7 @@ void Terminal::query_size() {
 }
 
 void Terminal::suspend() {
-  write_all(kRestoreSequence);
+  write_within(kRestoreSequence, monotonic_micros() + kOwnSequenceMicros);
   leave_raw();
   SignalPipe::default_stop_handler();
   kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z would
@@ -82,23 +117,29 @@ void Terminal::resized() {
   lost_ = true;
 }
 
-void Terminal::write_all(std::string_view bytes) {
-  const char* p = bytes.data();
-  std::size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(out_fd_, p, left);
-    if (n > 0) {
-      p += n;
-      left -= static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd pfd{out_fd_, POLLOUT, 0};
-      poll(&pfd, 1, -1);
-    } else {
-      return;  // the terminal is gone; the hang-up ends the program
-    }
+ssize_t Terminal::write_now(std::string_view bytes) {
+  for (;;) {
+    ssize_t n = write(out_fd(), bytes.data(), bytes.size());
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN) return 0;
+    return -1;  // the terminal is gone; the hang-up ends the program
   }
+}
+
+bool Terminal::write_within(std::string_view bytes, std::uint64_t deadline_us) {
+  while (!bytes.empty()) {
+    ssize_t n = write_now(bytes);
+    if (n < 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (bytes.empty()) break;
+    std::uint64_t now = monotonic_micros();
+    if (now >= deadline_us) return false;
+    pollfd pfd{out_fd(), POLLOUT, 0};
+    int ms = static_cast<int>(std::min<std::uint64_t>((deadline_us - now + 999) / 1000, 1000));
+    if (poll(&pfd, 1, ms) < 0 && errno != EINTR) return false;
+  }
+  return true;
 }
 
 }  // namespace platform::terminal

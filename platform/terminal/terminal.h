@@ -4,8 +4,10 @@
 // trusted (resized, or used by the shell while the program was stopped).
 #pragma once
 
+#include <sys/types.h>
 #include <termios.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -24,8 +26,10 @@ class Terminal {
   // Takes the terminal: the modes saved (and restored by a crash), raw mode,
   // the shell's lines moved up out of the way of the screen.
   void take();
-  // Gives it back as it was. Only after take.
-  void give_back();
+  // Gives it back as it was: the restore sequence written if the terminal
+  // takes it by `deadline_us` (monotonic), the modes restored in any case.
+  // Only after take.
+  void give_back(std::uint64_t deadline_us);
 
   // Stops the process group, the terminal given back meanwhile, and takes
   // it again when continued.
@@ -47,18 +51,35 @@ class Terminal {
   int rows() const { return rows_; }
   bool fits() const { return columns_ >= kColumns && rows_ >= kRows; }
 
-  // Writes all of `bytes`, waiting while the terminal is slow to take them.
-  void write_all(std::string_view bytes);
+  // Output never blocks, so that a terminal that stops reading (a stalled
+  // connection, a pty nobody reads) cannot keep signals and keys from being
+  // served: it goes through a file description of our own in non-blocking
+  // mode, the shell's left as it was.
+  //
+  // Writes what the terminal takes of `bytes` now: how many bytes, or -1
+  // once the terminal is gone.
+  ssize_t write_now(std::string_view bytes);
+  // Writes all of `bytes`, waiting for the terminal until `deadline_us`
+  // (monotonic microseconds) at most; false if not all went.
+  bool write_within(std::string_view bytes, std::uint64_t deadline_us);
 
   int tty_fd() const { return tty_fd_; }
+  // The end to poll for room to write.
+  int out_fd() const { return write_fd_ >= 0 ? write_fd_ : out_fd_; }
 
  private:
   void enter_raw();
   void leave_raw();
   void query_size();
 
+  void open_non_blocking_output();
+  void close_non_blocking_output();
+
   int tty_fd_;
   int out_fd_;
+  int write_fd_ = -1;      // our own description of the output, non-blocking
+  int shared_flags_ = -1;  // the output's flags, when ours could not be opened
+                           // and the shared one was made non-blocking
   termios saved_{};
   bool raw_ = false;
   bool lost_ = false;

@@ -32,8 +32,11 @@ void TerminalHost::start() {
 void TerminalHost::finish(const VgaText& screen) {
   if (!started_) return;
   started_ = false;
-  present(screen, false);
-  terminal_.give_back();
+  // The last frame and the restore sequence go if the terminal takes them
+  // soon; its modes are given back in any case.
+  std::uint64_t deadline = now_us() + kLastWordsMicros;
+  present(screen, false, nullptr, deadline);
+  terminal_.give_back(deadline);
   input_.stop();
 }
 
@@ -44,7 +47,7 @@ WallClock TerminalHost::local_time() { return local_time_now(); }
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
-void TerminalHost::present(const VgaText& screen, bool paced) {
+void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard, std::uint64_t deadline_us) {
   if (terminal_.take_lost()) pacer_.repaint();
   pacer_.set_fits(terminal_.fits());
   std::uint64_t now = now_us();
@@ -65,14 +68,46 @@ void TerminalHost::present(const VgaText& screen, bool paced) {
     renderer_.render(screen, frame->blink_on, out_);
   }
   if (frame->bell) out_ += '\a';
-  if (!out_.empty()) terminal_.write_all(out_);
+  if (!out_.empty()) {
+    bool sent = keyboard != nullptr ? send(out_, *keyboard) : terminal_.write_within(out_, deadline_us);
+    if (!sent) {
+      // What the terminal shows is no longer known.
+      renderer_.invalidate();
+      pacer_.repaint();
+    }
+  }
   pacer_.end(now, !out_.empty());
+}
+
+bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
+  while (!bytes.empty()) {
+    ssize_t n = terminal_.write_now(bytes);
+    if (n < 0) return false;  // the terminal is gone
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+    if (bytes.empty()) break;
+    // The terminal is not reading: wait for room, still serving signals and
+    // keys, so that a signal or the break key can end the program meanwhile.
+    pollfd fds[3] = {
+        {terminal_.out_fd(), POLLOUT, 0}, {input_.signal_fd(), POLLIN, 0}, {terminal_.tty_fd(), POLLIN, 0}};
+    int ready = poll(fds, 3, -1);
+    if (ready < 0 && errno != EINTR) return false;
+    try {
+      if (ready > 0 && (fds[1].revents & kReadable) != 0) input_.handle_signals();
+      if (ready > 0 && (fds[2].revents & kReadable) != 0) input_.read_keys(keyboard, now_us());
+    } catch (...) {
+      renderer_.invalidate();  // a frame cut short
+      throw;
+    }
+    if (input_.break_typed()) return false;
+  }
+  return true;
 }
 
 void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
                         int extra_fd) {
   for (;;) {
-    present(screen, true);
+    present(screen, true, &keyboard);
+    if (input_.take_break()) throw TerminalSignal{SIGINT};  // typed while the terminal did not read
     if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
@@ -114,7 +149,7 @@ bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
 }
 
 bool TerminalHost::serve(const VgaText& screen, Keyboard& keyboard) {
-  present(screen, true);
+  present(screen, true, &keyboard);
   pollfd fds[2] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}};
   int ready = poll(fds, 2, 0);
   return take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/display/frame_pacer.h"
 #include "platform/machine/host.h"
@@ -16,6 +17,10 @@
 #include "platform/terminal/terminal_input.h"
 
 namespace platform::terminal {
+
+// How long the last frame and the restore sequence may wait for a terminal
+// that has stopped reading, when the program ends.
+inline constexpr std::uint64_t kLastWordsMicros = 500'000;
 
 class TerminalHost : public Host {
  public:
@@ -55,7 +60,14 @@ class TerminalHost : public Host {
   void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
             int extra_fd = -1);
   // Sends what changed since the last frame, when the pacer lets a frame go.
-  void present(const VgaText& screen, bool paced);
+  // While the terminal does not take it, keys go to `keyboard` and signals
+  // are answered; with no keyboard (the last frame), it waits only until
+  // `deadline_us`.
+  void present(const VgaText& screen, bool paced, Keyboard* keyboard, std::uint64_t deadline_us = 0);
+  // Writes all of `bytes`; false when the terminal is gone or the break key
+  // came first (the frame given up, the break left for the caller). A
+  // signal that ends the program ends it from here.
+  bool send(std::string_view bytes, Keyboard& keyboard);
   // Acts on the signals if `signalled`, moves what was typed into `keyboard`
   // (read first if `typed`) and the Esc whose time is up; true when the break
   // key came.

@@ -44,6 +44,7 @@ class TerminalInput {
   // Whether the break key (Ctrl-C) came since the last call. What was typed
   // after it in the same read is dropped.
   bool take_break() { return std::exchange(break_typed_, false); }
+  bool break_typed() const { return break_typed_; }
   // When a lone Esc falls due, if one is waiting.
   std::optional<std::uint64_t> deadline() const { return decoder_.deadline(); }
 

@@ -80,6 +80,10 @@ class PtyChild {
     return t;
   }
 
+  // The flags of the pty's file description that the program was given
+  // (shared with its shell, in real life).
+  int shared_flags() const { return fcntl(slave_, F_GETFL); }
+
   void type(const std::string& bytes) {
     ssize_t ignored = write(master_, bytes.data(), bytes.size());
     (void)ignored;

@@ -1,6 +1,7 @@
 // Every signal that ends the process, sent to the demo program on a pty of
 // its own: the terminal gets its modes back and its cursor shown, and the
 // process ends by that very signal, so that the shell sees 128+N.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -54,5 +55,46 @@ const EndingSignal kEndingSignals[] = {
 
 INSTANTIATE_TEST_SUITE_P(Signals, EveryEndingSignal, ::testing::ValuesIn(kEndingSignals),
                          [](const ::testing::TestParamInfo<EndingSignal>& info) { return info.param.name; });
+
+// A terminal that has stopped reading (a stalled connection, a pty nobody
+// reads): the program's output backs up, and a signal or Ctrl-C still ends
+// it within a second, with the terminal's modes given back.
+struct StallCase {
+  const char* name;
+  int sig;      // sent to the program, or 0 for Ctrl-C typed
+  int ends_by;  // the signal that ends it
+};
+void PrintTo(const StallCase& c, std::ostream* os) { *os << c.name; }
+
+class StalledTerminal : public ::testing::TestWithParam<StallCase> {};
+
+TEST_P(StalledTerminal, EndsWithinASecondWithItsModesRestored) {
+  PtyChild child({ZELK_TERMINAL_DEMO, "flood"});
+  ASSERT_TRUE(child.started());
+  ASSERT_TRUE(child.wait_for("flooding")) << child.output();
+  // Nobody reads from here on: the pty's buffer fills and stays full.
+  usleep(500'000);
+  if (GetParam().sig != 0)
+    kill(child.pid(), GetParam().sig);
+  else
+    child.type("\x03");
+  std::optional<int> status = child.wait_end(1.0, /*reading=*/false);
+  ASSERT_TRUE(status) << "still running a second after " << GetParam().name;
+  ASSERT_TRUE(WIFSIGNALED(*status));
+  EXPECT_EQ(WTERMSIG(*status), GetParam().ends_by);
+  termios after = child.modes_now();
+  EXPECT_TRUE(platform::testing_support::same_terminal_modes(child.modes_before(), after))
+      << "terminal modes not restored";
+  EXPECT_EQ(child.shared_flags() & O_NONBLOCK, 0) << "the shell's terminal left non-blocking";
+}
+
+const StallCase kStallCases[] = {
+    {"SIGTERM", SIGTERM, SIGTERM},
+    {"SIGHUP", SIGHUP, SIGHUP},
+    {"CtrlC", 0, SIGINT},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ways, StalledTerminal, ::testing::ValuesIn(kStallCases),
+                         [](const ::testing::TestParamInfo<StallCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,6 +9,7 @@
 //   terminal_demo clock           rewrites a clock at the top right until a key, polling kbhit
 //   terminal_demo lines           reads lines with gets and shows them, until the end of input
 //   terminal_demo blink           a row of blinking cells, then waits for a key
+//   terminal_demo flood           the whole screen redrawn on every pass of a kbhit loop, until a key
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,19 @@ int main() {
     }
     gotoxy(1, ++row);
     cprintf("end");
+    getch();
+  } else if (g_mode == "flood") {
+    // Every frame repaints every cell: a terminal that stops reading soon
+    // has its buffer full.
+    static unsigned char screen[4000];
+    for (unsigned pass = 0; !kbhit(); ++pass) {
+      for (int i = 0; i < 2000; ++i) {
+        screen[i * 2] = static_cast<unsigned char>('A' + (pass + static_cast<unsigned>(i)) % 26);
+        screen[i * 2 + 1] = static_cast<unsigned char>(1 + (pass + static_cast<unsigned>(i) / 80) % 15);
+      }
+      puttext(1, 1, 80, 25, screen);
+      cprintf("flooding");
+    }
     getch();
   } else if (g_mode == "blink") {
     textcolor(14 + 128);  // blink
