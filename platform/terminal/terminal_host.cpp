@@ -19,7 +19,8 @@ constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
 }  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name)
-    : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_, piped_in_fd), renderer_(depth) {
+    : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_), renderer_(depth) {
+  if (piped_in_fd) piped_.emplace(*piped_in_fd);
   out_.reserve(64 * 1024);
 }
 
@@ -178,13 +179,13 @@ int TerminalHost::pending_ending_signal() {
 }
 
 std::optional<std::string> TerminalHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
-  if (!input_.piped()) return std::nullopt;
-  while (!input_.piped_line_ready()) {
+  if (!piped_) return std::nullopt;
+  while (!piped_->ready()) {
     // Frames, keys and signals go on while the pipe has nothing yet.
-    pump(screen, keyboard, std::nullopt, false, input_.piped_fd());
-    input_.read_pipe();
+    pump(screen, keyboard, std::nullopt, false, piped_->fd());
+    piped_->read();
   }
-  return input_.take_piped_line();
+  return piped_->take();
 }
 
 }  // namespace platform::terminal

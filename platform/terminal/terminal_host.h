@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/display/frame_pacer.h"
+#include "platform/display/piped_lines.h"
 #include "platform/machine/host.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal.h"
@@ -43,7 +44,7 @@ class TerminalHost : public Host {
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   bool serve(const VgaText& screen, Keyboard& keyboard) override;
   void bell() override { pacer_.ring(); }
-  bool line_input_is_piped() const override { return input_.piped(); }
+  bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
   // A signal that ends the process and came after the program's last wait
@@ -76,6 +77,7 @@ class TerminalHost : public Host {
   std::string name_;
   Terminal terminal_;
   TerminalInput input_;
+  std::optional<PipedLines> piped_;
   FramePacer pacer_;
   Renderer renderer_;
   bool started_ = false;

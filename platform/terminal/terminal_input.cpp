@@ -67,25 +67,4 @@ void TerminalInput::expire(Keyboard& keyboard, std::uint64_t now_us) {
   push_keys(keyboard);
 }
 
-std::optional<std::string> TerminalInput::take_piped_line() {
-  std::size_t nl = piped_buffer_.find('\n');
-  if (nl != std::string::npos) {
-    std::string line = piped_buffer_.substr(0, nl);
-    piped_buffer_.erase(0, nl + 1);
-    return line;
-  }
-  if (piped_buffer_.empty()) return std::nullopt;
-  return std::exchange(piped_buffer_, std::string{});  // a last line without its line end
-}
-
-void TerminalInput::read_pipe() {
-  char buf[4096];
-  ssize_t n = read(*piped_in_fd_, buf, sizeof buf);
-  if (n > 0) {
-    piped_buffer_.append(buf, static_cast<std::size_t>(n));
-  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    piped_ended_ = true;
-  }
-}
-
 }  // namespace platform::terminal

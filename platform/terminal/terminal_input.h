@@ -1,12 +1,11 @@
 // The input side of the terminal: typed bytes decoded into keys for the
-// keyboard, the signals that end, stop, resume or resize the program, and the
-// lines of a piped standard input. It never waits: the host's wait watches
-// its descriptors and hands it what became readable.
+// keyboard, and the signals that end, stop, resume or resize the program. It
+// never waits: the host's wait watches its descriptors and hands it what
+// became readable.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,8 +25,8 @@ struct TerminalSignal {
 
 class TerminalInput {
  public:
-  // Keys come from `terminal`; `piped_in_fd`, when set, feeds line input.
-  TerminalInput(Terminal& terminal, std::optional<int> piped_in_fd) : terminal_(terminal), piped_in_fd_(piped_in_fd) {}
+  // Keys come from `terminal`.
+  explicit TerminalInput(Terminal& terminal) : terminal_(terminal) {}
 
   // Signals are caught from start to stop.
   void start() { signals_.emplace(); }
@@ -48,26 +47,13 @@ class TerminalInput {
   // When a lone Esc falls due, if one is waiting.
   std::optional<std::uint64_t> deadline() const { return decoder_.deadline(); }
 
-  bool piped() const { return piped_in_fd_.has_value(); }
-  int piped_fd() const { return *piped_in_fd_; }
-  // True when a whole line, or the end of the pipe, is there to take.
-  bool piped_line_ready() const { return piped_ended_ || piped_buffer_.find('\n') != std::string::npos; }
-  // The next line without its line end; nullopt once the pipe has ended.
-  // Only when piped_line_ready.
-  std::optional<std::string> take_piped_line();
-  // Reads what the pipe has now.
-  void read_pipe();
-
  private:
   void push_keys(Keyboard& keyboard);
 
   Terminal& terminal_;
-  std::optional<int> piped_in_fd_;
   InputDecoder decoder_;
   std::optional<SignalPipe> signals_;
   std::vector<Key> keys_;
-  std::string piped_buffer_;
-  bool piped_ended_ = false;
   bool break_typed_ = false;
 };
 

@@ -91,7 +91,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     x_fd_ = ConnectionNumber(info.info.x11.display);
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
   dirty_rows_.assign(picture::kHeight, true);
-  piped_in_fd_ = piped_standard_input();
+  if (std::optional<int> fd = piped_standard_input()) piped_.emplace(*fd);
   SDL_StartTextInput();
   // Black until the program's first frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
@@ -363,27 +363,12 @@ void WindowHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t 
 }
 
 std::optional<std::string> WindowHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
-  if (!piped_in_fd_) return std::nullopt;
-  for (;;) {
-    std::size_t nl = piped_buffer_.find('\n');
-    if (nl != std::string::npos) {
-      std::string line = piped_buffer_.substr(0, nl);
-      piped_buffer_.erase(0, nl + 1);
-      return line;
-    }
-    if (piped_ended_) {
-      if (piped_buffer_.empty()) return std::nullopt;
-      return std::exchange(piped_buffer_, std::string{});  // a last line without its line end
-    }
-    pump(screen, keyboard, std::nullopt, false, *piped_in_fd_);
-    char buf[4096];
-    ssize_t n = read(*piped_in_fd_, buf, sizeof buf);
-    if (n > 0) {
-      piped_buffer_.append(buf, static_cast<std::size_t>(n));
-    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-      piped_ended_ = true;
-    }
+  if (!piped_) return std::nullopt;
+  while (!piped_->ready()) {
+    pump(screen, keyboard, std::nullopt, false, piped_->fd());
+    piped_->read();
   }
+  return piped_->take();
 }
 
 }  // namespace platform::window

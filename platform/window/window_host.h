@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/piped_lines.h"
 #include "platform/machine/host.h"
 #include "platform/picture/picture.h"
 #include "platform/window/picture_fit.h"
@@ -44,7 +45,7 @@ class WindowHost : public Host {
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   bool serve(const VgaText& screen, Keyboard& keyboard) override;
   void bell() override { bell_asked_ = true; }
-  bool line_input_is_piped() const override { return piped_in_fd_.has_value(); }
+  bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
  private:
@@ -91,9 +92,7 @@ class WindowHost : public Host {
   std::array<picture::Rgb, 256> colours_{};  // the DAC as last drawn
   std::vector<bool> dirty_rows_;             // picture rows that differ from what the window shows
 
-  std::optional<int> piped_in_fd_;
-  std::string piped_buffer_;
-  bool piped_ended_ = false;
+  std::optional<PipedLines> piped_;
 };
 
 }  // namespace platform::window
