@@ -60,10 +60,17 @@ void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard
     renderer_.invalidate();
   }
   if (frame->draw_notice) {
-    std::string notice = name_ + ": the terminal is " + std::to_string(terminal_.columns()) + "x" +
-                         std::to_string(terminal_.rows()) + "; 80x25 is needed";
-    notice.resize(std::min(notice.size(), static_cast<std::size_t>(terminal_.columns())));
-    out_ += "\x1b[0m\x1b[H\x1b[2J" + notice;
+    // One line each, cut to the terminal's width, as many as it has rows.
+    const std::string lines[] = {
+        name_ + ": the terminal is " + std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.rows()) +
+            "; 80x25 is needed.",
+        "Keys typed are ignored until it is larger.",
+    };
+    out_ += "\x1b[0m\x1b[H\x1b[2J";
+    for (int i = 0; i < 2 && i < terminal_.rows(); ++i) {
+      if (i > 0) out_ += "\r\n";
+      out_.append(lines[i], 0, static_cast<std::size_t>(terminal_.columns()));
+    }
   } else if (!frame->too_small) {
     renderer_.set_terminal_columns(terminal_.columns());
     renderer_.render(screen, frame->blink_on, out_);

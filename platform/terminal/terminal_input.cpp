@@ -49,6 +49,9 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
       suspended = true;
       continue;
     }
+    // While the screen cannot be shown, a key would act on what nobody has
+    // seen (a title dismissed, a piece opened, an answer typed blind).
+    if (!terminal_.fits()) continue;
     keyboard.push(k);
   }
   keys_.clear();

@@ -175,7 +175,7 @@ class TerminalEndToEnd(TmuxTestCase):
         self.t.start(f"{DEMO} return 0")
         self.t.wait_for_text("press a key")
         self.t.tmux("resize-window", "-x", "60", "-y", "20")
-        self.t.wait_for_text("the terminal is 60x20; 80x25 is needed")
+        self.t.wait_for_text("the terminal is 60x20; 80x25 is needed.")
         self.t.tmux("resize-window", "-x", "80", "-y", "25")
         self.t.wait_for(lambda: self.t.text_row(0).startswith("press a key"), "the screen redrawn")
         self.t.send_keys("x")

@@ -107,6 +107,25 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertEqual(self.t.wait_exit(), 1)
         self.assert_restored()
 
+    def test_keys_typed_in_a_terminal_too_small_do_nothing(self):
+        self.t.tmux("resize-window", "-x", "60", "-y", "20")
+        self.t.start(PROGRAM, cwd=PACK)
+        self.t.wait_for_text("the terminal is 60x20; 80x25 is needed.")
+        self.assertIn("Keys typed are ignored until it is larger.", self.t.text())
+        self.t.send_keys("Space")
+        self.t.send_keys("Enter")
+        time.sleep(0.5)
+        self.t.tmux("resize-window", "-x", "80", "-y", "25")
+        self.t.wait_for_text(PROMPT)
+        time.sleep(0.3)
+        self.assertIn(PROMPT, self.t.text(), "the title still waits for its key")
+        self.assertNotIn("KA-01.ANS", self.t.text())
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
     def test_esc_leaves_with_status_one(self):
         self.start_on_the_menu()
         self.t.send_keys("Escape")

@@ -440,19 +440,29 @@ TEST(TerminalHost, PipedStandardInputFeedsLineInputWhileKeysComeFromTheTerminal)
   EXPECT_EQ(key, 'k');
 }
 
-TEST(TerminalHost, ATerminalTooSmallShowsANoticeAndTheScreenReturnsWhenItGrows) {
+TEST(TerminalHost, ATerminalTooSmallIgnoresKeysAndTheScreenReturnsWhenItGrows) {
   Pty pty(60, 20);
   HostRun r(pty);
+  int while_small = -1, seen_after = -1, ticks = 0;
   r.run([&] {
     dos::cprintf("the screen");
-    dos::delay(30);
+    pty.type(" \r\x1b[B");  // Space, Enter, an arrow: typed at a screen nobody sees
+    // The program goes on meanwhile: its clock ticks, its waits end.
+    for (int i = 0; i < 8; ++i) ticks += dos::kbhit() == 0;
+    while_small = dos::kbhit();
     pty.resize(80, 25);
     raise(SIGWINCH);
     dos::delay(30);
+    pty.type("k");
+    seen_after = dos::getch();
   });
+  EXPECT_EQ(ticks, 8);
+  EXPECT_EQ(while_small, 0) << "keys typed while the terminal was too small reach nothing";
+  EXPECT_EQ(seen_after, 'k') << "the first key after the resize is the first the program gets";
   std::string out = pty.output();
-  std::size_t notice = out.find("test: the terminal is 60x20; 80x25 is needed");
+  std::size_t notice = out.find("test: the terminal is 60x20; 80x25 is needed.");
   ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(out.find("Keys typed are ignored until it is larger.", notice), std::string::npos);
   std::size_t screen = out.find("the screen");
   ASSERT_NE(screen, std::string::npos);
   EXPECT_GT(screen, notice) << "nothing of the screen is drawn while it does not fit";
