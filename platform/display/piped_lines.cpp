@@ -2,29 +2,52 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace platform {
 
 std::optional<std::string> PipedLines::take() {
-  std::size_t nl = buffer_.find('\n');
+  std::size_t nl = lines_.find('\n');
   if (nl != std::string::npos) {
-    std::string line = buffer_.substr(0, nl);
-    buffer_.erase(0, nl + 1);
+    std::string line = lines_.substr(0, nl);
+    lines_.erase(0, nl + 1);
     return line;
   }
-  if (buffer_.empty()) return std::nullopt;
-  return std::exchange(buffer_, std::string{});
+  if (partial_.empty()) return std::nullopt;
+  discarding_ = false;
+  return std::exchange(partial_, std::string{});
 }
 
 void PipedLines::read() {
   char buf[4096];
   ssize_t n = ::read(fd_, buf, sizeof buf);
   if (n > 0) {
-    buffer_.append(buf, static_cast<std::size_t>(n));
+    add(buf, static_cast<std::size_t>(n));
   } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-    ended_ = true;
+    end();
+  }
+}
+
+void PipedLines::add(const char* data, std::size_t size) {
+  const char* end = data + size;
+  while (data != end) {
+    const char* nl = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    const char* stop = nl != nullptr ? nl : end;
+    if (!discarding_) {
+      std::size_t length = static_cast<std::size_t>(stop - data);
+      std::size_t kept = std::min(kMaxPipedLine - partial_.size(), length);
+      partial_.append(data, kept);
+      discarding_ = kept < length;
+    }
+    if (nl == nullptr) return;
+    lines_ += partial_;
+    lines_ += '\n';
+    partial_.clear();
+    discarding_ = false;
+    data = nl + 1;
   }
 }
 

@@ -2,12 +2,19 @@
 // display polls `fd()` among its own descriptors and calls `read()` when it
 // is readable, then takes whole lines. Any display with piped line input
 // (the terminal, the window) reads them this one way.
+//
+// A line is kept up to kMaxPipedLine bytes and the rest of it, up to its line
+// end, is dropped, so that a stream without line ends (`< /dev/zero`) costs
+// the memory of one short line. Line input stores far less than that anyway.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 namespace platform {
+
+inline constexpr std::size_t kMaxPipedLine = 4096;
 
 class PipedLines {
  public:
@@ -15,16 +22,23 @@ class PipedLines {
 
   int fd() const { return fd_; }
   // True when a whole line, or the end of the pipe, is there to take.
-  bool ready() const { return ended_ || buffer_.find('\n') != std::string::npos; }
+  bool ready() const { return ended_ || !lines_.empty(); }
   // The next line without its line end; a last line without one is a line
   // too; nullopt once the pipe has ended. Only when ready().
   std::optional<std::string> take();
-  // Reads what the pipe has now (once poll says it is readable).
+  // Reads what the pipe has now (once poll says it is readable). Called
+  // only while !ready(), so no more than one read's lines wait here.
   void read();
+
+  // What read() does with the bytes it read, and with the pipe's end.
+  void add(const char* data, std::size_t size);
+  void end() { ended_ = true; }
 
  private:
   int fd_;
-  std::string buffer_;
+  std::string lines_;        // whole lines, each with its line end
+  std::string partial_;      // the line being read, at most kMaxPipedLine bytes
+  bool discarding_ = false;  // past kMaxPipedLine: dropping up to the line end
   bool ended_ = false;
 };
 

@@ -1,4 +1,6 @@
-// Piped line input as a display gathers it, on a pipe of the test's own.
+// Piped line input as a display gathers it, on a pipe of the test's own,
+// and bytes as reads deliver them: whole lines out, each kept to
+// kMaxPipedLine bytes so that a stream without line ends costs no memory.
 #include "platform/display/piped_lines.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +10,9 @@
 #include <vector>
 
 namespace {
+
+using platform::kMaxPipedLine;
+using platform::PipedLines;
 
 TEST(PipedLines, WholeLinesAsTheyArriveThenALastOneWithoutItsEndThenTheEnd) {
   int fds[2];
@@ -35,6 +40,72 @@ TEST(PipedLines, WholeLinesAsTheyArriveThenALastOneWithoutItsEndThenTheEnd) {
   EXPECT_TRUE(lines.ready());
   EXPECT_EQ(lines.take(), std::nullopt) << "the end stays the end";
   close(fds[0]);
+}
+
+// Adds the reads in order, taking the lines whenever they are ready, then
+// ends the pipe and takes the rest.
+std::vector<std::string> lines_of(const std::vector<std::string>& reads) {
+  PipedLines p(-1);
+  std::vector<std::string> out;
+  auto drain = [&] {
+    while (p.ready()) {
+      std::optional<std::string> line = p.take();
+      if (!line) return;
+      out.push_back(*line);
+    }
+  };
+  for (const std::string& r : reads) {
+    p.add(r.data(), r.size());
+    drain();
+  }
+  p.end();
+  drain();
+  return out;
+}
+
+TEST(PipedLines, WholeLinesWhateverTheReads) {
+  struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"two_in_one_read", {"first\nsecond\n"}, {"first", "second"}},
+      {"one_across_reads", {"fir", "st", "\nsec", "ond\n"}, {"first", "second"}},
+      {"last_without_end", {"first\nlast"}, {"first", "last"}},
+      {"empty_lines", {"\n\na\n"}, {"", "", "a"}},
+      {"carriage_returns_kept", {"a\r\n"}, {"a\r"}},
+      {"nothing", {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lines_of(c.reads), c.lines) << c.name;
+}
+
+// A line longer than the bound keeps its first kMaxPipedLine bytes; the rest
+// up to its line end is dropped, and the next line is whole.
+TEST(PipedLines, ALongLineIsCutAndTheNextKept) {
+  std::string long_line(3 * kMaxPipedLine + 5, 'x');
+  long_line[kMaxPipedLine - 1] = 'E';  // the last byte kept
+  std::vector<std::string> got = lines_of({long_line.substr(0, 5000), long_line.substr(5000) + "\nnext\n"});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].size(), kMaxPipedLine);
+  EXPECT_EQ(got[0].back(), 'E');
+  EXPECT_EQ(got[1], "next");
+}
+
+// What /dev/zero gives: megabytes with no line end. Nothing is ready while
+// it lasts, and at its end the one line is the first kMaxPipedLine bytes.
+TEST(PipedLines, AStreamWithoutLineEndsKeepsOnlyTheBound) {
+  PipedLines p(-1);
+  const std::string zeros(64 * 1024, '\0');
+  for (int i = 0; i < 256; ++i) {
+    p.add(zeros.data(), zeros.size());
+    ASSERT_FALSE(p.ready());
+  }
+  p.end();
+  ASSERT_TRUE(p.ready());
+  std::optional<std::string> line = p.take();
+  ASSERT_TRUE(line);
+  EXPECT_EQ(*line, std::string(kMaxPipedLine, '\0'));
+  EXPECT_FALSE(p.take());
 }
 
 }  // namespace
