@@ -5,7 +5,8 @@
 namespace platform {
 
 std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool paced) {
-  if (paced && last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros) return std::nullopt;
+  held_back_ = paced && last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros;
+  if (held_back_) return std::nullopt;
   Frame f;
   f.blink_on = blink_on_at(now_us);
   f.repaint = repaint_;
@@ -29,7 +30,7 @@ void FramePacer::end(std::uint64_t now_us, bool sent) {
 std::optional<std::uint64_t> FramePacer::wake_at(std::uint64_t now_us, bool blinking) const {
   std::optional<std::uint64_t> wake;
   auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
-  if (last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros) sooner(*last_frame_us_ + kFrameMicros);
+  if (held_back_ && now_us < *last_frame_us_ + kFrameMicros) sooner(*last_frame_us_ + kFrameMicros);
   if (blinking) sooner((now_us / kBlinkPhaseMicros + 1) * kBlinkPhaseMicros);
   return wake;
 }

@@ -53,9 +53,10 @@ class FramePacer {
   // Whether the display can show the 80x25 screen now.
   void set_fits(bool fits) { fits_ = fits; }
 
-  // When the display must next wake for a frame: the end of the pace after a
-  // frame, and, while cells blink, the next change of phase. Nothing when
-  // neither is ahead.
+  // When the display must next wake for a frame: the end of the pace when a
+  // frame was held back by it, and, while cells blink, the next change of
+  // phase. Nothing when neither is ahead: a program polling a screen that
+  // stands still wakes only for its own waits.
   std::optional<std::uint64_t> wake_at(std::uint64_t now_us, bool blinking) const;
 
   // How many frames have gone to the display.
@@ -66,6 +67,7 @@ class FramePacer {
   bool repaint_ = false;
   bool notice_shown_ = false;
   bool bell_asked_ = false;  // since the last frame
+  bool held_back_ = false;   // the last frame asked for waits for the pace
   std::optional<std::uint64_t> last_bell_us_;
   std::optional<std::uint64_t> last_frame_us_;
   std::uint64_t frames_sent_ = 0;

@@ -111,10 +111,13 @@ TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
   EXPECT_EQ(p.wake_at(5'000, true), kPhase);
   p.begin(5'000, true);
   p.end(5'000, true);
+  EXPECT_EQ(p.wake_at(6'000, false), std::nullopt) << "no frame waits for the pace";
+  EXPECT_FALSE(p.begin(6'000, true)) << "held back";
   EXPECT_EQ(p.wake_at(6'000, false), 5'000 + kRefresh);
   EXPECT_EQ(p.wake_at(kPhase - 100, true), kPhase) << "the blink before the pace's end";
   p.begin(kPhase - 100, true);
   p.end(kPhase - 100, true);
+  EXPECT_FALSE(p.begin(kPhase - 50, true));
   EXPECT_EQ(p.wake_at(kPhase - 50, true), kPhase);
   EXPECT_EQ(p.wake_at(kPhase + 10, true), kPhase - 100 + kRefresh);
   EXPECT_EQ(p.wake_at(kPhase - 100 + kRefresh, false), std::nullopt) << "the pace is over";
