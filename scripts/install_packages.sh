@@ -5,7 +5,7 @@
 set -euo pipefail
 build_pkgs=(cmake g++ libgtest-dev libfreetype-dev fonts-pc libpng-dev libgif-dev libsdl2-dev)
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3
-  groff-base mandoc man-db desktop-file-utils dpkg-dev imagemagick file xvfb xdotool)
+  groff-base mandoc man-db desktop-file-utils dpkg-dev imagemagick file xvfb xdotool openbox)
 case "${1:-test}" in
   run) wanted=("${build_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;

@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "platform/display/real_clock.h"
-#include "platform/picture/picture.h"
 #include "platform/window/bell_tone.h"
 
 namespace platform::window {
@@ -111,19 +110,23 @@ std::uint64_t WindowHost::now_us() { return monotonic_us(); }
 WallClock WindowHost::local_time() { return local_time_now(); }
 
 // Draws a new frame when the picture changed (the screen, or a blink or
-// cursor phase that shows), at most once per display refresh.
+// cursor phase that shows) or the window lost it, as the pacer lets it.
 void WindowHost::present(const VgaText& screen) {
   std::uint64_t now = now_us();
-  if (bell_asked_) ring();
-  std::uint64_t frame = picture::frame_at(now - start_us_);
-  bool changed = !shown_ || !same_screen(screen, *shown_) || picture::phase_change_shows(screen, shown_frame_, frame);
   if (flash_until_us_ && now >= *flash_until_us_) {
     flash_until_us_.reset();
-    redraw_ = true;
+    pacer_.repaint();
   }
-  if (!changed && !redraw_) return;
-  if (any_frame_ && now < last_frame_us_ + kFrameMicros) return;
-  bool all = redraw_;
+  std::optional<FramePacer::Frame> f = pacer_.begin(now, true);
+  if (!f) return;
+  bool all = f->repaint;
+  if (f->bell) all = ring(now) || all;
+  std::uint64_t frame = picture::frame_at(now - start_us_);
+  bool changed = !shown_ || !same_screen(screen, *shown_) || picture::phase_change_shows(screen, shown_frame_, frame);
+  if (!changed && !all) {
+    pacer_.end(now, false);  // a screen standing still costs a compare
+    return;
+  }
   if (changed) {
     picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth);
     std::array<picture::Rgb, 256> colours = picture::dac_colours(screen);
@@ -132,15 +135,14 @@ void WindowHost::present(const VgaText& screen) {
     shown_ = screen;
     shown_frame_ = frame;
   }
-  draw(all);
-  redraw_ = false;
-  last_frame_us_ = now;
-  any_frame_ = true;
+  bool sent = draw(all);
+  drawn_since_pump_ = drawn_since_pump_ || sent;
+  pacer_.end(now, sent);
 }
 
-void WindowHost::draw(bool all) {
+bool WindowHost::draw(bool all) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (surface == nullptr || surface->format->BytesPerPixel != 4) return;
+  if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
   constexpr std::size_t kRow = picture::kWidth;
   if (drawn_.size() != pixels_.size()) {
     drawn_ = pixels_;
@@ -191,12 +193,12 @@ void WindowHost::draw(bool all) {
     SDL_UpdateWindowSurface(window_);
   else if (!rects.empty())
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  return all || !rects.empty();
 }
 
 // The speaker's beep, or a short flash of the picture where no audio device
-// opens. Bells rung together sound once, as the speaker's do.
-void WindowHost::ring() {
-  bell_asked_ = false;
+// opens; true for the flash, which the frame must draw whole.
+bool WindowHost::ring(std::uint64_t now) {
   if (!audio_tried_) {
     audio_tried_ = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
@@ -213,16 +215,16 @@ void WindowHost::ring() {
     static const std::vector<std::int16_t> kTone = bell_samples(kAudioRate);
     if (SDL_GetQueuedAudioSize(audio_) == 0)
       SDL_QueueAudio(audio_, kTone.data(), static_cast<Uint32>(kTone.size() * sizeof(std::int16_t)));
-    return;
+    return false;
   }
-  flash_until_us_ = now_us() + kFlashMicros;
-  redraw_ = true;
+  flash_until_us_ = now + kFlashMicros;
+  return true;
 }
 
 void WindowHost::toggle_full_screen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  redraw_ = true;
+  pacer_.repaint();
 }
 
 void WindowHost::handle(const SDL_Event& e) {
@@ -233,7 +235,7 @@ void WindowHost::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowEnded{SIGHUP};
       // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) redraw_ = true;
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.repaint();
       break;
     case SDL_KEYDOWN:
       if (window_keyboard_.key_down(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, keys_) ==
@@ -278,8 +280,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     // of a flash.
     std::optional<std::uint64_t> wake = until_us;
     auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
-    bool pending = !shown_ || !same_screen(screen, *shown_) || redraw_;
-    if (pending) sooner(last_frame_us_ + kFrameMicros);
+    if (auto t = pacer_.wake_at(now, false)) sooner(*t);
     // Phases turn every 8 frames (the cursor) or 16 (text).
     std::uint64_t frame = picture::frame_at(now - start_us_);
     constexpr std::uint64_t kPhase = picture::kCursorBlinkFrames;
@@ -331,10 +332,10 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? limit : std::min(timeout_ms, limit));
   extra_ready_ = extra_fd >= 0 && (ready > 0 ? fds[1].revents != 0 : ready < 0 && errno != EINTR);
   std::uint64_t now = now_us();
-  if ((ready > 0 && fds[0].revents != 0) || last_frame_us_ > last_pump_us_ ||
-      now >= last_pump_us_ + kPumpAtLeastMicros) {
+  if ((ready > 0 && fds[0].revents != 0) || drawn_since_pump_ || now >= last_pump_us_ + kPumpAtLeastMicros) {
     SDL_PumpEvents();
     last_pump_us_ = now;
+    drawn_since_pump_ = false;
   }
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/display/frame_pacer.h"
 #include "platform/display/piped_lines.h"
 #include "platform/machine/host.h"
 #include "platform/picture/picture.h"
@@ -44,7 +45,7 @@ class WindowHost : public Host {
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   bool serve(const VgaText& screen, Keyboard& keyboard) override;
-  void bell() override { bell_asked_ = true; }
+  void bell() override { pacer_.ring(); }
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
@@ -57,8 +58,9 @@ class WindowHost : public Host {
   void present(const VgaText& screen);
   // Scales the picture's rows that changed (all of them when `all`) into
   // the window and shows them.
-  void draw(bool all);
-  void ring();
+  // Returns whether anything went to the desktop.
+  bool draw(bool all);
+  bool ring(std::uint64_t now);
   // An event's keys go to keys_ first, and to the keyboard once the events
   // at hand are read.
   void handle(const SDL_Event& e);
@@ -81,12 +83,10 @@ class WindowHost : public Host {
 
   std::optional<VgaText> shown_;   // the screen as of the last frame
   std::uint64_t shown_frame_ = 0;  // the VGA frame number it was drawn at
-  std::uint64_t last_frame_us_ = 0;
-  bool any_frame_ = false;
-  bool redraw_ = false;                          // the window needs the picture again (resized, exposed)
+  FramePacer pacer_;
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
-  bool bell_asked_ = false;                      // since the last frame: bells rung together sound once
   std::uint64_t last_served_us_ = 0;
+  bool drawn_since_pump_ = false;            // a frame may have left events read but not yet taken
   std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
   std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
   std::array<picture::Rgb, 256> colours_{};  // the DAC as last drawn

@@ -37,8 +37,13 @@ def snaps(program, cwd, steps):
             f.write("\n".join(lines) + "\n")
         subprocess.run([program, "--script", script], cwd=cwd, check=True, timeout=60,
                        stdin=subprocess.DEVNULL, capture_output=True)
-        return {s[5:]: scale(read_png(os.path.join(out, s[5:] + ".png")), FACTOR)
-                for s in steps if s.startswith("snap ")}
+        pictures = {s[5:]: scale(read_png(os.path.join(out, s[5:] + ".png")), FACTOR)
+                    for s in steps if s.startswith("snap ")}
+        keep = os.path.join(tempfile.gettempdir(), f"zelk-window-test-{os.getpid()}-title.png")
+        if "title" in pictures:
+            shutil.copy(os.path.join(out, "title.png"), keep)
+            pictures["title_file"] = keep
+        return pictures
 
 
 class WindowTestCase(unittest.TestCase):
@@ -89,6 +94,10 @@ class Viewer(WindowTestCase):
     def setUpClass(cls):
         cls.pictures = snaps(VIEWER, PACK, ["snap title", "key Space", "wait 0.5", "snap menu",
                                             "key Down", "wait 0.2", "snap down"])
+
+    @classmethod
+    def tearDownClass(cls):
+        os.unlink(cls.pictures["title_file"])
 
     def test_title_menu_moves_and_esc(self):
         started = time.monotonic()
@@ -156,6 +165,53 @@ class Viewer(WindowTestCase):
             time.sleep(0.05)
         self.x.keys(wid, "space", "Escape")  # off the title, then out
         self.assertEqual(self.wait_exit(p), 1)
+
+
+    def test_the_four_by_three_shape_stretches_the_picture_to_720x540(self):
+        p = self.start(VIEWER, "--window", "--aspect=4:3", cwd=PACK)
+        wid = self.x.find_window(p.pid)
+        self.assertEqual(self.x.geometry(wid), (720, 540))
+        title = read_png(self.pictures["title_file"])
+        # Each window line shows the picture line nearest to it.
+        stretched = (720, 540, b"".join(title[2][(y * 400 // 540) * 720 * 3:(y * 400 // 540 + 1) * 720 * 3]
+                                        for y in range(540)))
+        self.wait_for_picture(wid, stretched)
+        self.x.keys(wid, "space", "Escape")
+        self.assertEqual(self.wait_exit(p), 1)
+
+    def test_alt_enter_toggles_full_screen_and_is_not_a_key(self):
+        # Full screen is the window manager's to grant.
+        if shutil.which("openbox") is None:
+            self.skipTest("no window manager (openbox) to grant full screen")
+        wm = subprocess.Popen(["openbox"], env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(0.5)
+            p = self.start(VIEWER, "--window", cwd=PACK)
+            wid = self.x.find_window(p.pid)
+            self.wait_for_picture(wid, self.pictures["title"])
+            expected = self.pictures["title"]
+            for size in ((1600, 1000), (720 * FACTOR, 400 * FACTOR)):
+                self.x.keys(wid, "alt+Return")
+                deadline = time.monotonic() + 5
+                while self.x.geometry(wid) != size:
+                    self.assertLess(time.monotonic(), deadline, f"never {size}")
+                    time.sleep(0.05)
+                # The title, at twice its size in the middle: Alt-Enter never reached the program.
+                deadline = time.monotonic() + 5
+                while True:
+                    width, height, rgb = self.x.capture(wid)
+                    x0, y0 = (width - expected[0]) // 2, (height - expected[1]) // 2
+                    inner = b"".join(rgb[((y0 + y) * width + x0) * 3:((y0 + y) * width + x0 + expected[0]) * 3]
+                                     for y in range(expected[1]))
+                    if inner == expected[2]:
+                        break
+                    self.assertLess(time.monotonic(), deadline, f"the title not shown at {size}")
+                    time.sleep(0.05)
+            self.x.keys(wid, "space", "Escape")
+            self.assertEqual(self.wait_exit(p), 1)
+        finally:
+            wm.terminate()
+            wm.wait(timeout=10)
 
 
 class Generator(WindowTestCase):
