@@ -24,6 +24,9 @@ from zelkgen2_e2e_test import ANSWERS, EXPECTED  # noqa: E402
 
 VIEWER = GENERATOR = PACK = None
 FACTOR = 2  # the largest whole factor that fits the test desktop
+# How soon the window must be there: 2 s, as a person expects; the
+# sanitizers' builds start several times slower.
+START = 10.0 if os.environ.get("ZELK_SANITIZED") == "1" else 2.0
 ROW = 16 * FACTOR  # one text row of the picture in the window
 
 
@@ -102,8 +105,8 @@ class Viewer(WindowTestCase):
     def test_title_menu_moves_and_esc(self):
         started = time.monotonic()
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid, timeout=2.0)
-        self.assertLess(time.monotonic() - started, 2.0, "the window within 2 s")
+        wid = self.x.find_window(p.pid, timeout=START)
+        self.assertLess(time.monotonic() - started, START, f"the window within {START} s")
         self.assertEqual(self.x.name(wid), "zelkview")
         self.assertEqual(self.x.geometry(wid), (720 * FACTOR, 400 * FACTOR))
         self.wait_for_picture(wid, self.pictures["title"])
@@ -121,7 +124,7 @@ class Viewer(WindowTestCase):
 
     def test_opens_by_itself_where_a_desktop_but_no_terminal_is_there(self):
         p = self.start(VIEWER, cwd=PACK)  # standard output is a pipe
-        wid = self.x.find_window(p.pid, timeout=2.0)
+        wid = self.x.find_window(p.pid, timeout=START)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.keys(wid, "space", "q")
         self.assertEqual(self.wait_exit(p), 0)
@@ -183,12 +186,17 @@ class Viewer(WindowTestCase):
         # Full screen is the window manager's to grant.
         if shutil.which("openbox") is None:
             self.skipTest("no window manager (openbox) to grant full screen")
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.x.find_window(p.pid)
+        self.wait_for_picture(wid, self.pictures["title"])
+        # The window manager starts after the window is there and takes it in.
         wm = subprocess.Popen(["openbox"], env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
-            time.sleep(0.5)
-            p = self.start(VIEWER, "--window", cwd=PACK)
-            wid = self.x.find_window(p.pid)
-            self.wait_for_picture(wid, self.pictures["title"])
+            deadline = time.monotonic() + 10
+            while not self.x.reparented(wid):
+                self.assertLess(time.monotonic(), deadline, "the window manager never took the window")
+                time.sleep(0.05)
+            time.sleep(0.2)
             expected = self.pictures["title"]
             for size in ((1600, 1000), (720 * FACTOR, 400 * FACTOR)):
                 self.x.keys(wid, "alt+Return")
@@ -228,7 +236,7 @@ class Generator(WindowTestCase):
 
     def test_two_keys_six_answers_write_zelk_app(self):
         p = self.start(GENERATOR, "--window")
-        wid = self.x.find_window(p.pid, timeout=2.0)
+        wid = self.x.find_window(p.pid, timeout=START)
         self.assertEqual(self.x.name(wid), "zelkgen2")
         self.fill_in_the_form(wid)
         self.assertEqual(self.wait_exit(p), 1)
@@ -237,7 +245,7 @@ class Generator(WindowTestCase):
 
     def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
         p = self.start(GENERATOR, "--window")
-        wid = self.x.find_window(p.pid, timeout=2.0)
+        wid = self.x.find_window(p.pid, timeout=START)
         self.fill_in_the_form(wid, ANSWERS[:3])
         self.x.close(wid)
         self.assertEqual(self.wait_exit(p), -signal.SIGHUP)

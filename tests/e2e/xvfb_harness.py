@@ -48,7 +48,8 @@ class Xvfb:
             if ids:
                 return ids[-1]
             time.sleep(0.01)
-        raise AssertionError(f"no window of process {pid} within {timeout} s")
+        unmapped = self.xdotool("search", "--pid", str(pid)).split()
+        raise AssertionError(f"no window of process {pid} within {timeout} s (unmapped ones: {unmapped})")
 
     def geometry(self, wid):
         out = self.xdotool("getwindowgeometry", "--shell", wid)
@@ -78,6 +79,28 @@ class Xvfb:
 
     def resize(self, wid, width, height):
         self.xdotool("windowsize", "--sync", wid, str(width), str(height))
+
+    def reparented(self, wid):
+        """Whether a window manager has taken the window into a frame of its own."""
+        x = ctypes.CDLL("libX11.so.6")
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong),
+                                 ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_void_p),
+                                 ctypes.POINTER(ctypes.c_uint)]
+        x.XFree.argtypes = [ctypes.c_void_p]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        display = x.XOpenDisplay(self.display.encode())
+        try:
+            root, parent, children, count = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_void_p(), ctypes.c_uint()
+            if not x.XQueryTree(display, int(wid), ctypes.byref(root), ctypes.byref(parent), ctypes.byref(children),
+                                ctypes.byref(count)):
+                return False
+            if children:
+                x.XFree(children)
+            return parent.value != root.value
+        finally:
+            x.XCloseDisplay(display)
 
     def close(self, wid):
         """Asks the window to close, as a desktop's close button does
