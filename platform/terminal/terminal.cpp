@@ -17,8 +17,8 @@ namespace platform::terminal {
 namespace {
 
 // How long the terminal's own sequences (taking it, suspending) may wait for
-// a terminal that does not read.
-constexpr std::uint64_t kOwnSequenceMicros = 1'000'000;
+// a terminal that takes nothing more.
+constexpr std::uint64_t kOwnSequencePatienceMicros = 1'000'000;
 
 }  // namespace
 
@@ -58,11 +58,11 @@ void Terminal::take() {
   std::string s = "\x1b[" + std::to_string(rows_) + ";1H";
   s.append(static_cast<std::size_t>(rows_), '\n');
   s += "\x1b[0m\x1b[H\x1b[2J";
-  write_within(s, monotonic_micros() + kOwnSequenceMicros);
+  write_patiently(s, kOwnSequencePatienceMicros);
 }
 
-void Terminal::give_back(std::uint64_t deadline_us) {
-  write_within(kRestoreSequence, deadline_us);
+void Terminal::give_back(std::uint64_t patience_us) {
+  write_patiently(kRestoreSequence, patience_us);
   leave_raw();
   disarm_crash_restore();
   close_non_blocking_output();
@@ -97,7 +97,7 @@ void Terminal::query_size() {
 }
 
 void Terminal::suspend() {
-  write_within(kRestoreSequence, monotonic_micros() + kOwnSequenceMicros);
+  write_patiently(kRestoreSequence, kOwnSequencePatienceMicros);
   leave_raw();
   SignalPipe::default_stop_handler();
   kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z would
@@ -127,13 +127,15 @@ ssize_t Terminal::write_now(std::string_view bytes) {
   }
 }
 
-bool Terminal::write_within(std::string_view bytes, std::uint64_t deadline_us) {
+bool Terminal::write_patiently(std::string_view bytes, std::uint64_t patience_us) {
+  std::uint64_t deadline_us = monotonic_micros() + patience_us;
   while (!bytes.empty()) {
     ssize_t n = write_now(bytes);
     if (n < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
     if (bytes.empty()) break;
     std::uint64_t now = monotonic_micros();
+    if (n > 0) deadline_us = now + patience_us;  // a slow terminal, not a stalled one
     if (now >= deadline_us) return false;
     pollfd pfd{out_fd(), POLLOUT, 0};
     int ms = static_cast<int>(std::min<std::uint64_t>((deadline_us - now + 999) / 1000, 1000));

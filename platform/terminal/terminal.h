@@ -26,10 +26,10 @@ class Terminal {
   // Takes the terminal: the modes saved (and restored by a crash), raw mode,
   // the shell's lines moved up out of the way of the screen.
   void take();
-  // Gives it back as it was: the restore sequence written if the terminal
-  // takes it by `deadline_us` (monotonic), the modes restored in any case.
-  // Only after take.
-  void give_back(std::uint64_t deadline_us);
+  // Gives it back as it was: the restore sequence written unless the
+  // terminal takes nothing of it for `patience_us`, the modes restored in any
+  // case. Only after take.
+  void give_back(std::uint64_t patience_us);
 
   // Stops the process group, the terminal given back meanwhile, and takes
   // it again when continued.
@@ -59,9 +59,9 @@ class Terminal {
   // Writes what the terminal takes of `bytes` now: how many bytes, or -1
   // once the terminal is gone.
   ssize_t write_now(std::string_view bytes);
-  // Writes all of `bytes`, waiting for the terminal until `deadline_us`
-  // (monotonic microseconds) at most; false if not all went.
-  bool write_within(std::string_view bytes, std::uint64_t deadline_us);
+  // Writes all of `bytes`, waiting for a slow terminal as long as it takes
+  // some, giving up (false) once it has taken nothing for `patience_us`.
+  bool write_patiently(std::string_view bytes, std::uint64_t patience_us);
 
   int tty_fd() const { return tty_fd_; }
   // The end to poll for room to write.

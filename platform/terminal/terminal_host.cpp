@@ -33,11 +33,10 @@ void TerminalHost::start() {
 void TerminalHost::finish(const VgaText& screen) {
   if (!started_) return;
   started_ = false;
-  // The last frame and the restore sequence go if the terminal takes them
-  // soon; its modes are given back in any case.
-  std::uint64_t deadline = now_us() + kLastWordsMicros;
-  present(screen, false, nullptr, deadline);
-  terminal_.give_back(deadline);
+  // The last frame and the restore sequence go if the terminal takes them;
+  // its modes are given back in any case.
+  present(screen, false, nullptr);
+  terminal_.give_back(kLastWordsPatienceMicros);
   input_.stop();
 }
 
@@ -48,7 +47,7 @@ WallClock TerminalHost::local_time() { return local_time_now(); }
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
-void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard, std::uint64_t deadline_us) {
+void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard) {
   if (terminal_.take_lost()) pacer_.repaint();
   pacer_.set_fits(terminal_.fits());
   std::uint64_t now = now_us();
@@ -77,7 +76,7 @@ void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard
   }
   if (frame->bell) out_ += '\a';
   if (!out_.empty()) {
-    bool sent = keyboard != nullptr ? send(out_, *keyboard) : terminal_.write_within(out_, deadline_us);
+    bool sent = keyboard != nullptr ? send(out_, *keyboard) : terminal_.write_patiently(out_, kLastWordsPatienceMicros);
     if (!sent) {
       // What the terminal shows is no longer known.
       renderer_.invalidate();

@@ -19,9 +19,10 @@
 
 namespace platform::terminal {
 
-// How long the last frame and the restore sequence may wait for a terminal
-// that has stopped reading, when the program ends.
-inline constexpr std::uint64_t kLastWordsMicros = 500'000;
+// How long the last frame and the restore sequence may each wait, when the
+// program ends, for a terminal that takes nothing more (it has stopped
+// reading): the program is over within a second however the terminal is.
+inline constexpr std::uint64_t kLastWordsPatienceMicros = 300'000;
 
 class TerminalHost : public Host {
  public:
@@ -62,9 +63,9 @@ class TerminalHost : public Host {
             int extra_fd = -1);
   // Sends what changed since the last frame, when the pacer lets a frame go.
   // While the terminal does not take it, keys go to `keyboard` and signals
-  // are answered; with no keyboard (the last frame), it waits only until
-  // `deadline_us`.
-  void present(const VgaText& screen, bool paced, Keyboard* keyboard, std::uint64_t deadline_us = 0);
+  // are answered; with no keyboard (the last frame), it gives up once the
+  // terminal has taken nothing for kLastWordsPatienceMicros.
+  void present(const VgaText& screen, bool paced, Keyboard* keyboard);
   // Writes all of `bytes`; false when the terminal is gone or the break key
   // came first (the frame given up, the break left for the caller). A
   // signal that ends the program ends it from here.
