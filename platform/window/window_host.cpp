@@ -1,6 +1,7 @@
 #include "platform/window/window_host.h"
 
 #include <SDL_syswm.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -201,6 +202,11 @@ bool WindowHost::draw(bool all) {
 bool WindowHost::ring(std::uint64_t now) {
   if (!audio_tried_) {
     audio_tried_ = true;
+    // ALSA tells a missing sound card on standard error, line after line:
+    // a machine without one gets the flash, and nothing said.
+    int saved_stderr = dup(STDERR_FILENO);
+    int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_stderr >= 0 && null_fd >= 0) dup2(null_fd, STDERR_FILENO);
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
       SDL_AudioSpec want{};
       want.freq = kAudioRate;
@@ -210,6 +216,9 @@ bool WindowHost::ring(std::uint64_t now) {
       audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
       if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
     }
+    if (saved_stderr >= 0 && null_fd >= 0) dup2(saved_stderr, STDERR_FILENO);
+    if (null_fd >= 0) close(null_fd);
+    if (saved_stderr >= 0) close(saved_stderr);
   }
   if (audio_ != 0) {
     static const std::vector<std::int16_t> kTone = bell_samples(kAudioRate);

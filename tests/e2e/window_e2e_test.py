@@ -96,7 +96,9 @@ class Viewer(WindowTestCase):
     @classmethod
     def setUpClass(cls):
         cls.pictures = snaps(VIEWER, PACK, ["snap title", "key Space", "wait 0.5", "snap menu",
-                                            "key Down", "wait 0.2", "snap down"])
+                                            "key Down", "wait 0.2", "snap down", "key Up", "key Right",
+                                            "key Down Down Down Down Down Down Down Down", "key Enter", "wait 1.5",
+                                            "key Space", "wait 0.5", "snap mo01"])
 
     @classmethod
     def tearDownClass(cls):
@@ -118,6 +120,20 @@ class Viewer(WindowTestCase):
         # Alt-F1 arrives as scan code 68h, which the viewer upper-cases to Up.
         self.x.keys(wid, "alt+F1")
         self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Escape")
+        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(p.stderr.read(), b"")
+
+    def test_a_piece_that_rings_the_bell_shows_and_says_nothing(self):
+        # MO-01.ANS holds BEL bytes: a beep where a sound device opens, else a
+        # flash; either way nothing on standard error and the run goes on.
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.x.find_window(p.pid)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space", "Right", *["Down"] * 8, "Return")
+        time.sleep(1.5)
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["mo01"], skip_rows=ROW)
         self.x.keys(wid, "Escape")
         self.assertEqual(self.wait_exit(p), 1)
         self.assertEqual(p.stderr.read(), b"")
