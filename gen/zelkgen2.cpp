@@ -17,9 +17,13 @@ using namespace dos;
 
 namespace zelkgen2 {
 
-// The platform's stream; the C library's FILE is in sight through the
-// standard headers.
+// The platform's stream and calls; the C library's own are in sight through
+// the standard headers.
+using dos::fclose;
 using dos::FILE;
+using dos::fopen;
+using dos::fprintf;
+using dos::system;
 
 void fancypause() {
   std::int16_t ctr;

@@ -11,6 +11,10 @@
 namespace zelkview {
 
 using namespace dos;
+// The platform's calls, where a C library's headers also put theirs in sight.
+using dos::exit;
+using dos::system;
+using dos::toupper;
 
 namespace {
 

@@ -1,0 +1,30 @@
+// A browser's key events as the keystrokes a PC keyboard gives. The physical
+// key (KeyboardEvent.code) names the PC key, and the one PC keyboard table
+// says what it gives with Shift, Ctrl and Alt; a character the layout makes
+// (KeyboardEvent.key: "a", "é", "@" through AltGr) is typed as that character
+// of code page 437, as the terminal's decoder maps typed text.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/machine/keyboard.h"
+#include "platform/machine/pc_keyboard.h"
+
+namespace platform::web {
+
+struct BrowserKeyEvent {
+  std::string_view code;  // the physical key: "KeyA", "ArrowUp", "Numpad8"
+  std::string_view key;   // what it means on the layout: "a", "é", "ArrowUp", "Dead"
+  bool shift = false, ctrl = false, alt = false;
+};
+
+// The PC key at the place of `code` on the keyboard, if the PC has one there.
+std::optional<PcKey> pc_key_at(std::string_view code);
+
+// The keystroke the event gives, or nothing (a modifier alone, a dead key, a
+// character with no code page 437 form, a key the PC does not have); the page
+// leaves the events that give nothing to the browser.
+std::optional<Key> browser_keystroke(const BrowserKeyEvent& event);
+
+}  // namespace platform::web

@@ -1,0 +1,55 @@
+#include "platform/web/run_browser.h"
+
+#include <emscripten/html5.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "platform/web/browser_keys.h"
+#include "platform/web/web_host.h"
+
+extern "C" void zelk_web_ended(int status, const char* messages);  // web_display.js
+
+namespace platform::web {
+
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+
+// A key pressed on the canvas. The events that give a keystroke are the
+// program's, and the browser does not act on them (no scrolling on the
+// arrows, no leaving the field on Tab); the rest, the Meta (Command) shortcuts
+// among them, stay the browser's.
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
+  if (e->metaKey) return EM_FALSE;
+  std::optional<Key> key = browser_keystroke({e->code, e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
+  if (!key) return EM_FALSE;
+  static_cast<WebHost*>(host)->key_from_page(*key);
+  return EM_TRUE;
+}
+
+}  // namespace
+
+int run_in_browser(Program program, const char* directory) {
+  mkdir(directory, 0777);
+  if (chdir(directory) != 0) std::perror(directory);
+  WebHost host;
+  auto machine = std::make_unique<Machine>(host);  // a megabyte of memory: not on the stack
+  emscripten_set_keydown_callback(kCanvas, &host, EM_FALSE, on_key_down);
+  int status = run_program(*machine, program);
+  host.finish(*machine);
+  emscripten_html5_remove_all_event_listeners();
+  std::string messages;
+  for (const std::string& message : machine->messages_after_exit) {
+    std::fputs(message.c_str(), stderr);
+    messages += message;
+    if (message.empty() || message.back() != '\n') messages += '\n';
+  }
+  zelk_web_ended(status, messages.c_str());
+  return status;
+}
+
+}  // namespace platform::web

@@ -1,0 +1,14 @@
+// Running a program on a web page: the entry point of the programs' browser
+// builds.
+#pragma once
+
+#include "platform/program.h"
+
+namespace platform::web {
+
+// Runs `program` in `directory` (made if missing) on a machine shown on the
+// page's canvas, with keys from the canvas while it has focus. When the run
+// ends the page hears of it with the exit status. Returns the status.
+int run_in_browser(Program program, const char* directory);
+
+}  // namespace platform::web
