@@ -17,12 +17,15 @@ using namespace dos;
 
 namespace zelkgen2 {
 
-// The platform's stream and calls; the C library's own are in sight through
-// the standard headers.
+// The platform's stream and calls. A C library's headers may declare its own
+// as well (some still declare gets, which would then win over the bounded
+// one and read standard input): these names make the platform's the ones
+// found.
 using dos::fclose;
 using dos::FILE;
 using dos::fopen;
 using dos::fprintf;
+using dos::gets;
 using dos::system;
 
 void fancypause() {

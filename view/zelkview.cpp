@@ -11,7 +11,7 @@
 namespace zelkview {
 
 using namespace dos;
-// The platform's calls, where a C library's headers also put theirs in sight.
+// The platform's calls, found before any a C library's headers declare.
 using dos::exit;
 using dos::system;
 using dos::toupper;
