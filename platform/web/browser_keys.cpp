@@ -74,7 +74,8 @@ std::optional<Key> typed(char32_t c, std::optional<PcKey> pc, const Modifiers& m
   }
   if (c < 0x80) return Key{static_cast<std::uint8_t>(c), scan_code_typing(c)};
   int b = cp437::from_unicode(c);
-  if (b < 0x80) return std::nullopt;  // none, or the picture of a control code: only a key makes those
+  // None, or the picture of a control code (only a key makes those).
+  if (b < 0x80) return Key::refused_character();
   return Key{static_cast<std::uint8_t>(b), 0};
 }
 

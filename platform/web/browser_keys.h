@@ -23,8 +23,10 @@ struct BrowserKeyEvent {
 std::optional<PcKey> pc_key_at(std::string_view code);
 
 // The keystroke the event gives, or nothing (a modifier alone, a dead key, a
-// character with no code page 437 form, a key the PC does not have); the page
-// leaves the events that give nothing to the browser.
+// key the PC does not have): the page leaves the events that give nothing to
+// the browser. A character that code page 437 lacks, or whose code is a
+// control code, is a refused character, which line input answers with the
+// bell.
 std::optional<Key> browser_keystroke(const BrowserKeyEvent& event);
 
 }  // namespace platform::web

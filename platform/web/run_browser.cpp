@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/runner/run_program.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/web_host.h"
 
@@ -34,20 +35,24 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
 }  // namespace
 
 int run_in_browser(Program program, const char* directory) {
+  // Emscripten's file system starts with a umask of 0777, which would leave
+  // ZELK.APP unreadable even to the page; a login's usual one instead.
+  umask(022);
   mkdir(directory, 0777);
   if (chdir(directory) != 0) std::perror(directory);
   WebHost host;
   auto machine = std::make_unique<Machine>(host);  // a megabyte of memory: not on the stack
+  Process process(*machine);
   emscripten_set_keydown_callback(kCanvas, &host, EM_FALSE, on_key_down);
-  int status = run_program(*machine, program);
-  host.finish(*machine);
+  int status = run_program(process, program);
+  host.finish(machine->vga);
   emscripten_html5_remove_all_event_listeners();
   std::string messages;
-  for (const std::string& message : machine->messages_after_exit) {
-    std::fputs(message.c_str(), stderr);
+  for (const std::string& message : process.messages_after_exit) {
     messages += message;
     if (message.empty() || message.back() != '\n') messages += '\n';
   }
+  if (!messages.empty()) std::fputs(messages.c_str(), stderr);
   zelk_web_ended(status, messages.c_str());
   return status;
 }

@@ -2,7 +2,7 @@
 // builds.
 #pragma once
 
-#include "platform/program.h"
+#include "platform/runner/run_program.h"
 
 namespace platform::web {
 

@@ -2,6 +2,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "platform/picture/picture.h"
@@ -33,7 +34,7 @@ std::uint64_t frame_start_us(std::uint64_t frame) {
 }  // namespace
 
 WebHost::WebHost()
-    : start_ms_(emscripten_get_now()), pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight * 4)) {}
+    : start_ms_(emscripten_get_now()), pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {}
 
 std::uint64_t WebHost::now_us() { return static_cast<std::uint64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
 
@@ -46,51 +47,59 @@ WallClock WebHost::wall_clock() {
                    t.tm_min,         t.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
-void WebHost::idle(Machine& m) { pump(m, now_us() + kFrameMicros, true); }
+void WebHost::idle(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, now_us() + kFrameMicros, true); }
 
-void WebHost::wait_for_key(Machine& m) { pump(m, std::nullopt, true); }
+void WebHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }
 
-void WebHost::sleep(Machine& m, std::uint32_t ms) { pump(m, now_us() + static_cast<std::uint64_t>(ms) * 1000, false); }
-
-void WebHost::bell(Machine&) { zelk_web_bell(); }
+void WebHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
 
 void WebHost::key_from_page(Key key) {
   keys_.push_back(key);
   zelk_web_wake();
 }
 
-void WebHost::finish(const Machine& m) { present(m.vga, now_us(), false); }
+void WebHost::finish(const VgaText& screen) { present(screen, false); }
 
-void WebHost::pump(Machine& m, std::optional<std::uint64_t> until_us, bool for_key) {
+void WebHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key) {
   for (;;) {
-    for (Key k : keys_) m.keyboard.push(k);
+    for (Key k : keys_) keyboard.push(k);
     keys_.clear();
+    std::optional<std::uint64_t> wake = present(screen, true);
+    if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
-    std::optional<std::uint64_t> wake = present(m.vga, now, true);
-    if (for_key && m.keyboard.has_byte()) return;
     if (until_us && now >= *until_us) return;
     if (until_us && (!wake || *until_us < *wake)) wake = until_us;
     // Whole milliseconds, rounded up, so that the timer never fires early.
-    zelk_web_wait(wake ? static_cast<int>((*wake - now + 999) / 1000) : -1);
+    zelk_web_wait(wake ? static_cast<int>((std::max(*wake, now) - now + 999) / 1000) : -1);
   }
 }
 
-std::optional<std::uint64_t> WebHost::present(const VgaText& vga, std::uint64_t now, bool paced) {
+std::optional<std::uint64_t> WebHost::present(const VgaText& screen, bool paced) {
+  std::uint64_t now = now_us();
   std::uint64_t frame = picture::frame_at(now);
-  bool changed = !shown_ || !same_screen(*shown_, vga) || picture::phase_change_shows(vga, shown_frame_, frame);
-  if (changed) {
-    if (paced && shown_ && now < last_frame_us_ + kFrameMicros) return last_frame_us_ + kFrameMicros;
-    picture::render(vga, frame, pixels_.data(), static_cast<std::size_t>(picture::kWidth) * 4,
-                    picture::PixelFormat::kRgba);
-    zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight);
-    shown_ = vga;
-    shown_frame_ = frame;
-    last_frame_us_ = now;
+  bool changed = !shown_ || !same_screen(*shown_, screen) || picture::phase_change_shows(screen, shown_frame_, frame);
+  std::optional<std::uint64_t> wake;
+  if (std::optional<FramePacer::Frame> f = pacer_.begin(now, paced)) {
+    if (f->bell) zelk_web_bell();
+    if (changed) {
+      picture::render(screen, frame, pixels_.data(), static_cast<std::size_t>(picture::kWidth) * 4,
+                      picture::PixelFormat::kRgba);
+      zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight);
+      shown_ = screen;
+      shown_frame_ = frame;
+    }
+    pacer_.end(now, changed);
+  } else {
+    wake = pacer_.wake_at(now, false);  // held back: at the end of the pace
   }
-  // Blink phases turn every few frames; wake then only if the screen shows it.
+  // Blinking text and the cursor change phase every few frames: wake then
+  // only if the screen shows it.
   std::uint64_t turn = (frame / picture::kCursorBlinkFrames + 1) * picture::kCursorBlinkFrames;
-  if (picture::phase_change_shows(vga, frame, turn)) return frame_start_us(turn);
-  return std::nullopt;
+  if (picture::phase_change_shows(screen, frame, turn) && (!wake || frame_start_us(turn) < *wake))
+    wake = frame_start_us(turn);
+  return wake;
 }
 
 }  // namespace platform::web
