@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing for building and running
-# (`run`) or for the whole test suite, benchmarks and fuzzing (`test`).
-#   scripts/install_packages.sh run|test
+# (`run`), for the whole test suite, benchmarks and fuzzing (`test`), or for
+# the browser build (`web`) and its tests (`web-test`).
+#   scripts/install_packages.sh run|test|web|web-test|npm
 set -euo pipefail
 build_pkgs=(cmake g++ libgtest-dev libfreetype-dev fonts-pc libpng-dev libgif-dev libsdl2-dev)
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3
   groff-base mandoc man-db desktop-file-utils dpkg-dev imagemagick file xvfb xdotool openbox)
+# The browser build (scripts/web.sh), and its tests in headless Chromium.
+web_pkgs=("${build_pkgs[@]}" emscripten python3)
+web_test_pkgs=("${web_pkgs[@]}" chromium)
 case "${1:-test}" in
   run) wanted=("${build_pkgs[@]}") ;;
   test) wanted=("${test_pkgs[@]}") ;;
-  *) echo "usage: $0 run|test" >&2; exit 2 ;;
+  web) wanted=("${web_pkgs[@]}") ;;
+  web-test) wanted=("${web_test_pkgs[@]}") ;;
+  npm) wanted=(npm) ;;
+  *) echo "usage: $0 run|test|web|web-test|npm" >&2; exit 2 ;;
 esac
 need=()
 for pkg in "${wanted[@]}"; do

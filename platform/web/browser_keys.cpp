@@ -19,6 +19,7 @@ struct CodeKey {
 // KeyboardEvent.code names the keys by their place on a US keyboard, as the
 // PC keys are named; the left and right modifiers, the Windows keys and the
 // media keys have no PC key that gives a keystroke of their own.
+// clang-format off
 constexpr CodeKey kCodes[] = {
     {"KeyA", P::A}, {"KeyB", P::B}, {"KeyC", P::C}, {"KeyD", P::D}, {"KeyE", P::E}, {"KeyF", P::F},
     {"KeyG", P::G}, {"KeyH", P::H}, {"KeyI", P::I}, {"KeyJ", P::J}, {"KeyK", P::K}, {"KeyL", P::L},
@@ -44,6 +45,7 @@ constexpr CodeKey kCodes[] = {
     {"NumpadAdd", P::KeypadPlus}, {"NumpadSubtract", P::KeypadMinus}, {"NumpadMultiply", P::KeypadStar},
     {"NumpadDivide", P::KeypadSlash}, {"NumpadEnter", P::KeypadEnter},
 };
+// clang-format on
 
 constexpr bool is_keypad_digit(PcKey k) { return k >= P::Keypad0 && k <= P::KeypadPeriod; }
 
@@ -91,7 +93,9 @@ std::optional<Key> browser_keystroke(const BrowserKeyEvent& event) {
   std::optional<PcKey> pc = pc_key_at(event.code);
   std::optional<char32_t> c = single_character(event.key);
   // The keypad's digit keys type digits with NumLock on, else move.
-  Modifiers mods{.shift = event.shift, .ctrl = event.ctrl, .alt = event.alt,
+  Modifiers mods{.shift = event.shift,
+                 .ctrl = event.ctrl,
+                 .alt = event.alt,
                  .num_lock = pc && is_keypad_digit(*pc) && c.has_value()};
   // A character typed plainly, or with AltGr (which some systems report as
   // Ctrl and Alt together: then the character is not the key's own), is what

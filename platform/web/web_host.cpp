@@ -43,8 +43,13 @@ WallClock WebHost::wall_clock() {
   clock_gettime(CLOCK_REALTIME, &ts);
   std::tm t{};
   localtime_r(&ts.tv_sec, &t);
-  return WallClock{t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
-                   t.tm_min,         t.tm_sec,     static_cast<int>(ts.tv_nsec / 10'000'000)};
+  return WallClock{t.tm_year + 1900,
+                   t.tm_mon + 1,
+                   t.tm_mday,
+                   t.tm_hour,
+                   t.tm_min,
+                   t.tm_sec,
+                   static_cast<int>(ts.tv_nsec / 10'000'000)};
 }
 
 void WebHost::idle(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, now_us() + kFrameMicros, true); }

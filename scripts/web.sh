@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Builds both programs for the browser (Emscripten) and serves their pages on
+# http://127.0.0.1:PORT/ until stopped with Ctrl-C; installs what is missing.
+#
+#   scripts/web.sh [--port N]   build and serve (port 8080 unless told)
+#   scripts/web.sh --build      build only: build-web/site/ is the folder to host
+#   scripts/web.sh --test       build, then the pages' end-to-end tests in headless Chromium
+#   scripts/web.sh --measure    build, then the files' sizes, the time to the first frame
+#                               and the idle menu's cost in the browser
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+usage() { sed -n '5,9s/^# \{0,1\}//p' "$0"; }
+mode=serve
+port=8080
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) [ $# -ge 2 ] || { usage >&2; exit 2; }; port=$2; shift 2 ;;
+    --port=*) port=${1#--port=}; shift ;;
+    --build) mode=build; shift ;;
+    --test) mode=test; shift ;;
+    --measure) mode=measure; shift ;;
+    -h | --help) usage; exit 0 ;;
+    *) echo "web.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
+  esac
+done
+if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
+  echo "web.sh: --port wants a number from 1 to 65535, not '$port'" >&2
+  exit 2
+fi
+
+if [ "$mode" = test ] || [ "$mode" = measure ]; then
+  bash scripts/install_packages.sh web-test
+else
+  bash scripts/install_packages.sh web
+fi
+jobs=$(nproc)
+
+# The native tools the cross build cannot run: the font table's rasterizer
+# (FreeType) and, for the tests, the viewer whose --script snaps the pictures
+# the page must show.
+native=build-web-native
+cmake -S . -B "$native" -DZELK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
+native_targets=(vga_font_table)
+[ "$mode" = serve ] || [ "$mode" = build ] || native_targets+=(zelkview)
+cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
+
+# Emscripten's own JavaScript tools need Debian's node modules (acorn).
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZELK_WERROR=ON \
+  -DZELK_VGA_FONT_TABLE="$PWD/$native/platform/picture/vga_font_table.cpp" >/dev/null
+cmake --build build-web -j "$jobs"
+site=build-web/site
+
+tests_web() {
+  # The machine's own Node.js and npm where there are; Debian's otherwise.
+  command -v npm >/dev/null || bash scripts/install_packages.sh npm
+  # puppeteer-core drives the system's Chromium: no browser is downloaded.
+  (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
+  export SITE="$PWD/$site" ZELKVIEW="$PWD/$native/view/zelkview"
+}
+
+case "$mode" in
+  build) echo "The pages are in $site/" ;;
+  serve) exec python3 web/serve.py "$site" --port "$port" ;;
+  test) tests_web; node --test tests/web/ ;;
+  measure)
+    tests_web
+    (cd "$site" && wc -c -- *.wasm *.js *.data *.html *.css)
+    node tests/web/measure.mjs
+    ;;
+esac
