@@ -19,6 +19,7 @@ namespace platform::web {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
+constexpr int kSigInt = 2;
 
 // A key pressed on the canvas. The events that give a keystroke are the
 // program's, and the browser does not act on them (no scrolling on the
@@ -44,7 +45,12 @@ int run_in_browser(Program program, const char* directory) {
   auto machine = std::make_unique<Machine>(host);  // a megabyte of memory: not on the stack
   Process process(*machine);
   emscripten_set_keydown_callback(kCanvas, &host, EM_FALSE, on_key_down);
-  int status = run_program(process, program);
+  int status;
+  try {
+    status = run_program(process, program);
+  } catch (const WebBreak&) {
+    status = 128 + kSigInt;  // as a shell tells a run that Ctrl-C ended
+  }
   host.finish(machine->vga);
   emscripten_html5_remove_all_event_listeners();
   std::string messages;

@@ -3,9 +3,10 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <ctime>
 
+#include "platform/display/real_clock.h"
 #include "platform/picture/picture.h"
+#include "platform/text/ascii.h"
 
 // The page's side, in web_display.js.
 extern "C" {
@@ -33,31 +34,32 @@ std::uint64_t frame_start_us(std::uint64_t frame) {
 
 }  // namespace
 
-WebHost::WebHost()
-    : start_ms_(emscripten_get_now()), pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {}
+WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {}
 
-std::uint64_t WebHost::now_us() { return static_cast<std::uint64_t>((emscripten_get_now() - start_ms_) * 1000.0); }
+std::uint64_t WebHost::now_us() { return monotonic_micros(); }
 
-WallClock WebHost::wall_clock() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  std::tm t{};
-  localtime_r(&ts.tv_sec, &t);
-  return WallClock{t.tm_year + 1900,
-                   t.tm_mon + 1,
-                   t.tm_mday,
-                   t.tm_hour,
-                   t.tm_min,
-                   t.tm_sec,
-                   static_cast<int>(ts.tv_nsec / 10'000'000)};
+WallClock WebHost::local_time() { return local_time_now(); }
+
+void WebHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
+  pump(screen, keyboard, until_us, true);
 }
-
-void WebHost::idle(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, now_us() + kFrameMicros, true); }
 
 void WebHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }
 
 void WebHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
   pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
+
+bool WebHost::serve(const VgaText& screen, Keyboard& keyboard) {
+  // The page has one thread: long work gives the browser its turn once a
+  // frame, to draw and to take keys, as a wait would.
+  std::uint64_t now = now_us();
+  if (now >= last_yield_us_ + kFrameMicros) {
+    present(screen, true);
+    zelk_web_wait(0);
+    last_yield_us_ = now_us();
+  }
+  return push_keys(keyboard);
 }
 
 void WebHost::key_from_page(Key key) {
@@ -67,10 +69,22 @@ void WebHost::key_from_page(Key key) {
 
 void WebHost::finish(const VgaText& screen) { present(screen, false); }
 
+bool WebHost::push_keys(Keyboard& keyboard) {
+  bool typed_break = false;
+  for (const Key& k : keys_) {
+    if (k.ascii == ascii::kCtrlC) {
+      typed_break = true;
+      break;
+    }
+    keyboard.push(k);
+  }
+  keys_.clear();
+  return typed_break;
+}
+
 void WebHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key) {
   for (;;) {
-    for (Key k : keys_) keyboard.push(k);
-    keys_.clear();
+    if (push_keys(keyboard)) throw WebBreak{};
     std::optional<std::uint64_t> wake = present(screen, true);
     if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();

@@ -15,15 +15,20 @@
 
 namespace platform::web {
 
+// Thrown from a wait when Ctrl-C, the break key, is typed on the page: the
+// run ends, as it does in the terminal and the window.
+struct WebBreak {};
+
 class WebHost : public Host {
  public:
   WebHost();
 
   std::uint64_t now_us() override;
-  WallClock wall_clock() override;
-  void idle(const VgaText& screen, Keyboard& keyboard) override;
+  WallClock local_time() override;
+  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  bool serve(const VgaText& screen, Keyboard& keyboard) override;
   void bell() override { pacer_.ring(); }
 
   // A keystroke from the page, kept until the program next waits; a wait in
@@ -35,17 +40,20 @@ class WebHost : public Host {
 
  private:
   void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key);
+  // Moves the page's keys into the keyboard; true when the break key was
+  // among them (it and the keys after it are dropped).
+  bool push_keys(Keyboard& keyboard);
   // Hands the page a frame when the picture changed (at the pace when
   // `paced`) and rings a bell that was asked for. Returns when the picture
   // may next change by itself: a frame held back falls due, a blink phase
   // turns.
   std::optional<std::uint64_t> present(const VgaText& screen, bool paced);
 
-  double start_ms_;
   FramePacer pacer_;
   std::vector<std::uint8_t> pixels_;  // the picture as the canvas's RGBA ImageData
   std::optional<VgaText> shown_;      // the screen of the last frame
   std::uint64_t shown_frame_ = 0;     // the VGA frame it was drawn at, for the blink phases
+  std::uint64_t last_yield_us_ = 0;   // when serve last let the browser run
   std::vector<Key> keys_;
 };
 

@@ -121,16 +121,23 @@ describe('the viewer page', () => {
     await page.close();
   });
 
-  test('tells how the run ended: Esc gives status 1', async () => {
-    const page = await open('zelkview.html');
-    await page.keyboard.press('Space');
-    await sleep(300);
-    await page.keyboard.press('Escape');
-    await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
-    assert.equal((await pageState(page)).status, 1);
-    assert.equal(await lineText(page, 'status'), 'zelkview ended with status 1');
-    await page.close();
-  });
+  for (const [how, keys, status] of [['Esc', ['Escape'], 1], ['Q', ['q'], 0], ['Ctrl-C', ['Control+c'], 130]]) {
+    test(`tells how the run ended: ${how} gives status ${status}`, async () => {
+      const page = await open('zelkview.html');
+      await page.keyboard.press('Space');
+      await sleep(300);
+      for (const key of keys) {
+        const [modifier, plain] = key.includes('+') ? key.split('+') : [null, key];
+        if (modifier) await page.keyboard.down(modifier);
+        await page.keyboard.press(plain);
+        if (modifier) await page.keyboard.up(modifier);
+      }
+      await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+      assert.equal((await pageState(page)).status, status);
+      assert.equal(await lineText(page, 'status'), `zelkview ended with status ${status}`);
+      await page.close();
+    });
+  }
 });
 
 describe('the generator page', () => {
