@@ -144,4 +144,9 @@ bool Terminal::write_patiently(std::string_view bytes, std::uint64_t patience_us
   return true;
 }
 
+bool Terminal::output_waiting() const {
+  int queued = 0;
+  return ioctl(out_fd(), TIOCOUTQ, &queued) == 0 && queued > 0;
+}
+
 }  // namespace platform::terminal

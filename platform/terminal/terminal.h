@@ -63,6 +63,10 @@ class Terminal {
   // some, giving up (false) once it has taken nothing for `patience_us`.
   bool write_patiently(std::string_view bytes, std::uint64_t patience_us);
 
+  // True while bytes written earlier wait for the terminal to take them (as
+  // far as the system tells: never for output that is not a terminal).
+  bool output_waiting() const;
+
   int tty_fd() const { return tty_fd_; }
   // The end to poll for room to write.
   int out_fd() const { return write_fd_ >= 0 ? write_fd_ : out_fd_; }

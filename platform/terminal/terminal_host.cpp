@@ -156,7 +156,10 @@ bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
 }
 
 bool TerminalHost::serve(const VgaText& screen, Keyboard& keyboard) {
-  present(screen, true, &keyboard);
+  // While work streams changes (TYPE), a frame goes out once the terminal
+  // has taken the last: a slower terminal gets fewer frames instead of a
+  // queue of them to work through before it shows the end.
+  if (!terminal_.output_waiting()) present(screen, true, &keyboard);
   pollfd fds[2] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}};
   int ready = poll(fds, 2, 0);
   return take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
