@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <ctime>
 #include <utility>
 
 #include "platform/display/real_clock.h"
@@ -23,12 +22,6 @@ namespace {
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint64_t kFlashMicros = 100'000;
 constexpr int kAudioRate = 44100;
-
-std::uint64_t monotonic_us() {
-  timespec ts{};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000 + static_cast<std::uint64_t>(ts.tv_nsec) / 1000;
-}
 
 bool same_screen(const VgaText& a, const VgaText& b) {
   return a.cells == b.cells && a.palette == b.palette && a.dac == b.dac && a.cursor_col == b.cursor_col &&
@@ -47,7 +40,7 @@ std::optional<int> piped_standard_input() {
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels), start_us_(monotonic_us()) {
+    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels), start_us_(monotonic_micros()) {
   // Signals stay the process's own: SDL would turn Ctrl-C in the starting
   // terminal into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -106,7 +99,7 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
-std::uint64_t WindowHost::now_us() { return monotonic_us(); }
+std::uint64_t WindowHost::now_us() { return monotonic_micros(); }
 
 WallClock WindowHost::local_time() { return local_time_now(); }
 
@@ -242,8 +235,8 @@ void WindowHost::handle(const SDL_Event& e) {
       throw WindowEnded{SIGHUP};
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowEnded{SIGHUP};
-      // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
+      // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.repaint();
       break;
     case SDL_KEYDOWN:
@@ -330,22 +323,25 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
 }
 
 // On X11 the wait is on the X connection itself: SDL's own wait reads it
-// several times over at each wake, which at 70 wakes a second is most of
-// what an idle program costs. SDL reads it when it has something, after a
-// frame (which can leave events read but not yet taken), and at least every
-// 50 ms for what reaches SDL by other ways (an input method's messages).
+// several times over at each wake, which at the clock's 18 wakes a second is
+// most of what an idle program costs. SDL reads it when it has something,
+// after a frame (which can leave events read from the connection but not yet
+// taken), and at least every 50 ms for what reaches SDL by other ways (an
+// input method's messages).
 void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   constexpr std::uint64_t kPumpAtLeastMicros = 50'000;
+  auto pump_sdl = [this] {
+    SDL_PumpEvents();
+    last_pump_us_ = now_us();
+    drawn_since_pump_ = false;
+  };
+  if (drawn_since_pump_) pump_sdl();
+  if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) timeout_ms = 0;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
   int limit = static_cast<int>(kPumpAtLeastMicros / 1000);
   int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? limit : std::min(timeout_ms, limit));
   extra_ready_ = extra_fd >= 0 && (ready > 0 ? fds[1].revents != 0 : ready < 0 && errno != EINTR);
-  std::uint64_t now = now_us();
-  if ((ready > 0 && fds[0].revents != 0) || drawn_since_pump_ || now >= last_pump_us_ + kPumpAtLeastMicros) {
-    SDL_PumpEvents();
-    last_pump_us_ = now;
-    drawn_since_pump_ = false;
-  }
+  if ((ready > 0 && fds[0].revents != 0) || now_us() >= last_pump_us_ + kPumpAtLeastMicros) pump_sdl();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
