@@ -63,6 +63,10 @@ bool is_own_character(PcKey key, char32_t c) {
   return false;
 }
 
+// A character the layout typed, or a refused one where it has no code page
+// 437 form or its code is a control code: line input rings the bell for it.
+Key typed_key(char32_t c) { return typed_character(c).value_or(Key::refused_character()); }
+
 }  // namespace
 
 std::optional<PcKey> pc_key_at(SDL_Scancode code) {
@@ -140,12 +144,12 @@ void WindowKeyboard::text(std::string_view utf8, std::vector<Key>& keys) {
     if (text_ == Text::decide) {
       text_ = Text::drop;
       bool altgr = !is_own_character(last_key_, c);
-      std::optional<Key> k = altgr ? typed_character(c) : waiting_;
+      std::optional<Key> k = altgr ? typed_key(c) : waiting_;
       waiting_.reset();
       if (k) keys.push_back(*k);
       continue;
     }
-    if (std::optional<Key> k = typed_character(c)) keys.push_back(*k);
+    keys.push_back(typed_key(c));
   }
 }
 

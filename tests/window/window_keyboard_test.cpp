@@ -64,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"azerty_a_on_the_q_key", {down(SDL_SCANCODE_Q), text("a")}, {Key{'a', 0x1E}}},
         Case{"e_acute", {down(SDL_SCANCODE_2), text("\u00e9")}, {Key{0x82, 0}}},
         Case{"dead_key_then_u", {down(SDL_SCANCODE_LEFTBRACKET), down(SDL_SCANCODE_U), text("\u00fc")}, {Key{0x81, 0}}},
-        Case{"euro_has_no_cp437_form", {down(SDL_SCANCODE_E), text("\u20ac")}, {}},
-        Case{"control_picture_refused", {down(SDL_SCANCODE_3), text("\u2665")}, {}},
+        Case{"euro_has_no_cp437_form", {down(SDL_SCANCODE_E), text("\u20ac")}, {Key::refused_character()}},
+        Case{"control_picture_refused", {down(SDL_SCANCODE_3), text("\u2665")}, {Key::refused_character()}},
         // Keys without a character, from the PC keyboard's table.
         Case{"enter", {down(SDL_SCANCODE_RETURN)}, {Key{0x0D, 0x1C}}},
         Case{"esc", {down(SDL_SCANCODE_ESCAPE)}, {Key{0x1B, 0x01}}},
