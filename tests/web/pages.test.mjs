@@ -168,6 +168,34 @@ describe('the generator page', () => {
     assert.deepEqual(page.errors, []);
     await page.close();
   });
+
+  test('a field that is full rings the bell for the key it refuses', async () => {
+    // Each beep is one short tone of the page's audio.
+    const page = await open('zelkgen2.html', {
+      beforeLoad: () => {
+        window.beeps = 0;
+        const Real = window.AudioContext;
+        window.AudioContext = class extends Real {
+          createOscillator() {
+            const tone = super.createOscillator();
+            const start = tone.start.bind(tone);
+            tone.start = (...args) => { ++window.beeps; start(...args); };
+            return tone;
+          }
+        };
+      },
+    });
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(500);
+    await page.keyboard.type('x'.repeat(24));  // the handle's 24 characters
+    assert.equal(await page.evaluate(() => window.beeps), 0);
+    await page.keyboard.type('y');
+    await page.waitForFunction(() => window.beeps > 0, {timeout: 5000});
+    await page.close();
+  });
 });
 
 describe('a browser that cannot run the programs', () => {
