@@ -1,6 +1,7 @@
 """The art pack viewer end to end: the built zelkview run in tmux on the demo
 pack as a person would run it: the title, moves on the menu, a piece and back,
-a tall piece, both ways out, and the pack's folder given with -C.
+a tall piece, a piece that never ends stopped with Ctrl-C, both ways out, and
+the pack's folder given with -C.
 
     python3 tests/e2e/zelkview_e2e_test.py BUILD/view/zelkview PACK_DIR
     python3 tests/e2e/zelkview_e2e_test.py --cpu BUILD/view/zelkview PACK_DIR
@@ -122,6 +123,29 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertNotIn("KA-01.ANS", self.t.text())
         self.t.send_keys("Space")
         self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
+    def test_a_piece_that_never_ends_is_shown_as_read_and_ctrl_c_ends_its_type(self):
+        # The viewer's own page map: hundreds of gigabytes of bytes, as a file
+        # that another program keeps appending to would be.
+        os.symlink("/proc/self/pagemap", self.path("KA-01.ANS"))
+        self.t.start(PROGRAM, cwd=self.tmp.name)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Enter")
+        # The piece shows as it is read (a page map is mostly NUL bytes, shown
+        # as blanks): the menu is gone while the TYPE goes on.
+        self.t.wait_for(lambda: "KA-01.ANS" not in self.t.text(), "the piece")
+        time.sleep(0.3)
+        self.assertNotIn("Press", self.t.text())
+        self.t.send_keys("C-c")
+        self.t.wait_for(lambda: self.t.text_row(24)[29:52] == PROMPT, "the prompt after Ctrl-C")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.wait_for_marker(14, 10)
         self.t.send_keys("q")
         self.assertEqual(self.t.wait_exit(), 0)
         self.assert_restored()
