@@ -102,6 +102,15 @@ bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t
   return false;
 }
 
+std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame) {
+  // The cursor turns every 8 frames, text every 16, both on multiples of 8.
+  for (std::uint64_t period : {kCursorBlinkFrames, kTextBlinkFrames}) {
+    std::uint64_t turn = (frame / period + 1) * period;
+    if (phase_change_shows(vga, frame, turn)) return turn;
+  }
+  return std::nullopt;
+}
+
 void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride) {
   draw(vga, frame, pixels, stride, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "platform/machine/vga.h"
@@ -37,6 +38,10 @@ constexpr BlinkPhase blink_phase(std::uint64_t frame) {
 
 // The display frame that is on the screen at `us` microseconds.
 constexpr std::uint64_t frame_at(std::uint64_t us) { return us * kFramesPerSecond / 1'000'000; }
+// The first microsecond of display frame `frame`: frame_at gives it back.
+constexpr std::uint64_t frame_start(std::uint64_t frame) {
+  return (frame * 1'000'000 + kFramesPerSecond - 1) / kFramesPerSecond;
+}
 
 // A 6-bit DAC component as the 8 bits a picture holds: 2Ah -> AAh, 15h -> 55h.
 constexpr std::uint8_t dac_component(std::uint8_t v6) {
@@ -64,6 +69,10 @@ CursorLines cursor_lines(std::uint16_t shape);
 // Whether the same VGA state looks different at these two frames: only when
 // a blinking cell or the visible cursor is on the screen and its phase moved.
 bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b);
+// The first frame after `frame` at which the same state looks different (a
+// turn of the cursor's phase or of the text's), or nothing when nothing on
+// the screen blinks: when a display showing a still screen must next draw.
+std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame);
 
 // Each pixel as the DAC register it shows, one byte a pixel, rows `stride`
 // bytes apart: the form for indexed PNG and GIF, with dac_colours as palette.

@@ -18,22 +18,6 @@ void zelk_web_bell();
 
 namespace platform::web {
 
-namespace {
-
-// Whether two screens make the same picture at the same blink phase.
-bool same_screen(const VgaText& a, const VgaText& b) {
-  return a.cells == b.cells && a.palette == b.palette && a.dac == b.dac && a.cursor_col == b.cursor_col &&
-         a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape && a.mode == b.mode &&
-         a.blink_enabled == b.blink_enabled;
-}
-
-// The first microsecond of display frame `frame`.
-std::uint64_t frame_start_us(std::uint64_t frame) {
-  return (frame * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond;
-}
-
-}  // namespace
-
 WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {}
 
 std::uint64_t WebHost::now_us() { return monotonic_micros(); }
@@ -98,7 +82,7 @@ void WebHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std:
 std::optional<std::uint64_t> WebHost::present(const VgaText& screen, bool paced) {
   std::uint64_t now = now_us();
   std::uint64_t frame = picture::frame_at(now);
-  bool changed = !shown_ || !same_screen(*shown_, screen) || picture::phase_change_shows(screen, shown_frame_, frame);
+  bool changed = !shown_ || *shown_ != screen || picture::phase_change_shows(screen, shown_frame_, frame);
   std::optional<std::uint64_t> wake;
   if (std::optional<FramePacer::Frame> f = pacer_.begin(now, paced)) {
     if (f->bell) zelk_web_bell();
@@ -115,9 +99,10 @@ std::optional<std::uint64_t> WebHost::present(const VgaText& screen, bool paced)
   }
   // Blinking text and the cursor change phase every few frames: wake then
   // only if the screen shows it.
-  std::uint64_t turn = (frame / picture::kCursorBlinkFrames + 1) * picture::kCursorBlinkFrames;
-  if (picture::phase_change_shows(screen, frame, turn) && (!wake || frame_start_us(turn) < *wake))
-    wake = frame_start_us(turn);
+  if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen, frame)) {
+    std::uint64_t at = picture::frame_start(*turn);
+    if (!wake || at < *wake) wake = at;
+  }
   return wake;
 }
 

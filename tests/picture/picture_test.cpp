@@ -258,6 +258,31 @@ TEST(Picture, APhaseChangeShowsOnlyWhereSomethingBlinks) {
   }
 }
 
+TEST(Picture, TheNextPhaseChangeIsTheFirstTurnThatShows) {
+  VgaText still = quiet_screen();
+  VgaText blinking = quiet_screen();
+  blinking.at(3, 3) = Cell{'x', 0x87};
+  VgaText cursor;  // the underline, visible
+  struct Case {
+    const char* what;
+    const VgaText* vga;
+    std::uint64_t frame;
+    std::optional<std::uint64_t> next;
+  };
+  const Case cases[] = {
+      {"nothing blinks", &still, 5, std::nullopt},    {"text alone: past the cursor's turn at 8", &blinking, 3, 16},
+      {"text alone, from a turn", &blinking, 16, 32}, {"the cursor: its next turn", &cursor, 3, 8},
+      {"the cursor, from a turn", &cursor, 8, 16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(next_phase_change(*c.vga, c.frame), c.next) << c.what;
+    if (c.next) {
+      EXPECT_NE(render_rgb(*c.vga, c.frame), render_rgb(*c.vga, *c.next)) << c.what;
+    }
+  }
+  for (std::uint64_t frame : {0u, 1u, 69u, 70u, 12345u}) EXPECT_EQ(frame_at(frame_start(frame)), frame) << frame;
+}
+
 TEST(Picture, RgbaAndStridedRenderingsHoldTheSamePixels) {
   VgaText vga;
   vga.at(0, 0) = Cell{'Q', 0x2E};
