@@ -59,10 +59,10 @@ class HeadlessHost : public Host {
   // The virtual clock stands still while the program works, so no frame falls
   // due and no key arrives that was not there; only a break scheduled with
   // break_while_working is reported.
-  bool serve(const VgaText&, Keyboard&) override { return break_serve_ != 0 && ++serves_ == break_serve_; }
+  bool serve(const VgaText&, Keyboard&) override { return serves_to_break_ > 0 && --serves_to_break_ == 0; }
   // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
   // reports the break key.
-  void break_while_working(int serve) { break_serve_ = serve; }
+  void break_while_working(int serve) { serves_to_break_ = serve; }
   void bell() override {}  // counted in the trace by the machine
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
@@ -85,7 +85,7 @@ class HeadlessHost : public Host {
   std::size_t next_key_ = 0;
   std::optional<std::vector<std::string>> piped_;
   std::size_t next_line_ = 0;
-  int serves_ = 0, break_serve_ = 0;
+  int serves_to_break_ = 0;  // counts down to the serve call that reports the break
 };
 
 // How a headless run ended.
