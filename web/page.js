@@ -52,6 +52,7 @@
     link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
     link.textContent = 'Download ' + name + ' (' + bytes.length + ' bytes)';
     files.appendChild(link);
+    files.appendChild(document.createTextNode(' \u00b7 '));
   }
 
   window.Module = {
@@ -68,6 +69,10 @@
       keys.hidden = true;
       status.textContent = program + ' ended with status ' + code + (messages ? ': ' + messages.trim() : '');
       Object.keys(written).forEach(function (name) { offer(name, written[name]); });
+      var again = document.createElement('a');
+      again.href = location.pathname;
+      again.textContent = 'Run it again';
+      files.appendChild(again);
     },
     onAbort: function (what) {
       keys.hidden = true;

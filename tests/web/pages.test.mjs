@@ -135,6 +135,7 @@ describe('the viewer page', () => {
       await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
       assert.equal((await pageState(page)).status, status);
       assert.equal(await lineText(page, 'status'), `zelkview ended with status ${status}`);
+      assert.equal(await lineText(page, 'files'), 'Run it again');
       await page.close();
     });
   }
@@ -165,6 +166,7 @@ describe('the generator page', () => {
     assert.equal(link.download, 'ZELK.APP');
     assert.deepEqual(Buffer.from(link.bytes), expected);
     assert.equal(await lineText(page, 'status'), 'zelkgen2 ended with status 1');
+    assert.equal(await lineText(page, 'files'), 'Download ZELK.APP (145 bytes) \u00b7 Run it again');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
