@@ -51,7 +51,11 @@ def view_once():
         t.wait_for_text("KA-01")
         t.send_keys("Enter")
         start = time.monotonic()
-        t.wait_for(lambda: "PIECE-END-MARK" in t.text() and "TER To Continue" in t.text(), "the prompt", 600)
+        def shown():
+            screen = t.text()  # one capture per look
+            return "PIECE-END-MARK" in screen and "TER To Continue" in screen
+
+        t.wait_for(shown, "the prompt", 600)
         seconds = time.monotonic() - start
         t.send_keys("Space")
         t.send_keys("q")
