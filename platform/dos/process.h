@@ -37,6 +37,14 @@ struct DataSegment {
   std::uint32_t used = 0;
 };
 
+// How a run is set up from outside the program, by the binaries' options.
+struct RunSettings {
+  // TYPE's bytes come as a modem line of this many bits a second brings
+  // them, ten bits a character (start, eight data, stop): the pace at which
+  // an animated piece was drawn. 0: as fast as the machine goes.
+  std::uint32_t baud = 0;
+};
+
 class Process {
  public:
   // The conio state starts as DOS left it: the whole screen as the window,
@@ -50,6 +58,7 @@ class Process {
   LineInputState line_input;
   DataSegment data_segment;
   AnsiConsole console;
+  RunSettings settings;
 
   // The files the program has open for writing (platform/dos/files/).
   std::vector<std::unique_ptr<dos::FILE>> open_files;

@@ -28,13 +28,13 @@ int run_on_display(Program program, const char* name, const Options& options) {
 #ifdef ZELK_WINDOW
   bool terminal_there = isatty(STDOUT_FILENO) != 0;
   if (options.window || (!terminal_there && desktop_present())) {
-    WindowRun run = run_in_window(program, name, options.four_by_three);
+    WindowRun run = run_in_window(program, name, options.four_by_three, options.run);
     if (run.error.empty()) return run.status;
     put(run.error + '\n', stderr);
     if (!terminal_there) return 2;
   }
 #endif
-  return run_in_terminal(program, name);
+  return run_in_terminal(program, name, options.run);
 }
 
 }  // namespace
@@ -64,7 +64,8 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
         stderr);
     return 2;
   }
-  int status = scripted ? script::run(*scripted, program, binary.name) : run_on_display(program, binary.name, options);
+  int status = scripted ? script::run(*scripted, program, binary.name, options.run)
+                        : run_on_display(program, binary.name, options);
   if (after_run != nullptr) after_run(binary, options);
   return status;
 }

@@ -59,7 +59,7 @@ bool desktop_present() {
   return false;
 }
 
-WindowRun run_in_window(Program program, const char* name, bool four_by_three) {
+WindowRun run_in_window(Program program, const char* name, bool four_by_three, const RunSettings& settings) {
   WindowRun run;
   auto fail = [&](const std::string& why) {
     run.error = std::string(name) + ": cannot open a window: " + why;
@@ -77,6 +77,7 @@ WindowRun run_in_window(Program program, const char* name, bool four_by_three) {
 
   Machine machine(*host);
   Process process(machine);
+  process.settings = settings;
   int ending_signal = 0;
   try {
     run.status = run_program(process, program);

@@ -19,7 +19,7 @@ struct WindowRun {
 // monitor's shape. Closing the window ends the run as a hang-up ends it in
 // the terminal: the process ends by SIGHUP once the window is gone; Ctrl-C by
 // SIGINT. Messages the run left for after its end go to standard error.
-WindowRun run_in_window(Program program, const char* name, bool four_by_three);
+WindowRun run_in_window(Program program, const char* name, bool four_by_three, const RunSettings& settings = {});
 
 // Whether a desktop is there to open a window on.
 bool desktop_present();

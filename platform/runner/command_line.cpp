@@ -1,6 +1,8 @@
 #include "platform/runner/command_line.h"
 
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <vector>
 
 #ifndef ZELK_VERSION
@@ -35,6 +37,20 @@ std::string set_script(CommandLine& line, std::string_view file) {
   return no_error();
 }
 
+// The line speeds a modem or a serial port could be set to, and well beyond:
+// at least one character a second.
+constexpr std::uint32_t kMinBaud = 10;
+constexpr std::uint32_t kMaxBaud = 10'000'000;
+
+std::string set_baud(CommandLine& line, std::string_view text) {
+  std::uint32_t baud = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), baud);
+  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || baud < kMinBaud || baud > kMaxBaud)
+    return "'" + std::string(text) + "' is not a line speed from 10 to 10000000 bits a second";
+  line.options.run.baud = baud;
+  return no_error();
+}
+
 #ifdef ZELK_WINDOW
 std::string ask_window(CommandLine& line, std::string_view) {
   line.options.window = true;
@@ -59,6 +75,11 @@ const std::array kOptions = {
                "run on a headless machine with a virtual clock, no terminal,\n"
                "following the script FILE (- for standard input); see Scripts",
                kBothBinaries, set_script},
+    OptionSpec{'\0', "baud", "N",
+               "show a piece as a modem line of N bits a second would bring it (N/10 characters a second; 2400 to "
+               "115200 are the usual), so that animated pieces play as they were drawn; without it, as fast as the "
+               "machine goes",
+               kViewer, set_baud},
     OptionSpec{'h', "help", nullptr, "show this help and exit", kBothBinaries, ask_help},
     OptionSpec{'\0', "version", nullptr, "show the version and exit", kBothBinaries, ask_version},
 #ifdef ZELK_WINDOW

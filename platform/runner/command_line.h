@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos/process.h"
+
 namespace platform {
 
 // The binaries, as bits, for the options that only some of them take.
@@ -33,6 +35,7 @@ struct Options {
   std::string script;          // --script FILE: run headless by FILE ("-": standard input); empty for the display
   bool window = false;         // --window: on the desktop rather than in the terminal
   bool four_by_three = false;  // --aspect 4:3: the window's picture in a VGA monitor's shape
+  RunSettings run;             // --baud N: what the run itself is given
 };
 
 // What a command line asks for, or the one line that says what is wrong with it.

@@ -148,10 +148,11 @@ class Screens {
 
 }  // namespace
 
-int run(const Script& script, Program program, const char* name) {
+int run(const Script& script, Program program, const char* name, const RunSettings& settings) {
   HeadlessHost host;
   Machine machine(host);
   Process process(machine);
+  process.settings = settings;
   for (const Step& step : script.steps)
     for (const Key& key : step.keys) host.key_at_us(step.at_us, key);
   // Keys at the script's last moment are still taken; nothing after it.
@@ -200,9 +201,10 @@ std::optional<Script> load(const std::string& file, std::string start_dir, const
   return std::move(parsed.script);
 }
 
-int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name) {
+int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name,
+             const RunSettings& settings) {
   std::optional<Script> script = load(file, start_dir, name);
-  return script ? run(*script, program, name) : 2;
+  return script ? run(*script, program, name, settings) : 2;
 }
 
 }  // namespace platform::script

@@ -31,7 +31,7 @@ class TerminalSession {
 
 }  // namespace
 
-int run_in_terminal(Program program, const char* name) {
+int run_in_terminal(Program program, const char* name, const RunSettings& settings) {
   if (isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
     return 2;
@@ -50,6 +50,7 @@ int run_in_terminal(Program program, const char* name) {
                               terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);
   Machine machine(host);
   Process process(machine);
+  process.settings = settings;
   int status = 0;
   int ending_signal = 0;
   {

@@ -12,6 +12,6 @@ namespace platform {
 // standard error naming `name`, when standard output is not a terminal. A
 // signal that ends the program (Ctrl-C included) ends the process by that
 // signal once the terminal is restored.
-int run_in_terminal(Program program, const char* name);
+int run_in_terminal(Program program, const char* name, const RunSettings& settings = {});
 
 }  // namespace platform

@@ -171,6 +171,24 @@ class ViewerEndToEnd(TmuxTestCase):
         with open(err) as f:
             self.assertEqual(f.read(), "")
 
+    def test_a_piece_comes_at_the_line_speed(self):
+        # KA-01.ANS is 2623 bytes up to its Ctrl-Z: 2.7 s at 9600 baud.
+        self.t.start(f"{shlex.quote(PROGRAM)} --baud 9600", cwd=PACK)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Enter")
+        started = time.monotonic()
+        self.t.wait_for(lambda: "▐░" in self.t.text_row(2), "the piece's first rows")
+        self.assertNotIn(PROMPT, self.t.text(), "the whole piece at once")
+        self.t.wait_for_text(PROMPT, timeout=15)
+        self.assertGreater(time.monotonic() - started, 2.0)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
     def test_a_folder_without_pieces_is_told_after_the_run(self):
         empty = os.path.realpath(self.path("empty"))
         os.mkdir(empty)

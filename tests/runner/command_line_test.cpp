@@ -177,6 +177,25 @@ TEST(CommandLine, HelpFillsALongTextWithin79Columns) {
   EXPECT_EQ(joined, words);
 }
 
+// --baud takes a whole number of bits a second that gives at least one
+// character a second; only the viewer takes it.
+TEST(CommandLine, BaudIsALineSpeedForTheViewer) {
+  EXPECT_EQ(parse(kViewer, {"--baud", "2400"}).options.run.baud, 2400u);
+  EXPECT_EQ(parse(kViewer, {"--baud=115200"}).options.run.baud, 115200u);
+  EXPECT_EQ(parse(kViewer, {}).options.run.baud, 0u) << "as fast as the machine goes";
+  for (const char* wrong : {"", "0", "9", "2400bps", "-2400", "+2400", " 2400", "99999999999", "10000001"}) {
+    CommandLine line = parse(kViewer, {"--baud", wrong});
+    EXPECT_EQ(line.action, Action::error) << "'" << wrong << "'";
+    EXPECT_EQ(line.error, "zelkview: option '--baud': '" + std::string(wrong) +
+                              "' is not a line speed from 10 to 10000000 bits a second" + kSeeHelp);
+  }
+  EXPECT_EQ(parse(kViewer, {"--baud", "10"}).options.run.baud, 10u);
+  EXPECT_EQ(parse(kViewer, {"--baud", "10000000"}).options.run.baud, 10000000u);
+  EXPECT_EQ(parse(kGenerator, {"--baud", "2400"}).error,
+            "zelkgen2: unrecognized option '--baud' (see 'zelkgen2 --help')");
+  EXPECT_EQ(parse(kViewer, {"--baud"}).error, "zelkview: option '--baud' requires an argument" + kSeeHelp);
+}
+
 TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
   CommandLine line = parse(kGenerator, {"--bogus"});
   EXPECT_EQ(line.error, "zelkgen2: unrecognized option '--bogus' (see 'zelkgen2 --help')");

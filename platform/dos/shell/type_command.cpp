@@ -16,6 +16,7 @@
 #include "platform/dos/files/any_case_name.h"
 #include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
+#include "platform/dos/shell/line_pace.h"
 #include "platform/text/ascii.h"
 
 namespace platform {
@@ -40,9 +41,24 @@ int open_regular_file(const std::string& path) {
   return fd;
 }
 
+// Bytes to the console: at once, or as the line brings them.
+void to_console(Process& p, std::optional<LinePace>& line, const std::uint8_t* bytes, std::size_t len) {
+  if (!line) {
+    p.console.write(p.machine, bytes, len);
+    return;
+  }
+  for (std::size_t done = 0; done < len;) {
+    std::size_t n = line->take(len - done);
+    p.console.write(p.machine, bytes + done, n);
+    done += n;
+  }
+}
+
 // The file's bytes to the console up to the first Ctrl-Z or its end; false
 // when the break key stopped it first.
 bool copy_to_console(Process& p, int fd) {
+  std::optional<LinePace> line;
+  if (p.settings.baud != 0) line.emplace(p.machine, p.settings.baud);
   std::uint8_t block[kBlockSize];
   for (;;) {
     if (p.machine.serve()) return false;
@@ -52,10 +68,10 @@ bool copy_to_console(Process& p, int fd) {
     std::size_t len = static_cast<std::size_t>(n);
     const void* stop = std::memchr(block, kCtrlZ, len);
     if (stop != nullptr) {
-      p.console.write(p.machine, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
+      to_console(p, line, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
       return true;
     }
-    p.console.write(p.machine, block, len);
+    to_console(p, line, block, len);
   }
 }
 
