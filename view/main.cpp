@@ -25,7 +25,8 @@ const platform::BinaryInfo kViewer = {
         "  arrows       move the marker (H, K, M and P too, in either case)\n"
         "  Enter        shows the piece under the marker\n"
         "  Q or PgDn    quits through the credits and a screen reset\n"
-        "  Esc          quits at the credits\n",
+        "  Esc          quits at the credits\n"
+        "  Ctrl-C       stops a piece as it comes in; elsewhere ends the viewer\n",
     .exit_statuses =
         "  0  quit with Q or PgDn\n"
         "  1  quit with Esc\n"

@@ -140,6 +140,7 @@ Process& TestMachine::process() {
 RunResult TestMachine::run(Program program) {
   RunResult result;
   process_ = std::make_unique<Process>(machine);
+  process_->settings = settings;
   try {
     result.exit_status = run_program(*process_, program);
   } catch (const ScriptEnded&) {

@@ -113,6 +113,7 @@ class TestMachine {
   HeadlessHost host;
   Machine machine;
   Trace trace;
+  RunSettings settings;  // given to each run's process
 
  private:
   std::unique_ptr<Process> process_;

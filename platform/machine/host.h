@@ -53,6 +53,15 @@ class Host {
   // stops what it runs. In the waits above the break key ends the program.
   virtual bool serve(const VgaText& screen, Keyboard& keyboard) = 0;
 
+  // For work that waits on a pace of its own (TYPE at a line speed): lets
+  // `ms` milliseconds pass as sleep does, but the break key cuts it short and
+  // is returned (true) rather than ending the program. A display that cannot
+  // tell the break apart in its waits lets it end the program there.
+  virtual bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+    sleep(screen, keyboard, ms);
+    return serve(screen, keyboard);
+  }
+
   // Rung with the next frame.
   virtual void bell() = 0;
 

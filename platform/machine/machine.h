@@ -34,6 +34,7 @@ class Machine {
   void wait_for_key() { host.wait_for_key(vga, keyboard); }
   void sleep(std::uint32_t ms) { host.sleep(vga, keyboard, ms); }
   bool serve() { return host.serve(vga, keyboard); }
+  bool sleep_unless_break(std::uint32_t ms) { return host.sleep_unless_break(vga, keyboard, ms); }
   std::optional<std::string> read_piped_line() { return host.read_piped_line(vga, keyboard); }
   void bell() {
     if (trace != nullptr) ++trace->bells;

@@ -111,10 +111,17 @@ bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
 }
 
 void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-                        int extra_fd) {
+                        int extra_fd, bool* broke) {
+  auto on_break = [broke] {
+    if (broke == nullptr) throw TerminalSignal{SIGINT};
+    *broke = true;
+  };
   for (;;) {
     present(screen, true, &keyboard);
-    if (input_.take_break()) throw TerminalSignal{SIGINT};  // typed while the terminal did not read
+    if (input_.take_break()) {  // typed while the terminal did not read
+      on_break();
+      return;
+    }
     if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
@@ -141,7 +148,10 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
     if (ready < 0 && errno != EINTR) return;
     bool typed_break = take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
                                   ready > 0 && (fds[0].revents & kReadable) != 0);
-    if (typed_break) throw TerminalSignal{SIGINT};
+    if (typed_break) {
+      on_break();
+      return;
+    }
     if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
     // The wait is over; the frame it showed is still what the screen holds.
     if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_input())) return;
@@ -176,6 +186,12 @@ void TerminalHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
 
 void TerminalHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
   pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
+
+bool TerminalHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  bool broke = false;
+  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false, -1, &broke);
+  return broke;
 }
 
 int TerminalHost::pending_ending_signal() {

@@ -44,6 +44,7 @@ class TerminalHost : public Host {
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   bool serve(const VgaText& screen, Keyboard& keyboard) override;
+  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override { pacer_.ring(); }
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
@@ -58,9 +59,10 @@ class TerminalHost : public Host {
  private:
   // Waits until `until_us` (or for ever), returning early when a key is in
   // the queue if `for_key`, or when `extra_fd` is readable. Sends frames as
-  // they fall due and answers signals meanwhile.
+  // they fall due and answers signals meanwhile. The break key ends the
+  // program, unless `broke` is given: then it ends the wait and sets it.
   void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-            int extra_fd = -1);
+            int extra_fd = -1, bool* broke = nullptr);
   // Sends what changed since the last frame, when the pacer lets a frame go.
   // While the terminal does not take it, keys go to `keyboard` and signals
   // are answered; with no keyboard (the last frame), it gives up once the

@@ -189,6 +189,25 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertEqual(self.t.wait_exit(), 0)
         self.assert_restored()
 
+    def test_ctrl_c_stops_a_piece_coming_at_the_line_speed(self):
+        # 11 s at 2400 baud; Ctrl-C ends the TYPE as DOS's break key did, and
+        # the viewer goes on at its prompt.
+        self.t.start(f"{shlex.quote(PROGRAM)} --baud 2400", cwd=PACK)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Enter")
+        self.t.wait_for(lambda: "▐░" in self.t.text_row(2), "the piece's first rows")
+        self.t.send_keys("C-c")
+        self.t.wait_for_text("^C", timeout=2)
+        self.t.wait_for_text(PROMPT, timeout=2)
+        self.assertNotIn("karst!zELK", self.t.text(), "the piece's last row came before the break")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
     def test_a_folder_without_pieces_is_told_after_the_run(self):
         empty = os.path.realpath(self.path("empty"))
         os.mkdir(empty)

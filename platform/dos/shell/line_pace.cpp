@@ -31,7 +31,7 @@ std::size_t LinePace::take(std::size_t wanted) {
     // in batches rather than one character a wake-up.
     std::uint64_t due = start_us_ + ((taken_ + 1) * kMicrosPerSecond + per_second_ - 1) / per_second_;
     std::uint64_t ms = std::max<std::uint64_t>((due - now + 999) / 1000, 1);
-    m_.sleep(static_cast<std::uint32_t>(ms));
+    if (m_.sleep_unless_break(static_cast<std::uint32_t>(ms))) return 0;
   }
 }
 

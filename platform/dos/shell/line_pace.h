@@ -17,7 +17,7 @@ class LinePace {
 
   // How many of the next `wanted` bytes the line has brought by now, at
   // least one: until one has come, the machine's time passes as in a delay,
-  // the display served meanwhile.
+  // the display served meanwhile. 0 when the break key was typed first.
   std::size_t take(std::size_t wanted);
 
  private:

@@ -41,17 +41,20 @@ int open_regular_file(const std::string& path) {
   return fd;
 }
 
-// Bytes to the console: at once, or as the line brings them.
-void to_console(Process& p, std::optional<LinePace>& line, const std::uint8_t* bytes, std::size_t len) {
+// Bytes to the console: at once, or as the line brings them; false when the
+// break key stopped the line first.
+bool to_console(Process& p, std::optional<LinePace>& line, const std::uint8_t* bytes, std::size_t len) {
   if (!line) {
     p.console.write(p.machine, bytes, len);
-    return;
+    return true;
   }
   for (std::size_t done = 0; done < len;) {
     std::size_t n = line->take(len - done);
+    if (n == 0) return false;
     p.console.write(p.machine, bytes + done, n);
     done += n;
   }
+  return true;
 }
 
 // The file's bytes to the console up to the first Ctrl-Z or its end; false
@@ -68,10 +71,9 @@ bool copy_to_console(Process& p, int fd) {
     std::size_t len = static_cast<std::size_t>(n);
     const void* stop = std::memchr(block, kCtrlZ, len);
     if (stop != nullptr) {
-      to_console(p, line, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
-      return true;
+      return to_console(p, line, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
     }
-    to_console(p, line, block, len);
+    if (!to_console(p, line, block, len)) return false;
   }
 }
 

@@ -239,6 +239,27 @@ TEST_F(TypeCommand, CtrlCStopsTheTypeBetweenBlocks) {
   EXPECT_EQ(after, 'k') << "the program goes on after the TYPE";
 }
 
+// At a line speed TYPE waits for each character of the line, and the break
+// key is looked for after every such wait: it stops the TYPE within a
+// character, ^C right after what had come.
+TEST_F(TypeCommand, CtrlCStopsATypeAtALineSpeed) {
+  make_file("SLOW.ANS", "ABCDEFGHIJ" + std::string(1000, 'z'));
+  TestMachine tm;
+  tm.settings.baud = 2400;
+  tm.host.break_while_working(5);
+  run_lines(tm, {"TYPE SLOW.ANS"});
+  const VgaText& vga = tm.machine.vga;
+  std::string row = text_at(vga, 1, 1, 20);
+  std::size_t at = row.find("^C");
+  ASSERT_NE(at, std::string::npos) << dump_screen(vga);
+  EXPECT_GT(at, 0u) << "some of the piece came before the break";
+  EXPECT_EQ(row.substr(0, at), std::string("ABCDEFGHIJ").substr(0, at)) << row;
+  EXPECT_LT(at, 10u) << "the break waited for the whole piece";
+  EXPECT_EQ(dump_screen(vga).find('z'), std::string::npos);
+  // The virtual clock moved as the line brought them: 240 characters a second.
+  EXPECT_GE(tm.host.now_us(), at * 1'000'000 / 240);
+}
+
 // 50 MB go through in fixed blocks: a sparse file whose hole is NUL
 // characters, drawn with wrap off so they pile up in column 80, then a last
 // block that homes the cursor.
