@@ -190,6 +190,34 @@ TEST_F(GrowingPiece, ShowsAsItIsReadAndCtrlCEndsTheTypeAtThePrompt) {
   EXPECT_EQ(ended_by, 0) << "Ctrl-C during TYPE ends the TYPE, not the viewer";
 }
 
+// A resize during the TYPE is followed at once: the notice while the
+// terminal is too small, the piece again once it is large enough.
+TEST_F(GrowingPiece, AResizeDuringTypeIsFollowed) {
+  Pty pty;
+  HostRun r(pty);
+  std::size_t rows_at = std::string::npos, notice_at = std::string::npos, again_at = std::string::npos;
+  std::thread person([&] {
+    rows_at = pty.wait_for(kRow);
+    pty.resize(60, 20);
+    kill(getpid(), SIGWINCH);  // the pty is not our controlling terminal: no signal of its own
+    notice_at = pty.wait_for("the terminal is 60x20", rows_at == std::string::npos ? 0 : rows_at);
+    pty.resize(80, 25);
+    kill(getpid(), SIGWINCH);
+    again_at = pty.wait_for(kRow, notice_at == std::string::npos ? 0 : notice_at);
+    pty.type("\x03");
+    pty.wait_for("Pres", again_at == std::string::npos ? 0 : again_at);
+    pty.type(" ");
+    pty.wait_for("KA-01.ANS", again_at == std::string::npos ? 0 : again_at);
+    pty.type("q");
+  });
+  int ended_by = view_the_piece(r, pty);
+  person.join();
+  EXPECT_NE(rows_at, std::string::npos);
+  EXPECT_NE(notice_at, std::string::npos) << "the resize was not followed during the TYPE";
+  EXPECT_NE(again_at, std::string::npos) << "the piece did not come back";
+  EXPECT_EQ(ended_by, 0);
+}
+
 TEST_F(GrowingPiece, SigtermEndsTheProgramDuringType) {
   Pty pty;
   HostRun r(pty);
