@@ -21,7 +21,10 @@ const platform::BinaryInfo kGenerator = {
         "  Backspace    rubs out the last character (Left does too)\n"
         "  Esc          rubs out the whole answer\n"
         "  Enter        ends the answer and moves to the next question\n"
-        "  Ctrl-Z       ends the answers here; the rest stay blank\n",
+        "  Tab          is kept as a tab, shown as blanks to the next tab stop\n"
+        "  Ctrl-letter  is kept as its control code, shown as ^ and the letter\n"
+        "  Ctrl-Z       ends the answers here; the rest stay blank\n"
+        "  Ctrl-C       ends the generator; no ZELK.APP is written\n",
     .exit_statuses =
         "  0  the script ended before the generator did\n"
         "  1  the run ended (the DOS program always ended with 1)\n"
