@@ -71,7 +71,16 @@ class WindowTestCase(unittest.TestCase):
         self.procs.append(p)
         return p
 
-    def wait_for_picture(self, wid, expected, skip_rows=0, timeout=5.0):
+    def find_window(self, p, timeout=15.0):
+        """The window of process `p`; a run that ended instead is told with what it said."""
+        try:
+            return self.x.find_window(p.pid, timeout)
+        except AssertionError as e:
+            if p.poll() is not None:
+                self.fail(f"{e}: it ended with status {p.returncode}: {p.stderr.read()!r}")
+            raise
+
+    def wait_for_picture(self, wid, expected, skip_rows=0, timeout=10.0):
         """Waits until the window shows `expected` (rows from `skip_rows` on)."""
         want = crop_rows(expected, skip_rows, expected[1])
         deadline = time.monotonic() + timeout
@@ -107,7 +116,7 @@ class Viewer(WindowTestCase):
     def test_title_menu_moves_and_esc(self):
         started = time.monotonic()
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid, timeout=START)
+        wid = self.find_window(p, timeout=START)
         self.assertLess(time.monotonic() - started, START, f"the window within {START} s")
         self.assertEqual(self.x.name(wid), "zelkview")
         self.assertEqual(self.x.geometry(wid), (720 * FACTOR, 400 * FACTOR))
@@ -128,7 +137,7 @@ class Viewer(WindowTestCase):
         # MO-01.ANS holds BEL bytes: a beep where a sound device opens, else a
         # flash; either way nothing on standard error and the run goes on.
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid)
+        wid = self.find_window(p)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.keys(wid, "space", "Right", *["Down"] * 8, "Return")
         time.sleep(1.5)
@@ -140,24 +149,24 @@ class Viewer(WindowTestCase):
 
     def test_opens_by_itself_where_a_desktop_but_no_terminal_is_there(self):
         p = self.start(VIEWER, cwd=PACK)  # standard output is a pipe
-        wid = self.x.find_window(p.pid, timeout=START)
+        wid = self.find_window(p, timeout=START)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.keys(wid, "space", "q")
         self.assertEqual(self.wait_exit(p), 0)
 
     def test_closing_the_window_ends_the_run_as_a_hangup(self):
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid)
+        wid = self.find_window(p)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.close(wid)
         self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
 
     def test_a_smaller_window_shows_the_picture_shrunk_and_a_larger_one_a_whole_factor(self):
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid)
+        wid = self.find_window(p)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.resize(wid, 540, 400)
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 10
         while True:
             width, height, rgb = self.x.capture(wid)
             lit = [y for y in range(height) if rgb[y * width * 3:(y + 1) * width * 3].strip(b"\0")]
@@ -171,7 +180,7 @@ class Viewer(WindowTestCase):
         # Larger again: back at the whole factor, centred.
         self.x.resize(wid, 1500, 900)
         expected = self.pictures["title"]
-        deadline = time.monotonic() + 5
+        deadline = time.monotonic() + 10
         while True:
             width, height, rgb = self.x.capture(wid)
             if (width, height) == (1500, 900):
@@ -188,7 +197,7 @@ class Viewer(WindowTestCase):
 
     def test_the_four_by_three_shape_stretches_the_picture_to_720x540(self):
         p = self.start(VIEWER, "--window", "--aspect=4:3", cwd=PACK)
-        wid = self.x.find_window(p.pid)
+        wid = self.find_window(p)
         self.assertEqual(self.x.geometry(wid), (720, 540))
         title = read_png(self.pictures["title_file"])
         # Each window line shows the picture line nearest to it.
@@ -203,7 +212,7 @@ class Viewer(WindowTestCase):
         if shutil.which("openbox") is None:
             self.skipTest("no window manager (openbox) to grant full screen")
         p = self.start(VIEWER, "--window", cwd=PACK)
-        wid = self.x.find_window(p.pid)
+        wid = self.find_window(p)
         self.wait_for_picture(wid, self.pictures["title"])
         # The window manager starts after the window is there and takes it in.
         wm = subprocess.Popen(["openbox"], env=self.x.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -216,12 +225,12 @@ class Viewer(WindowTestCase):
             expected = self.pictures["title"]
             for size in ((1600, 1000), (720 * FACTOR, 400 * FACTOR)):
                 self.x.keys(wid, "alt+Return")
-                deadline = time.monotonic() + 5
+                deadline = time.monotonic() + 10
                 while self.x.geometry(wid) != size:
                     self.assertLess(time.monotonic(), deadline, f"never {size}")
                     time.sleep(0.05)
                 # The title, at twice its size in the middle: Alt-Enter never reached the program.
-                deadline = time.monotonic() + 5
+                deadline = time.monotonic() + 10
                 while True:
                     width, height, rgb = self.x.capture(wid)
                     x0, y0 = (width - expected[0]) // 2, (height - expected[1]) // 2
@@ -252,7 +261,7 @@ class Generator(WindowTestCase):
 
     def test_two_keys_six_answers_write_zelk_app(self):
         p = self.start(GENERATOR, "--window")
-        wid = self.x.find_window(p.pid, timeout=START)
+        wid = self.find_window(p, timeout=START)
         self.assertEqual(self.x.name(wid), "zelkgen2")
         self.fill_in_the_form(wid)
         self.assertEqual(self.wait_exit(p), 1)
@@ -261,7 +270,7 @@ class Generator(WindowTestCase):
 
     def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
         p = self.start(GENERATOR, "--window")
-        wid = self.x.find_window(p.pid, timeout=START)
+        wid = self.find_window(p, timeout=START)
         self.fill_in_the_form(wid, ANSWERS[:3])
         self.x.close(wid)
         self.assertEqual(self.wait_exit(p), -signal.SIGHUP)

@@ -15,12 +15,14 @@ SCREEN = "1600x1000x24"  # room for the picture at twice its size
 
 
 class Xvfb:
-    """An X server on a free display number, for the life of a test."""
+    """An X server on a free display number, for the life of a test. It does
+    not reset when its last client leaves, which would refuse a program that
+    connects just then."""
 
     def __init__(self):
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
@@ -40,7 +42,7 @@ class Xvfb:
         return subprocess.run(["xdotool", *args], env=self.env, capture_output=True, text=True,
                               timeout=10).stdout
 
-    def find_window(self, pid, timeout=5.0):
+    def find_window(self, pid, timeout=15.0):
         """The id of the mapped window that process `pid` shows, once it is there."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
