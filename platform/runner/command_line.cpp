@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #ifndef ZELK_VERSION
@@ -12,6 +13,14 @@
 namespace platform {
 
 namespace {
+
+// Parts joined by appending: GCC 12 at -O2 takes `"literal" + std::string`
+// for a memcpy that may overlap (-Wrestrict, a false positive).
+std::string joined(std::initializer_list<std::string_view> parts) {
+  std::string out;
+  for (std::string_view part : parts) out += part;
+  return out;
+}
 
 std::string no_error() { return {}; }
 
@@ -46,7 +55,7 @@ std::string set_baud(CommandLine& line, std::string_view text) {
   std::uint32_t baud = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), baud);
   if (text.empty() || error != std::errc{} || end != text.data() + text.size() || baud < kMinBaud || baud > kMaxBaud)
-    return "'" + std::string(text) + "' is not a line speed from 10 to 10000000 bits a second";
+    return joined({"'", text, "' is not a line speed from 10 to 10000000 bits a second"});
   line.options.run.baud = baud;
   return no_error();
 }
@@ -105,13 +114,13 @@ class Parser {
     for (next_ = 1; next_ < argc_ && !decided();) {
       std::string_view arg = argv_[next_++];
       if (arg == "--") {
-        if (next_ < argc_) fail("unexpected argument '" + std::string(argv_[next_]) + "'");
+        if (next_ < argc_) fail(joined({"unexpected argument '", argv_[next_], "'"}));
       } else if (arg.starts_with("--")) {
         long_option(arg.substr(2));
       } else if (arg.size() > 1 && arg[0] == '-') {
         short_options(arg.substr(1));
       } else {
-        fail("unexpected argument '" + std::string(arg) + "'");
+        fail(joined({"unexpected argument '", arg, "'"}));
       }
     }
     return line_;
@@ -122,7 +131,7 @@ class Parser {
 
   void fail(const std::string& what) {
     line_.action = CommandLine::Action::error;
-    line_.error = std::string(binary_.name) + ": " + what + " (see '" + binary_.name + " --help')";
+    line_.error = joined({binary_.name, ": ", what, " (see '", binary_.name, " --help')"});
   }
 
   // `--name`, `--name=value` or `--name value`; an unambiguous start of a
@@ -142,23 +151,23 @@ class Parser {
       }
       if (!name.empty() && long_name.starts_with(name)) {
         found = &o;
-        candidates.push_back("'--" + std::string(long_name) + "'");
+        candidates.push_back(joined({"'--", long_name, "'"}));
       }
     }
-    std::string shown = "--" + std::string(name);
-    if (found == nullptr) return fail("unrecognized option '" + shown + "'");
+    std::string shown = joined({"--", name});
+    if (found == nullptr) return fail(joined({"unrecognized option '", shown, "'"}));
     if (candidates.size() > 1) {
       std::string list;
       for (const std::string& c : candidates) list += (list.empty() ? "" : " ") + c;
-      return fail("option '" + shown + "' is ambiguous; possibilities: " + list);
+      return fail(joined({"option '", shown, "' is ambiguous; possibilities: ", list}));
     }
-    shown = "--" + std::string(found->long_name);
+    shown = joined({"--", found->long_name});
     if (found->argument == nullptr) {
-      if (eq != std::string_view::npos) return fail("option '" + shown + "' doesn't allow an argument");
+      if (eq != std::string_view::npos) return fail(joined({"option '", shown, "' doesn't allow an argument"}));
       return apply(*found, shown, {});
     }
     if (eq != std::string_view::npos) return apply(*found, shown, text.substr(eq + 1));
-    if (next_ >= argc_) return fail("option '" + shown + "' requires an argument");
+    if (next_ >= argc_) return fail(joined({"option '", shown, "' requires an argument"}));
     apply(*found, shown, argv_[next_++]);
   }
 
@@ -169,20 +178,20 @@ class Parser {
       for (const OptionSpec& o : table_)
         if (o.short_name == group[i] && takes(binary_, o)) found = &o;
       std::string shown = std::string("-") + group[i];
-      if (found == nullptr) return fail("invalid option '" + shown + "'");
+      if (found == nullptr) return fail(joined({"invalid option '", shown, "'"}));
       if (found->argument == nullptr) {
         apply(*found, shown, {});
         continue;
       }
       if (i + 1 < group.size()) return apply(*found, shown, group.substr(i + 1));
-      if (next_ >= argc_) return fail("option '" + shown + "' requires an argument");
+      if (next_ >= argc_) return fail(joined({"option '", shown, "' requires an argument"}));
       return apply(*found, shown, argv_[next_++]);
     }
   }
 
   void apply(const OptionSpec& o, const std::string& shown, std::string_view argument) {
     std::string wrong = o.apply(line_, argument);
-    if (!wrong.empty()) fail("option '" + shown + "': " + wrong);
+    if (!wrong.empty()) fail(joined({"option '", shown, "': ", wrong}));
   }
 
   const BinaryInfo& binary_;

@@ -26,27 +26,32 @@ std::string letters(std::size_t length) {
 
 class LineSpeed : public testing_support::InTemporaryDirectory {
  protected:
+  static std::string snap_name(std::size_t i) {
+    std::ostringstream name;
+    name << 's' << i << ".txt";
+    return name.str();
+  }
+
   // The viewer on a pack of one piece, KA-01.ANS, at `baud`: Space at 0.1 s,
   // Enter on the first slot at 0.2 s, then a snap at each of `after` seconds
   // from the Enter. Returns the snaps' text.
   std::vector<std::string> snaps_after_enter(std::uint32_t baud, std::size_t length, const std::vector<double>& after) {
     write_file("KA-01.ANS", letters(length));
-    std::string script = "wait 0.1\nkey Space\nwait 0.1\nkey Enter\n";
+    std::ostringstream script;
+    script.precision(6);
+    script << std::fixed << "wait 0.1\nkey Space\nwait 0.1\nkey Enter\n";
     double at = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
-      std::ostringstream wait;
-      wait.precision(6);
-      wait << std::fixed << after[i] - at;
-      script += "wait " + wait.str() + "\nsnap s" + std::to_string(i) + ".txt\n";
+      script << "wait " << after[i] - at << "\nsnap " << snap_name(i) << '\n';
       at = after[i];
     }
-    write_file("test.zs", script);
+    write_file("test.zs", script.str());
     RunSettings settings;
     settings.baud = baud;
     EXPECT_EQ(script::run_file("test.zs", dir().string(), zelkview::main, "zelkview", settings), 0);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < after.size(); ++i) {
-      std::ifstream in(dir() / ("s" + std::to_string(i) + ".txt"), std::ios::binary);
+      std::ifstream in(dir() / snap_name(i), std::ios::binary);
       std::ostringstream text;
       text << in.rdbuf();
       out.push_back(text.str());
