@@ -15,18 +15,16 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/machine/host.h"
+#include "platform/machine/refresh.h"
 
 namespace platform {
-
-// One blink phase: 16 frames of the VGA, so a blink cycle is about 2 Hz.
-inline constexpr std::uint64_t kBlinkPhaseMicros = 16 * kFrameMicros;
 
 // The display's bell rings at most once in this time.
 inline constexpr std::uint64_t kBellGapMicros = 250'000;
 
 // The phase blinking cells show in at `now_us`: their character when true.
-constexpr bool blink_on_at(std::uint64_t now_us) { return (now_us / kBlinkPhaseMicros) % 2 == 0; }
+// It is the phase of the refresh's frame then, as in the VGA picture.
+constexpr bool blink_on_at(std::uint64_t now_us) { return blink_phase(frame_at(now_us)).text_on; }
 
 class FramePacer {
  public:

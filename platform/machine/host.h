@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/machine/keyboard.h"
+#include "platform/machine/refresh.h"
 #include "platform/machine/vga.h"
 
 namespace platform {
@@ -20,9 +21,6 @@ struct WallClock {
   int year = 1995, month = 1, day = 1;
   int hour = 0, minute = 0, second = 0, microseconds = 0;
 };
-
-// One display refresh of the VGA (about 70 Hz): the pace of frames.
-inline constexpr std::uint64_t kFrameMicros = 1'000'000 / 70;
 
 class Host {
  public:

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/machine/refresh.h"
 #include "platform/machine/vga.h"
 
 namespace platform::picture {
@@ -19,29 +20,15 @@ inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
 inline constexpr int kWidth = kColumns * kCellWidth;  // 720
 inline constexpr int kHeight = kRows * kCellHeight;   // 400
-inline constexpr int kFramesPerSecond = 70;
 
-// Blinking text is shown for 16 frames and hidden for 16; the cursor is on
-// for 8 frames and off for 8. Frame 0 starts both in their on half.
-inline constexpr std::uint64_t kTextBlinkFrames = 16;
-inline constexpr std::uint64_t kCursorBlinkFrames = 8;
-
-struct BlinkPhase {
-  bool text_on = true;
-  bool cursor_on = true;
-  friend bool operator==(const BlinkPhase&, const BlinkPhase&) = default;
-};
-
-constexpr BlinkPhase blink_phase(std::uint64_t frame) {
-  return {(frame / kTextBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
-}
-
-// The display frame that is on the screen at `us` microseconds.
-constexpr std::uint64_t frame_at(std::uint64_t us) { return us * kFramesPerSecond / 1'000'000; }
-// The first microsecond of display frame `frame`: frame_at gives it back.
-constexpr std::uint64_t frame_start(std::uint64_t frame) {
-  return (frame * 1'000'000 + kFramesPerSecond - 1) / kFramesPerSecond;
-}
+// The frame numbers and blink phases of the machine's refresh, under the
+// picture's own names.
+using platform::blink_phase;
+using platform::BlinkPhase;
+using platform::frame_at;
+using platform::frame_start;
+using platform::kCursorBlinkFrames;
+using platform::kTextBlinkFrames;
 
 // A 6-bit DAC component as the 8 bits a picture holds: 2Ah -> AAh, 15h -> 55h.
 constexpr std::uint8_t dac_component(std::uint8_t v6) {

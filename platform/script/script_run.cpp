@@ -23,10 +23,7 @@ namespace {
 using picture::frame_at;
 
 // The first display frame boundary after `us`.
-std::uint64_t next_frame_us(std::uint64_t us) {
-  std::uint64_t frame = frame_at(us) + 1;
-  return (frame * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond;
-}
+std::uint64_t next_frame_us(std::uint64_t us) { return picture::frame_start(frame_at(us) + 1); }
 
 // A record step under way.
 struct Recording {

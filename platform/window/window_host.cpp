@@ -23,11 +23,6 @@ constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint64_t kFlashMicros = 100'000;
 constexpr int kAudioRate = 44100;
 
-bool same_screen(const VgaText& a, const VgaText& b) {
-  return a.cells == b.cells && a.palette == b.palette && a.dac == b.dac && a.cursor_col == b.cursor_col &&
-         a.cursor_row == b.cursor_row && a.cursor_shape == b.cursor_shape && a.blink_enabled == b.blink_enabled;
-}
-
 // Answers come from standard input when it is a pipe or a file; a terminal,
 // or the /dev/null a desktop starts programs with, leaves them to the keys.
 std::optional<int> piped_standard_input() {
@@ -116,7 +111,7 @@ void WindowHost::present(const VgaText& screen) {
   bool all = f->repaint;
   if (f->bell) all = ring(now) || all;
   std::uint64_t frame = picture::frame_at(now - start_us_);
-  bool changed = !shown_ || !same_screen(screen, *shown_) || picture::phase_change_shows(screen, shown_frame_, frame);
+  bool changed = !shown_ || *shown_ != screen || picture::phase_change_shows(screen, shown_frame_, frame);
   if (!changed && !all) {
     pacer_.end(now, false);  // a screen standing still costs a compare
     return;
@@ -283,14 +278,8 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     std::optional<std::uint64_t> wake = until_us;
     auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
     if (auto t = pacer_.wake_at(now, false)) sooner(*t);
-    // Phases turn every 8 frames (the cursor) or 16 (text).
-    std::uint64_t frame = picture::frame_at(now - start_us_);
-    constexpr std::uint64_t kPhase = picture::kCursorBlinkFrames;
-    if (picture::phase_change_shows(screen, frame, frame + kPhase) ||
-        picture::phase_change_shows(screen, frame, frame + picture::kTextBlinkFrames)) {
-      std::uint64_t next = (frame / kPhase + 1) * kPhase;
-      sooner(start_us_ + (next * 1'000'000 + picture::kFramesPerSecond - 1) / picture::kFramesPerSecond);
-    }
+    if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen, picture::frame_at(now - start_us_)))
+      sooner(start_us_ + picture::frame_start(*turn));
     if (flash_until_us_) sooner(*flash_until_us_);
 
     int timeout_ms = -1;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/picture/picture.h"
+
 namespace {
 
 using platform::FramePacer;
@@ -121,6 +123,29 @@ TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
   EXPECT_EQ(p.wake_at(kPhase - 50, true), kPhase);
   EXPECT_EQ(p.wake_at(kPhase + 10, true), kPhase - 100 + kRefresh);
   EXPECT_EQ(p.wake_at(kPhase - 100 + kRefresh, false), std::nullopt) << "the pace is over";
+}
+
+// Hours into a run, a display's blinking cells turn at the very microsecond
+// the VGA picture's do, and a display showing them wakes then: the terminal
+// and a snap or a window of the same moment show the same phase.
+TEST(FramePacer, BlinksWithThePictureHoursIntoARun) {
+  namespace picture = platform::picture;
+  platform::VgaText vga;
+  vga.at(0, 0) = {'A', 0x87};  // blinking; no cursor, so only text turns show
+  vga.cursor_shape = platform::kCursorHidden;
+  std::uint64_t frame = picture::frame_at(10ull * 3600 * 1'000'000);
+  for (int i = 0; i < 4; ++i) {
+    std::optional<std::uint64_t> turn = picture::next_phase_change(vga, frame);
+    ASSERT_TRUE(turn);
+    std::uint64_t at = picture::frame_start(*turn);
+    for (std::uint64_t t : {at - 1, at}) {
+      FramePacer p;
+      EXPECT_EQ(p.begin(t, false)->blink_on, picture::blink_phase(picture::frame_at(t)).text_on) << t;
+    }
+    EXPECT_NE(platform::blink_on_at(at - 1), platform::blink_on_at(at)) << "the display turns at " << at;
+    EXPECT_EQ(FramePacer{}.wake_at(at - 1, true), at);
+    frame = *turn;
+  }
 }
 
 }  // namespace

@@ -241,7 +241,7 @@ std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, s
   std::vector<Change> out;
   std::size_t at = 0;
   for (std::uint64_t f = picture::frame_at(from_us);; ++f) {
-    std::uint64_t t = std::max(from_us, (f * 1'000'000 + 69) / 70);
+    std::uint64_t t = std::max(from_us, picture::frame_start(f));
     if (t >= from_us + length_us) break;
     while (at + 1 < shown.size() && shown[at + 1].first <= t) ++at;
     picture::Rgb c = picture::dac_colours(shown[at].second)[7];
