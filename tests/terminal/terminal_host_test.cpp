@@ -33,6 +33,25 @@ using namespace platform::terminal;
 
 namespace {
 
+// `out` with each CSI n C (the cursor n cells to the right) replaced by n blanks.
+std::string with_moves_right_as_blanks(const std::string& out) {
+  std::string shown;
+  shown.reserve(out.size());
+  for (std::size_t i = 0; i < out.size();) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      std::size_t j = i + 2;
+      while (j < out.size() && out[j] >= '0' && out[j] <= '9') ++j;
+      if (j < out.size() && out[j] == 'C') {
+        shown.append(j > i + 2 ? std::stoul(out.substr(i + 2, j - i - 2)) : 1, ' ');
+        i = j + 1;
+        continue;
+      }
+    }
+    shown += out[i++];
+  }
+  return shown;
+}
+
 // A pseudo-terminal whose output a thread keeps reading, so the host never
 // blocks on a full buffer.
 class Pty {
@@ -80,16 +99,20 @@ class Pty {
     ws.ws_row = static_cast<unsigned short>(rows);
     ioctl(master_, TIOCSWINSZ, &ws);
   }
-  // What the host has written so far, once the pty has passed it all on.
+  // What the host has written so far, once the pty has passed it all on,
+  // with each cursor move to the right written as the blanks it passes over:
+  // the renderer steps over cells that already show a blank (a frame drawn
+  // after a clear screen), and a text is found whichever way it came.
   std::string output() {
     usleep(50'000);
     std::lock_guard<std::mutex> lock(mutex_);
-    return output_;
+    return with_moves_right_as_blanks(output_);
   }
-  // Waits until `text` has been written after `from`, for at most `limit`;
-  // where it was found, or npos.
+  // Waits until `text` has been written after `from`; where it was found, or
+  // npos. The limit is only a fail-safe: a loaded machine (two cores, the
+  // sanitizers, the whole suite at once) can take many seconds for a frame.
   std::size_t wait_for(std::string_view text, std::size_t from = 0,
-                       std::chrono::milliseconds limit = std::chrono::milliseconds(10'000)) {
+                       std::chrono::milliseconds limit = std::chrono::milliseconds(60'000)) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       std::size_t at = output().find(text, from);
