@@ -43,7 +43,7 @@ def run_on_a_terminal(program, *args, cwd=None):
                     break
                 out += data
             err = proc.stderr.read()
-            status = proc.wait(timeout=5)
+            status = proc.wait(timeout=60)
         return status, out.decode("utf-8", "replace"), err.decode("utf-8", "replace")
     finally:
         os.close(master)

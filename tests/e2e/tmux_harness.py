@@ -121,7 +121,9 @@ def parse_capture(text, width):
 
 
 class Tmux:
-    def __init__(self, width=80, height=25, env=None, timeout=10.0):
+    # Every wait polls for what it needs; the timeout is a fail-safe only, as
+    # long as a loaded two-core machine running the sanitizers' build needs.
+    def __init__(self, width=80, height=25, env=None, timeout=60.0):
         self.width = width
         self.height = height
         self.timeout = timeout

@@ -30,7 +30,8 @@ from tmux_harness import Cell
 
 
 class VtermPty:
-    def __init__(self, vterm_screen, width, height, timeout=10.0):
+    # The timeout is a fail-safe for the waits, which poll for what they need.
+    def __init__(self, vterm_screen, width, height, timeout=60.0):
         self.vterm_screen = vterm_screen
         self.width, self.height, self.timeout = width, height, timeout
         self.process = None

@@ -65,7 +65,7 @@ class ViewerEndToEnd(TmuxTestCase):
         self.t.wait_for(lambda: re.fullmatch(r"[ 12]\d:[0-5]\d:[0-5]\d", self.t.text_row(0)[1:9]), "the clock")
         self.assertRegex(self.t.text_row(0)[12:22], r"^\d{1,2}/\d{1,2}/\d{4}")
         first = self.t.text_row(0)[1:9]
-        self.t.wait_for(lambda: self.t.text_row(0)[1:9] != first, "the clock to tick", timeout=3)
+        self.t.wait_for(lambda: self.t.text_row(0)[1:9] != first, "the clock to tick")
 
         self.t.send_keys("Down", "Down", "Right")
         self.wait_for_marker(42, 12)
@@ -181,7 +181,7 @@ class ViewerEndToEnd(TmuxTestCase):
         started = time.monotonic()
         self.t.wait_for(lambda: "▐░" in self.t.text_row(2), "the piece's first rows")
         self.assertNotIn(PROMPT, self.t.text(), "the whole piece at once")
-        self.t.wait_for_text(PROMPT, timeout=15)
+        self.t.wait_for_text(PROMPT)
         self.assertGreater(time.monotonic() - started, 2.0)
         self.t.send_keys("Space")
         self.t.wait_for_text("KA-01.ANS")
@@ -199,8 +199,10 @@ class ViewerEndToEnd(TmuxTestCase):
         self.t.send_keys("Enter")
         self.t.wait_for(lambda: "▐░" in self.t.text_row(2), "the piece's first rows")
         self.t.send_keys("C-c")
-        self.t.wait_for_text("^C", timeout=2)
-        self.t.wait_for_text(PROMPT, timeout=2)
+        # Lost, the break would let the piece run on to its end, its last row
+        # shown and no ^C: that is what is checked, not how soon it stopped.
+        self.t.wait_for_text("^C")
+        self.t.wait_for_text(PROMPT)
         self.assertNotIn("karst!zELK", self.t.text(), "the piece's last row came before the break")
         self.t.send_keys("Space")
         self.t.wait_for_text("KA-01.ANS")

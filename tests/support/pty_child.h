@@ -96,7 +96,7 @@ class PtyChild {
   }
 
   // Reads what the program writes until `text` has come, or `seconds` pass.
-  bool wait_for(const std::string& text, double seconds = 5) {
+  bool wait_for(const std::string& text, double seconds = 30) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (output_.find(text) == std::string::npos) {
       if (std::chrono::steady_clock::now() >= deadline) return false;
@@ -113,7 +113,7 @@ class PtyChild {
   // The program's wait status once it has ended, reading its output
   // meanwhile when `reading` (else the pty is left full, as a stalled
   // terminal leaves it); nullopt if it has not ended within `seconds`.
-  std::optional<int> wait_end(double seconds = 5, bool reading = true) {
+  std::optional<int> wait_end(double seconds = 30, bool reading = true) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!status_) {
       int status = 0;
