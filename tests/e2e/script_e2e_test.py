@@ -17,7 +17,9 @@ from tmux_harness import TmuxTestCase  # noqa: E402
 ZELKVIEW, ZELKGEN2, PACK = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
 
-TIMEOUT = 20  # seconds: far more than any run here takes; a hang fails the test
+# Seconds: a fail-safe against a hang. Refusing a 4 MiB script takes 0.5 s in
+# a plain build but 4 s under the sanitizers and 20 s on two loaded cores.
+TIMEOUT = 120
 
 
 def run(program, script_bytes, cwd, *args, stdin=None):
