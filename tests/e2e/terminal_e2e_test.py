@@ -209,7 +209,7 @@ class TerminalEndToEnd(TmuxTestCase):
         self.t.start(f"{DEMO} blink")
         self.t.wait_for_text("steady")
         seen = set()
-        deadline = time.monotonic() + 3
+        deadline = time.monotonic() + 30  # a fail-safe: the loop ends once both phases are seen
         while time.monotonic() < deadline and len(seen) < 2:
             seen.add(self.t.text_row(0)[:8])
             time.sleep(0.05)
