@@ -29,12 +29,15 @@ even though tmux shows them in the erasing background: a row that ends in
 blanks of a colour cannot be checked for that colour this way.
 """
 
+import fcntl
 import os
 import re
 import shlex
 import signal as _signal
+import struct
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 from dataclasses import dataclass
@@ -251,6 +254,19 @@ class Tmux:
     def send_keys(self, *keys):
         """tmux key names: "Enter", "Up", "F1", "C-c", "M-x", "a" ..."""
         self.tmux("send-keys", *keys)
+
+    def wait_keys_read(self):
+        """Until the program has read every key typed so far: the pane's
+        terminal holds no input. The tmux command that names the terminal
+        comes after the server has passed on the keys sent before it."""
+        tty = self.tmux("display", "-p", "#{pane_tty}").strip()
+        fd = os.open(tty, os.O_RDONLY | os.O_NOCTTY | os.O_NONBLOCK)
+        try:
+            def waiting():
+                return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, b"\0" * 4))[0]
+            self.wait_for(lambda: waiting() == 0, "the program to read the keys typed")
+        finally:
+            os.close(fd)
 
     def send_text(self, text):
         self.tmux("send-keys", "-l", text)

@@ -115,7 +115,7 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertIn("Keys typed are ignored until it is larger.", self.t.text())
         self.t.send_keys("Space")
         self.t.send_keys("Enter")
-        time.sleep(0.5)
+        self.t.wait_keys_read()  # read while the terminal is small, so ignored
         self.t.tmux("resize-window", "-x", "80", "-y", "25")
         self.t.wait_for_text(PROMPT)
         time.sleep(0.3)
