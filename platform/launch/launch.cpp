@@ -23,18 +23,22 @@ bool put(const std::string& text, std::FILE* stream) {
 
 // The terminal, unless a window is asked for or no terminal but a desktop
 // is there (a program started from a desktop's menu). A window that cannot be
-// had is told in one line; the terminal is used where there is one.
-int run_on_display(Program program, const char* name, const Options& options) {
+// had is told in one line; the terminal is used where there is one. The exit
+// status of the run, or nullopt when no display would take it (told on
+// standard error, nothing run).
+std::optional<int> run_on_display(Program program, const char* name, const Options& options) {
 #ifdef ZELK_WINDOW
   bool terminal_there = isatty(STDOUT_FILENO) != 0;
   if (options.window || (!terminal_there && desktop_present())) {
     WindowRun run = run_in_window(program, name, options.four_by_three, options.run);
     if (run.error.empty()) return run.status;
     put(run.error + '\n', stderr);
-    if (!terminal_there) return 2;
+    if (!terminal_there) return std::nullopt;
   }
 #endif
-  return run_in_terminal(program, name, options.run);
+  TerminalRun run = run_in_terminal(program, name, options.run);
+  if (!run.ran) return std::nullopt;
+  return run.status;
 }
 
 }  // namespace
@@ -64,10 +68,11 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
         stderr);
     return 2;
   }
-  int status = scripted ? script::run(*scripted, program, binary.name, options.run)
-                        : run_on_display(program, binary.name, options);
+  std::optional<int> status = scripted ? script::run(*scripted, program, binary.name, options.run)
+                                       : run_on_display(program, binary.name, options);
+  if (!status) return 2;
   if (after_run != nullptr) after_run(binary, options);
-  return status;
+  return *status;
 }
 
 }  // namespace platform

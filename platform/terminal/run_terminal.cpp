@@ -31,10 +31,10 @@ class TerminalSession {
 
 }  // namespace
 
-int run_in_terminal(Program program, const char* name, const RunSettings& settings) {
+TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings) {
   if (isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
-    return 2;
+    return {};
   }
   int tty_fd = STDIN_FILENO;
   std::optional<int> piped_in;
@@ -42,7 +42,7 @@ int run_in_terminal(Program program, const char* name, const RunSettings& settin
     tty_fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty_fd < 0) {
       std::fprintf(stderr, "%s: no terminal to read keys from\n", name);
-      return 2;
+      return {};
     }
     piped_in = STDIN_FILENO;
   }
@@ -69,8 +69,8 @@ int run_in_terminal(Program program, const char* name, const RunSettings& settin
     std::fputs(message.c_str(), stderr);
     if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
   }
-  if (ending_signal != 0) return end_by_signal(ending_signal);
-  return status;
+  if (ending_signal != 0) status = end_by_signal(ending_signal);
+  return {.ran = true, .status = status};
 }
 
 }  // namespace platform

@@ -6,12 +6,19 @@
 
 namespace platform {
 
+struct TerminalRun {
+  // False when there was no terminal to run on: standard output is not one,
+  // or keys have nowhere to come from. The one line that says so has gone to
+  // standard error naming the binary, the status is 2, and nothing was run.
+  bool ran = false;
+  int status = 2;
+};
+
 // Runs `program` on a machine shown in the terminal of standard output, with
 // keys from standard input (or from /dev/tty when standard input is a pipe,
-// which then feeds line input). Returns the exit status; 2, with a message on
-// standard error naming `name`, when standard output is not a terminal. A
-// signal that ends the program (Ctrl-C included) ends the process by that
-// signal once the terminal is restored.
-int run_in_terminal(Program program, const char* name, const RunSettings& settings = {});
+// which then feeds line input), and returns its exit status. A signal that
+// ends the program (Ctrl-C included) ends the process by that signal once
+// the terminal is restored.
+TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings = {});
 
 }  // namespace platform

@@ -122,6 +122,29 @@ class CommandLine(unittest.TestCase):
                             self.assertEqual((status, out), (2, ""))
                             self.assertEqual(err, f"{name}: cannot enter the folder '{folder}': {why}\n")
 
+    def test_no_terminal_to_run_on_is_one_line_with_status_2_and_nothing_after(self):
+        # In a folder without pieces: the viewer never ran, so it has nothing
+        # to say of where it looked for them.
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        with tempfile.TemporaryDirectory() as empty:
+            for name, program in BINARIES.items():
+                with self.subTest(binary=name, output="a pipe"):
+                    done = subprocess.run([program], cwd=empty, env=env, stdin=subprocess.DEVNULL,
+                                          capture_output=True, text=True, timeout=60)
+                    self.assertEqual((done.returncode, done.stdout), (2, ""))
+                    self.assertEqual(done.stderr, f"{name}: standard output is not a terminal\n")
+                with self.subTest(binary=name, input="a pipe, no terminal of its own"):
+                    master, slave = os.openpty()
+                    try:
+                        done = subprocess.run([program], cwd=empty, env=env, stdout=slave,
+                                              stderr=subprocess.PIPE, input=b"", start_new_session=True,
+                                              timeout=60)
+                    finally:
+                        os.close(slave)
+                        os.close(master)
+                    self.assertEqual(done.returncode, 2)
+                    self.assertEqual(done.stderr.decode(), f"{name}: no terminal to read keys from\n")
+
 
 if __name__ == "__main__":
     for path in sys.argv[1:3]:

@@ -136,5 +136,5 @@ int main() {
 int main(int argc, char** argv) {
   demo::g_mode = argc > 1 ? argv[1] : "charset";
   demo::g_arg = argc > 2 ? argv[2] : "";
-  return platform::run_in_terminal(demo::main, "terminal_demo");
+  return platform::run_in_terminal(demo::main, "terminal_demo").status;
 }
