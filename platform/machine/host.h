@@ -53,8 +53,10 @@ class Host {
 
   // For work that waits on a pace of its own (TYPE at a line speed): lets
   // `ms` milliseconds pass as sleep does, but the break key cuts it short and
-  // is returned (true) rather than ending the program. A display that cannot
-  // tell the break apart in its waits lets it end the program there.
+  // is returned (true) rather than ending the program. The terminal and the
+  // window do so; this fallback, for a display whose waits always end the
+  // program on the break key (the web page, which runs without a line
+  // speed), lets it end the program there.
   virtual bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
     sleep(screen, keyboard, ms);
     return serve(screen, keyboard);

@@ -265,7 +265,14 @@ bool WindowHost::push_keys(Keyboard& keyboard) {
 }
 
 void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-                      int extra_fd) {
+                      int extra_fd, bool* broke) {
+  // Ctrl-C ends the run, as in the terminal, unless the caller takes it.
+  auto took_break = [&] {
+    if (!push_keys(keyboard)) return false;
+    if (broke == nullptr) throw WindowEnded{SIGINT};
+    *broke = true;
+    return true;
+  };
   for (;;) {
     present(screen);
     if (for_key && keyboard.has_input()) return;
@@ -287,8 +294,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     SDL_Event e;
     if (x_fd_ >= 0) {
       wait_on_x(timeout_ms, extra_fd);
-      if (push_keys(keyboard)) throw WindowEnded{SIGINT};
-      if (extra_ready_) return;
+      if (took_break() || extra_ready_) return;
       continue;
     }
     if (extra_fd >= 0) {
@@ -298,7 +304,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       pollfd pfd{extra_fd, POLLIN, 0};
       int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
       while (SDL_PollEvent(&e) != 0) handle(e);
-      if (push_keys(keyboard)) throw WindowEnded{SIGINT};      // Ctrl-C ends the run, as in the terminal
+      if (took_break()) return;
       if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // for the reader to see: data, its end, an error
       continue;
     }
@@ -307,7 +313,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       handle(e);
       while (SDL_PollEvent(&e) != 0) handle(e);
     }
-    if (push_keys(keyboard)) throw WindowEnded{SIGINT};
+    if (took_break()) return;
   }
 }
 
@@ -355,6 +361,12 @@ void WindowHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(
 
 void WindowHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
   pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
+}
+
+bool WindowHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  bool broke = false;
+  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false, -1, &broke);
+  return broke;
 }
 
 std::optional<std::string> WindowHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {

@@ -45,6 +45,7 @@ class WindowHost : public Host {
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   bool serve(const VgaText& screen, Keyboard& keyboard) override;
+  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override { pacer_.ring(); }
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
@@ -52,9 +53,11 @@ class WindowHost : public Host {
  private:
   // Waits until `until_us` (or for ever), returning early when a key is in
   // the queue if `for_key`, or when `extra_fd` is readable. Shows frames as
-  // they fall due and answers the window's events meanwhile.
+  // they fall due and answers the window's events meanwhile. The break key
+  // ends the run (WindowEnded), or with `broke` ends only the wait, setting
+  // it.
   void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-            int extra_fd = -1);
+            int extra_fd = -1, bool* broke = nullptr);
   void present(const VgaText& screen);
   // Scales the picture's rows that changed (all of them when `all`) into
   // the window and shows them.

@@ -80,15 +80,17 @@ class WindowTestCase(unittest.TestCase):
                 self.fail(f"{e}: it ended with status {p.returncode}: {p.stderr.read()!r}")
             raise
 
-    def wait_for_picture(self, wid, expected, skip_rows=0, timeout=10.0):
-        """Waits until the window shows `expected` (rows from `skip_rows` on)."""
-        want = crop_rows(expected, skip_rows, expected[1])
+    def wait_for_picture(self, wid, expected, skip_rows=0, timeout=10.0, end_row=None):
+        """Waits until the window shows `expected` (rows from `skip_rows` on,
+        up to `end_row` when given); returns the whole window as captured."""
+        end = expected[1] if end_row is None else end_row
+        want = crop_rows(expected, skip_rows, end)
         deadline = time.monotonic() + timeout
         while True:
-            got = self.x.capture(wid)
-            got = crop_rows(got, skip_rows, got[1])
+            whole = self.x.capture(wid)
+            got = crop_rows(whole, skip_rows, end)
             if got == want:
-                return
+                return whole
             if time.monotonic() > deadline:
                 self.fail(f"the window never showed the picture: {differing_pixels(got, want)} pixels differ")
             time.sleep(0.05)
@@ -143,6 +145,28 @@ class Viewer(WindowTestCase):
         time.sleep(1.5)
         self.x.keys(wid, "space")
         self.wait_for_picture(wid, self.pictures["mo01"], skip_rows=ROW)
+        self.x.keys(wid, "Escape")
+        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(p.stderr.read(), b"")
+
+    def test_ctrl_c_stops_a_piece_coming_at_the_line_speed(self):
+        # KA-01.ANS takes 22 s at 1200 baud. Ctrl-C once its first rows are in
+        # ends the TYPE, as without --baud, and the viewer goes on at its prompt.
+        whole = snaps(VIEWER, PACK, ["key Space", "wait 0.5", "key Enter", "wait 1.5", "snap whole"])["whole"]
+        p = self.start(VIEWER, "--window", "--baud", "1200", cwd=PACK)
+        wid = self.find_window(p)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Return")
+        self.wait_for_picture(wid, whole, skip_rows=ROW, end_row=3 * ROW)
+        self.x.keys(wid, "ctrl+c")
+        # The prompt in the last row; the piece's own last row never came.
+        shown = self.wait_for_picture(wid, whole, skip_rows=24 * ROW, end_row=25 * ROW)
+        self.assertNotEqual(crop_rows(shown, 23 * ROW, 24 * ROW), crop_rows(whole, 23 * ROW, 24 * ROW),
+                            "the piece ran on to its end")
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
         self.x.keys(wid, "Escape")
         self.assertEqual(self.wait_exit(p), 1)
         self.assertEqual(p.stderr.read(), b"")
