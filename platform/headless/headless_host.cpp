@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/machine/pc_keyboard.h"
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -130,6 +131,21 @@ void HeadlessHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
 void HeadlessHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
   show(screen);
   advance_to(keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
+}
+
+bool HeadlessHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  show(screen);
+  const std::uint64_t until = now_us_ + static_cast<std::uint64_t>(ms) * 1000;
+  for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until; ++i) {
+    if (keys_[i].key.ascii != ascii::kCtrlC) continue;
+    if (stop_us_ && keys_[i].t_us >= *stop_us_) break;  // the run ends first
+    now_us_ = std::max(now_us_, keys_[i].t_us);
+    while (next_key_ < i) keyboard.push(keys_[next_key_++].key);
+    ++next_key_;
+    return true;
+  }
+  advance_to(keyboard, until);
+  return serve(screen, keyboard);
 }
 
 Process& TestMachine::process() {

@@ -63,6 +63,10 @@ class HeadlessHost : public Host {
   // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
   // reports the break key.
   void break_while_working(int serve) { serves_to_break_ = serve; }
+  // A paced wait (TYPE at a line speed): a Ctrl-C scheduled within it is the
+  // break key, as typed on a terminal; the wait ends there and the key is not
+  // queued for the program.
+  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override {}  // counted in the trace by the machine
   bool line_input_is_piped() const override { return piped_.has_value(); }
   std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;

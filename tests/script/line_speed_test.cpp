@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -35,13 +36,19 @@ class LineSpeed : public testing_support::InTemporaryDirectory {
   // The viewer on a pack of one piece, KA-01.ANS, at `baud`: Space at 0.1 s,
   // Enter on the first slot at 0.2 s, then a snap at each of `after` seconds
   // from the Enter. Returns the snaps' text.
-  std::vector<std::string> snaps_after_enter(std::uint32_t baud, std::size_t length, const std::vector<double>& after) {
+  // With `ctrl_c_at`, Ctrl-C is typed that many seconds after the Enter.
+  std::vector<std::string> snaps_after_enter(std::uint32_t baud, std::size_t length, const std::vector<double>& after,
+                                             std::optional<double> ctrl_c_at = std::nullopt) {
     write_file("KA-01.ANS", letters(length));
     std::ostringstream script;
     script.precision(6);
     script << std::fixed << "wait 0.1\nkey Space\nwait 0.1\nkey Enter\n";
     double at = 0;
     for (std::size_t i = 0; i < after.size(); ++i) {
+      if (ctrl_c_at && *ctrl_c_at >= at && *ctrl_c_at < after[i]) {
+        script << "wait " << *ctrl_c_at - at << "\nkey Ctrl-C\n";
+        at = *ctrl_c_at;
+      }
       script << "wait " << after[i] - at << "\nsnap " << snap_name(i) << '\n';
       at = after[i];
     }
@@ -104,6 +111,16 @@ TEST_F(LineSpeed, AFasterLineAndAPieceLongerThanOneRead) {
   std::vector<std::string> s = snaps_after_enter(115200, 20000, {1.70, 1.75});
   EXPECT_FALSE(prompt_shown(s[0])) << s[0];
   EXPECT_TRUE(prompt_shown(s[1])) << s[1];
+}
+
+// Ctrl-C while a paced piece comes in stops the TYPE, as on the terminal:
+// ^C where the piece had got to, the prompt, and the viewer goes on.
+TEST_F(LineSpeed, CtrlCStopsThePieceAtThePrompt) {
+  const std::size_t length = 1000;
+  std::vector<std::string> s = snaps_after_enter(2400, length, {1.0}, 0.5);
+  EXPECT_EQ(letters_shown(s[0], length), 120u) << s[0];
+  EXPECT_NE(s[0].find("^C"), std::string::npos) << s[0];
+  EXPECT_TRUE(prompt_shown(s[0])) << s[0];
 }
 
 }  // namespace
