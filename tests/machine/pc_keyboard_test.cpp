@@ -28,6 +28,18 @@ struct Row {
   std::uint16_t normal, shift, ctrl, alt;
 };
 
+// Each row's key alone, with Shift, with Ctrl and with Alt.
+template <std::size_t N>
+void expect_rows(const Row (&rows)[N]) {
+  for (const Row& r : rows) {
+    SCOPED_TRACE(static_cast<int>(r.key));
+    EXPECT_EQ(ax_of(keystroke(r.key, kNone)), r.normal);
+    EXPECT_EQ(ax_of(keystroke(r.key, kShift)), r.shift);
+    EXPECT_EQ(ax_of(keystroke(r.key, kCtrl)), r.ctrl);
+    EXPECT_EQ(ax_of(keystroke(r.key, kAlt)), r.alt);
+  }
+}
+
 TEST(PcKeyboard, KeysWithoutACharacterInAllFourColumns) {
   const Row rows[] = {
       {PcKey::F1, 0x3B00, 0x5400, 0x5E00, 0x6800},
@@ -59,13 +71,7 @@ TEST(PcKeyboard, KeysWithoutACharacterInAllFourColumns) {
       {PcKey::KeypadEnter, 0xE00D, 0xE00D, 0xE00A, 0xA600},
       {PcKey::KeypadSlash, 0xE02F, 0xE02F, 0x9500, 0xA400},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(static_cast<int>(r.key));
-    EXPECT_EQ(ax_of(keystroke(r.key, kNone)), r.normal);
-    EXPECT_EQ(ax_of(keystroke(r.key, kShift)), r.shift);
-    EXPECT_EQ(ax_of(keystroke(r.key, kCtrl)), r.ctrl);
-    EXPECT_EQ(ax_of(keystroke(r.key, kAlt)), r.alt);
-  }
+  expect_rows(rows);
 }
 
 TEST(PcKeyboard, EveryFunctionKeyF1ToF10InItsRun) {
@@ -103,13 +109,7 @@ TEST(PcKeyboard, DigitRowAndPunctuation) {
       {PcKey::Equals, 0x0D3D, 0x0D2B, 0, 0x8300},         {PcKey::LeftBracket, 0x1A5B, 0x1A7B, 0x1A1B, 0x1A00},
       {PcKey::Backslash, 0x2B5C, 0x2B7C, 0x2B1C, 0x2B00}, {PcKey::Slash, 0x352F, 0x353F, 0, 0x3500},
   };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(static_cast<int>(r.key));
-    EXPECT_EQ(ax_of(keystroke(r.key, kNone)), r.normal);
-    EXPECT_EQ(ax_of(keystroke(r.key, kShift)), r.shift);
-    EXPECT_EQ(ax_of(keystroke(r.key, kCtrl)), r.ctrl);
-    EXPECT_EQ(ax_of(keystroke(r.key, kAlt)), r.alt);
-  }
+  expect_rows(rows);
 }
 
 TEST(PcKeyboard, AltWinsOverCtrlAndCtrlOverShift) {
