@@ -133,10 +133,11 @@ void HeadlessHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_
   advance_to(keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
 }
 
-bool HeadlessHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+// Lets time pass to `until_us` unless a Ctrl-C is due first: then the clock
+// stops at it and it is taken as the break key, the keys before it queued.
+bool HeadlessHost::pass_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
   show(screen);
-  const std::uint64_t until = now_us_ + static_cast<std::uint64_t>(ms) * 1000;
-  for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until; ++i) {
+  for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until_us; ++i) {
     if (keys_[i].key.ascii != ascii::kCtrlC) continue;
     if (stop_us_ && keys_[i].t_us >= *stop_us_) break;  // the run ends first
     now_us_ = std::max(now_us_, keys_[i].t_us);
@@ -144,8 +145,16 @@ bool HeadlessHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard,
     ++next_key_;
     return true;
   }
-  advance_to(keyboard, until);
-  return serve(screen, keyboard);
+  advance_to(keyboard, until_us);
+  return serves_to_break_ > 0 && --serves_to_break_ == 0;
+}
+
+bool HeadlessHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
+  return pass_unless_break(screen, keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
+}
+
+bool HeadlessHost::serve(const VgaText& screen, Keyboard& keyboard) {
+  return pass_unless_break(screen, keyboard, now_us_ + kServedWorkMicros);
 }
 
 Process& TestMachine::process() {

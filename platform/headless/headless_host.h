@@ -28,6 +28,14 @@ namespace platform {
 // for one, or the stop time reached.
 struct ScriptEnded {};
 
+// The virtual time one call to serve stands for: one of TYPE's blocks of
+// 16 KiB, so TYPE goes at 16 MiB a second of virtual time. That is fast
+// enough for any piece of a pack to be whole in the display frame after its
+// Enter, as on the terminal, and slower than the console driver really draws
+// here (about 300 MB a second), so that a scripted run never costs much more
+// real time than the virtual time its script lets pass.
+inline constexpr std::uint64_t kServedWorkMicros = 1000;
+
 class HeadlessHost : public Host {
  public:
   explicit HeadlessHost(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
@@ -56,10 +64,13 @@ class HeadlessHost : public Host {
   void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
   void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
   void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
-  // The virtual clock stands still while the program works, so no frame falls
-  // due and no key arrives that was not there; only a break scheduled with
-  // break_while_working is reported.
-  bool serve(const VgaText&, Keyboard&) override { return serves_to_break_ > 0 && --serves_to_break_ == 0; }
+  // Long work (TYPE) takes virtual time as it goes: each call to serve stands
+  // for one block of it and moves the clock on by kServedWorkMicros, showing
+  // the screen, delivering the keys due and ending the run at the stop time,
+  // so that a piece that never ends cannot hold a script for ever. A Ctrl-C
+  // due by then is the break key, as typed on a terminal: reported, not
+  // queued. A break scheduled with break_while_working is reported too.
+  bool serve(const VgaText& screen, Keyboard& keyboard) override;
   // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
   // reports the break key.
   void break_while_working(int serve) { serves_to_break_ = serve; }
@@ -81,6 +92,7 @@ class HeadlessHost : public Host {
   void deliver(Keyboard& keyboard);
   void show(const VgaText& screen);
   void advance_to(Keyboard& keyboard, std::uint64_t t_us);
+  bool pass_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us);
 
   WallClock start_;
   std::uint64_t now_us_ = 0;

@@ -94,8 +94,13 @@ void type_file(Process& p, std::string_view name) {
     show_message(p, "Access denied");
     return;
   }
+  // Closed however the copy is left: the display may end the run in the
+  // middle of it (a signal, the window closed, the end of a script).
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
   bool whole = copy_to_console(p, fd);
-  close(fd);
   p.console.end_of_input();
   if (!whole) p.console.write(p.machine, "^C\r\n");  // as DOS answered the break key
 }
