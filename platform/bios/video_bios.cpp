@@ -6,6 +6,15 @@ namespace platform {
 
 namespace {
 
+// The BIOS data byte 40:87h: its bit 7 holds the no-clear bit of the last
+// mode set, which the video state call gives back in AL. Its other bits are
+// the adapter's and are left alone.
+constexpr std::uint16_t kBiosDataSegment = 0x0040;
+constexpr std::uint32_t kVideoFlagsOffset = 0x87;
+constexpr std::uint8_t kNoClearBit = 0x80;
+
+std::uint8_t video_flags(const Machine& m) { return m.memory.read(kBiosDataSegment, kVideoFlagsOffset); }
+
 void record_dac(Machine& m, std::uint8_t reg) {
   if (m.trace != nullptr) m.trace->dac_writes.push_back({m.now_us(), reg, m.vga.dac[reg]});
 }
@@ -61,7 +70,12 @@ void int10(Machine& m, Regs& r) {
   VgaText& vga = m.vga;
   switch (r.ah()) {
     case 0x00:  // set video mode; AL is left as it was passed
-      if ((r.al() & 0x7F) == 0x03) vga.set_mode3((r.al() & 0x80) == 0);
+      if ((r.al() & 0x7F) == 0x03) {
+        const bool keep = (r.al() & kNoClearBit) != 0;
+        vga.set_mode3(!keep);
+        const std::uint8_t others = video_flags(m) & ~kNoClearBit;
+        m.memory.write(kBiosDataSegment, kVideoFlagsOffset, keep ? others | kNoClearBit : others);
+      }
       break;
     case 0x01:  // cursor shape
       vga.cursor_shape = r.cx;
@@ -80,8 +94,8 @@ void int10(Machine& m, Regs& r) {
     case 0x06:  // scroll a rectangle up, new rows in attribute BH
       vga.scroll_up(r.cl(), r.ch(), r.dl(), r.dh(), r.al(), r.bh());
       break;
-    case 0x0F:  // video state: mode, columns, active page
-      r.ax = Regs::pack(kColumns, vga.mode);
+    case 0x0F:  // video state: mode (with the last set's no-clear bit), columns, active page
+      r.ax = Regs::pack(kColumns, vga.mode | (video_flags(m) & kNoClearBit));
       r.set_bh(0);
       break;
     case 0x10:

@@ -82,15 +82,29 @@ TEST(VideoBios, SetModeThreeResetsAndModesNotOnTheAdapterChangeNothing) {
   }
 }
 
-TEST(VideoBios, ModeSetWithBitSevenKeepsTheScreen) {
+TEST(VideoBios, ModeSetWithBitSevenKeepsTheScreenAndTheVideoStateEchoesTheBit) {
   TestMachine tm;
   tm.machine.vga.at(3, 3) = Cell{'Z', 0x1E};
   tm.machine.vga.dac[7] = Rgb6{0, 0, 1};
+  tm.machine.memory.write(0x40, 0x87, 0x60);  // the adapter's own bits of the byte
   Regs r;
   r.ax = 0x0083;
   call(tm, r);
   EXPECT_EQ(tm.machine.vga.at(3, 3), (Cell{'Z', 0x1E}));
   EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{42, 42, 42}));
+  EXPECT_EQ(tm.machine.memory.read(0x40, 0x87), 0xE0) << "the flag kept in the BIOS data";
+  Regs state;
+  state.ax = 0x0F00;
+  EXPECT_EQ(call(tm, state).ax, 0x5083) << "80 columns, mode 3 set without clearing";
+  // The next set that clears takes the flag back; one not on the adapter
+  // leaves it as it was.
+  r.ax = 0x0054;
+  call(tm, r);
+  EXPECT_EQ(call(tm, state).al(), 0x83);
+  r.ax = 0x0003;
+  call(tm, r);
+  EXPECT_EQ(call(tm, state).al(), 0x03);
+  EXPECT_EQ(tm.machine.memory.read(0x40, 0x87), 0x60);
 }
 
 TEST(VideoBios, BlocksMoveBetweenDacAndConventionalMemory) {
