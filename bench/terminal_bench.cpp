@@ -33,8 +33,8 @@ std::size_t reference_bytes(const VgaText& vga) {
     if (row > 0) out += "\r\n";
     for (int col = 0; col < kColumns; ++col) {
       const Cell& c = vga.at(col, row);
-      ColourCode cell_fg = colour_code(to_rgb8(vga.shown(c.attr & 15)), ColourDepth::truecolor);
-      ColourCode cell_bg = colour_code(to_rgb8(vga.shown((c.attr >> 4) & 7)), ColourDepth::truecolor);
+      ColourCode cell_fg = colour_code(to_rgb(vga.shown(c.attr & 15)), ColourDepth::truecolor);
+      ColourCode cell_bg = colour_code(to_rgb(vga.shown((c.attr >> 4) & 7)), ColourDepth::truecolor);
       bool blank = c.ch == 0x00 || c.ch == 0x20 || c.ch == 0xFF;
       bool set_fg = !blank && (!have_fg || fg != cell_fg);
       bool set_bg = !have_bg || bg != cell_bg;

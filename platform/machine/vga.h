@@ -23,8 +23,18 @@ struct Rgb6 {
   friend bool operator==(const Rgb6&, const Rgb6&) = default;
 };
 
-// 6-bit DAC component to 8 bits, rounded: 2Ah -> AAh, 15h -> 55h, 3Fh -> FFh.
+// A colour as a display shows it: 8 bits each of red, green and blue.
+struct Rgb {
+  std::uint8_t r = 0, g = 0, b = 0;
+  friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+// A 6-bit DAC component as 8 bits, the nearest level to v x 255 / 63:
+// 2Ah -> AAh, 15h -> 55h, 3Fh -> FFh. Every display and picture converts
+// through this one function, so that they show a pulse step alike (copying
+// the top bits down instead would give 0Bh -> 2Ch, not 2Dh).
 constexpr std::uint8_t dac_to_8bit(std::uint8_t v6) { return static_cast<std::uint8_t>(((v6 & 0x3F) * 255 + 31) / 63); }
+constexpr Rgb to_rgb(Rgb6 c) { return Rgb{dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
 
 // Cursor start and end scan lines as the BIOS keeps them (AH=01h's CX).
 inline constexpr std::uint16_t kCursorUnderline = 0x0607;

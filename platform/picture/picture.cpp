@@ -61,8 +61,7 @@ void draw(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::si
 
 std::array<Rgb, 256> dac_colours(const VgaText& vga) {
   std::array<Rgb, 256> out;
-  for (std::size_t i = 0; i < out.size(); ++i)
-    out[i] = Rgb{dac_component(vga.dac[i].r), dac_component(vga.dac[i].g), dac_component(vga.dac[i].b)};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = to_rgb(vga.dac[i]);
   return out;
 }
 

@@ -30,17 +30,6 @@ using platform::frame_start;
 using platform::kCursorBlinkFrames;
 using platform::kTextBlinkFrames;
 
-// A 6-bit DAC component as the 8 bits a picture holds: 2Ah -> AAh, 15h -> 55h.
-constexpr std::uint8_t dac_component(std::uint8_t v6) {
-  v6 &= 0x3F;
-  return static_cast<std::uint8_t>((v6 << 2) | (v6 >> 4));
-}
-
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb&, const Rgb&) = default;
-};
-
 // The 256 DAC registers as the colours a picture shows.
 std::array<Rgb, 256> dac_colours(const VgaText& vga);
 

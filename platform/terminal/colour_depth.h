@@ -15,18 +15,11 @@ enum class ColourDepth { truecolor, palette256, palette16 };
 // terminal known for 24-bit colour; TERM=linux and other consoles have 16.
 ColourDepth detect_colour_depth(const char* term, const char* colorterm);
 
-struct Rgb8 {
-  std::uint8_t r = 0, g = 0, b = 0;
-  friend bool operator==(const Rgb8&, const Rgb8&) = default;
-};
-
-inline Rgb8 to_rgb8(Rgb6 c) { return Rgb8{dac_to_8bit(c.r), dac_to_8bit(c.g), dac_to_8bit(c.b)}; }
-
 // A colour as the terminal will be told it: 0xRRGGBB for 24-bit colour, or
 // the index of the nearest palette entry. Equal codes show equally.
 using ColourCode = std::uint32_t;
 
-ColourCode colour_code(Rgb8 rgb, ColourDepth depth);
+ColourCode colour_code(Rgb rgb, ColourDepth depth);
 
 // Appends the SGR parameters that select `code` as the foreground or the
 // background (e.g. "38;2;170;170;170", "48;5;248", "94").
@@ -35,7 +28,7 @@ void append_sgr_colour(std::string& out, ColourCode code, ColourDepth depth, boo
 // The entries of the xterm 256-colour palette past the 16 the user may have
 // changed (the 6x6x6 cube and the grey ramp), and the VGA-like values the
 // 16 ANSI colours are taken to have.
-Rgb8 xterm256_rgb(int index);
-Rgb8 ansi16_rgb(int index);
+Rgb xterm256_rgb(int index);
+Rgb ansi16_rgb(int index);
 
 }  // namespace platform::terminal

@@ -59,7 +59,7 @@ void Renderer::invalidate() {
 
 Renderer::Colours Renderer::colours(const VgaText& vga) const {
   Colours code{};
-  for (int c = 0; c < 16; ++c) code[static_cast<std::size_t>(c)] = colour_code(to_rgb8(vga.shown(c)), depth_);
+  for (int c = 0; c < 16; ++c) code[static_cast<std::size_t>(c)] = colour_code(to_rgb(vga.shown(c)), depth_);
   return code;
 }
 

@@ -118,7 +118,7 @@ void WindowHost::present(const VgaText& screen) {
   }
   if (changed) {
     picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth);
-    std::array<picture::Rgb, 256> colours = picture::dac_colours(screen);
+    std::array<Rgb, 256> colours = picture::dac_colours(screen);
     if (colours != colours_) all = true;  // a DAC write: every row that shows it
     colours_ = colours;
     shown_ = screen;
@@ -150,7 +150,7 @@ bool WindowHost::draw(bool all) {
   // Each colour in the window's pixel format; the flash lightens them all.
   std::array<Uint32, 256> lut{};
   for (std::size_t i = 0; i < lut.size(); ++i) {
-    picture::Rgb c = colours_[i];
+    Rgb c = colours_[i];
     if (flash_until_us_)
       c = {static_cast<std::uint8_t>((c.r + 255) / 2), static_cast<std::uint8_t>((c.g + 255) / 2),
            static_cast<std::uint8_t>((c.b + 255) / 2)};

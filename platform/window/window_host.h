@@ -89,11 +89,11 @@ class WindowHost : public Host {
   FramePacer pacer_;
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
   std::uint64_t last_served_us_ = 0;
-  bool drawn_since_pump_ = false;            // a frame may have left events read but not yet taken
-  std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
-  std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
-  std::array<picture::Rgb, 256> colours_{};  // the DAC as last drawn
-  std::vector<bool> dirty_rows_;             // picture rows that differ from what the window shows
+  bool drawn_since_pump_ = false;     // a frame may have left events read but not yet taken
+  std::vector<std::uint8_t> pixels_;  // the picture as DAC indices, one byte a pixel
+  std::vector<std::uint8_t> drawn_;   // the same as last drawn into the window
+  std::array<Rgb, 256> colours_{};    // the DAC as last drawn
+  std::vector<bool> dirty_rows_;      // picture rows that differ from what the window shows
 
   std::optional<PipedLines> piped_;
 };

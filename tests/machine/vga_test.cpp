@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <utility>
 
 using namespace platform;
@@ -23,11 +24,25 @@ TEST(Vga, DefaultColoursAreTheVgaOnes) {
 }
 
 // v8 = round(v6 * 255 / 63), worked out by hand: the four levels of the
-// default colours, the ends, and the middle where rounding turns.
+// default colours, the ends, the middle where rounding turns, and the values
+// where copying the top bits down would be a level off (0Bh, 34h).
 TEST(Vga, SixToEightBitConversionRoundsToTheNearest) {
-  const std::pair<int, int> cases[] = {{0x00, 0x00}, {0x01, 4},    {0x15, 0x55}, {31, 125},
-                                       {32, 130},    {0x2A, 0xAA}, {62, 251},    {0x3F, 0xFF}};
+  const std::pair<int, int> cases[] = {{0x00, 0x00}, {0x01, 4},    {0x0B, 0x2D}, {0x15, 0x55}, {31, 125},
+                                       {32, 130},    {0x2A, 0xAA}, {0x34, 0xD2}, {62, 251},    {0x3F, 0xFF}};
   for (auto [v6, v8] : cases) EXPECT_EQ(dac_to_8bit(static_cast<std::uint8_t>(v6)), v8) << v6;
+}
+
+// All 64 values: none is more than half a level from v6 * 255 / 63, in
+// integers |63 v8 - 255 v6| < 63 / 2, and the levels only rise.
+TEST(Vga, EverySixBitValueGoesToTheNearestEightBitLevel) {
+  int last = -1;
+  for (int v6 = 0; v6 < 64; ++v6) {
+    int v8 = dac_to_8bit(static_cast<std::uint8_t>(v6));
+    EXPECT_LT(2 * std::abs(63 * v8 - 255 * v6), 63) << v6;
+    EXPECT_GT(v8, last) << v6;
+    last = v8;
+  }
+  EXPECT_EQ(last, 0xFF);
 }
 
 TEST(Vga, ColourSixAndTheBrightColoursGoThroughTheirOwnDacRegisters) {

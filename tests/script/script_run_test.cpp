@@ -229,7 +229,7 @@ TEST_F(ScriptRun, MistakesStopTheRunBeforeAnyOutput) {
 // `length_us`, from the headless machine's own frames.
 struct Change {
   std::uint64_t t_us;
-  picture::Rgb colour;
+  Rgb colour;
 };
 std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, std::uint64_t length_us) {
   TestMachine tm;
@@ -244,7 +244,7 @@ std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, s
     std::uint64_t t = std::max(from_us, picture::frame_start(f));
     if (t >= from_us + length_us) break;
     while (at + 1 < shown.size() && shown[at + 1].first <= t) ++at;
-    picture::Rgb c = picture::dac_colours(shown[at].second)[7];
+    Rgb c = picture::dac_colours(shown[at].second)[7];
     if (out.empty() || !(out.back().colour == c)) out.push_back({t, c});
   }
   return out;

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "platform/picture/picture.h"
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
@@ -316,9 +317,35 @@ TEST(ColourDepth, TheSixteenVgaColoursLandOnTheirAnsiNamesAndNearestPaletteEntri
   const int xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
   VgaText vga;
   for (int c = 0; c < 16; ++c) {
-    Rgb8 rgb = to_rgb8(vga.shown(c));
+    Rgb rgb = to_rgb(vga.shown(c));
     EXPECT_EQ(colour_code(rgb, ColourDepth::palette16), static_cast<ColourCode>(ansi[c])) << c;
     EXPECT_EQ(colour_code(rgb, ColourDepth::palette256), static_cast<ColourCode>(xterm256[c])) << c;
+  }
+}
+
+// The terminal in 24-bit colour and the picture (the window, the web page,
+// the snaps) show every DAC register alike: each register in turn is the one
+// behind colour 7 and, the next one, behind the background colour 0, with
+// values that give every component all 64 levels over the 256 registers.
+TEST(ColourDepth, TheTerminalShowsEveryDacRegisterAsThePictureDoes) {
+  VgaText vga;
+  for (int i = 0; i < 256; ++i)
+    vga.dac[static_cast<std::size_t>(i)] =
+        Rgb6{static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 5 + 7) & 63),
+             static_cast<std::uint8_t>((63 - i) & 63)};
+  const std::array<Rgb, 256> picture_palette = picture::dac_colours(vga);
+  auto sgr = [](const char* lead, Rgb c) {
+    return std::string(lead) + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
+  };
+  for (int i = 0; i < 256; ++i) {
+    vga.palette[7] = static_cast<std::uint8_t>(i);
+    vga.palette[0] = static_cast<std::uint8_t>((i + 1) & 0xFF);
+    vga.at(0, 0) = Cell{'x', 0x07};
+    Renderer r(ColourDepth::truecolor);
+    std::string out = frame(r, vga);
+    const Rgb fg = picture_palette[static_cast<std::size_t>(i)];
+    const Rgb bg = picture_palette[static_cast<std::size_t>((i + 1) & 0xFF)];
+    EXPECT_NE(out.find(sgr("38", fg) + ";" + sgr("48", bg) + "m"), std::string::npos) << "register " << i;
   }
 }
 
