@@ -19,7 +19,6 @@ constexpr PcKey kUp = PcKey::Up, kDown = PcKey::Down, kRight = PcKey::Right, kLe
                 kEnd = PcKey::End, kPgUp = PcKey::PgUp, kPgDn = PcKey::PgDn, kIns = PcKey::Ins, kDel = PcKey::Del,
                 kCentre = PcKey::Keypad5, kBackTab = PcKey::Tab;
 constexpr PcKey function_key(int n) { return static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1); }
-std::uint8_t scan_of(char32_t c) { return scan_code_typing(c); }
 
 // Modifiers as xterm encodes them: parameter m = 1 + the bits.
 struct Mods {
@@ -30,9 +29,8 @@ constexpr Mods mods_from_param(int m) {
   return Mods{(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};  // Meta counts as Alt
 }
 
-std::optional<Key> extended(PcKey k, Mods m) {
-  return keystroke(k, Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt});
-}
+constexpr Modifiers modifiers(Mods m) { return Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt}; }
+std::optional<Key> extended(PcKey k, Mods m) { return keystroke(k, modifiers(m)); }
 
 // ---- Keys with a character.
 
@@ -40,78 +38,58 @@ std::optional<Key> extended(PcKey k, Mods m) {
 // none or its byte is a control code (only keys make those).
 Key typed_key(char32_t c) { return typed_character(c).value_or(Key::refused_character()); }
 
-// A byte below 80h typed on its own.
-std::optional<Key> ascii_key(std::uint8_t b) {
-  switch (b) {
-    case 0x00:
-      return Key{0, 0x03};  // Ctrl-@
-    case 0x08:
-    case 0x7F:
-      return Key{0x08, 0x0E};  // Backspace, whichever byte the terminal sends
-    case 0x09:
-      return Key{0x09, 0x0F};
-    case 0x0A:
-      return Key{0x0A, 0x1C};  // Ctrl-Enter (raw mode: Enter itself is CR)
-    case 0x0D:
-      return Key{0x0D, 0x1C};
-    case 0x1B:
-      return Key{0x1B, 0x01};
-    case 0x1C:
-      return Key{0x1C, 0x2B};  // Ctrl-backslash
-    case 0x1D:
-      return Key{0x1D, 0x1B};  // Ctrl-]
-    case 0x1E:
-      return Key{0x1E, 0x07};  // Ctrl-^
-    case 0x1F:
-      return Key{0x1F, 0x0C};  // Ctrl-_
-    default:
-      break;
-  }
-  if (b < 0x20) return Key{b, scan_of(static_cast<char32_t>('a' + b - 1))};  // Ctrl-letter
-  return Key{b, scan_of(b)};
+// The control bytes that are not Ctrl with a letter, and the key each stands for.
+struct ControlByte {
+  std::uint8_t byte;
+  PcKey key;
+  bool ctrl;
+};
+constexpr ControlByte kControlBytes[] = {
+    {0x00, PcKey::Digit2, true},                                         // Ctrl-@
+    {0x08, PcKey::Backspace, false},   {0x7F, PcKey::Backspace, false},  // whichever byte the terminal sends for it
+    {0x09, PcKey::Tab, false},         {0x0A, PcKey::Enter, true},       // Ctrl-Enter (raw mode: Enter itself is CR)
+    {0x0D, PcKey::Enter, false},       {0x1B, PcKey::Esc, false},       {0x1C, PcKey::Backslash, true},
+    {0x1D, PcKey::RightBracket, true}, {0x1E, PcKey::Digit6, true},  // Ctrl-^
+    {0x1F, PcKey::Minus, true},                                      // Ctrl-_
+};
+
+// The key that sends a byte below 80h on its own.
+std::optional<KeyPress> key_of_byte(char32_t b) {
+  for (const ControlByte& c : kControlBytes)
+    if (c.byte == b) return KeyPress{c.key, Modifiers{.ctrl = c.ctrl}};
+  if (b >= 0x01 && b <= 0x1A)  // Ctrl-A ... Ctrl-Z
+    return KeyPress{static_cast<PcKey>(static_cast<int>(PcKey::A) + static_cast<int>(b) - 1), Modifiers{.ctrl = true}};
+  return key_typing(b);
 }
 
-// Alt and a character: the key's scan code with no character.
+std::optional<Key> ascii_key(std::uint8_t b) {
+  std::optional<KeyPress> press = key_of_byte(b);
+  return press ? keystroke(*press) : std::nullopt;
+}
+
+// Alt and a character: the Alt column of the key that types it. A control
+// code sent with Alt stands for no key of its own.
 std::optional<Key> alt_key(char32_t c) {
-  switch (c) {
-    case 0x08:
-    case 0x7F:
-      return Key{0, 0x0E};
-    case 0x09:
-      return Key{0, 0xA5};
-    case 0x0D:
-      return Key{0, 0x1C};
-    case 0x1B:
-      return Key{0, 0x01};
-    case U' ':
-      return Key{0x20, 0x39};
-    default:
-      break;
-  }
-  std::uint8_t scan = scan_of(c);
-  if (scan == 0) return std::nullopt;
-  if (scan <= 0x0D) scan = static_cast<std::uint8_t>(scan + 0x76);  // the digit row: Alt-1 = 78h ... Alt-= = 83h
-  return Key{0, scan};
+  std::optional<KeyPress> press = key_of_byte(c);
+  if (!press || press->mods.ctrl) return std::nullopt;
+  return keystroke(press->key, Modifiers{.alt = true});
 }
 
 // A Unicode character typed with modifiers (kitty's CSI u, xterm's
-// modifyOtherKeys): what the same key gives on a PC keyboard.
+// modifyOtherKeys): what the same key gives on a PC keyboard. Ctrl counts
+// where it makes a control code (the letters, Tab, Enter, Backspace, 2 and @;
+// Ctrl-Space is NUL, as terminals send it), Shift on the keys that type no
+// character; a character is otherwise typed as itself, its Shift already in it.
 std::optional<Key> character_key(char32_t c, Mods m) {
   if (m.alt) return alt_key(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
-  if (c == 0x09) {
-    if (m.ctrl || m.shift) return extended(kBackTab, m);
-    return ascii_key(0x09);
-  }
-  if (c == 0x0D) return m.ctrl ? ascii_key(0x0A) : ascii_key(0x0D);
-  if (c == 0x7F || c == 0x08) return m.ctrl ? Key{0x7F, 0x0E} : Key{0x08, 0x0E};
-  if (c == 0x1B) return ascii_key(0x1B);
-  if (m.ctrl) {
-    if (c >= U'a' && c <= U'z') return ascii_key(static_cast<std::uint8_t>(c - U'a' + 1));
-    if (c >= U'A' && c <= U'Z') return ascii_key(static_cast<std::uint8_t>(c - U'A' + 1));
-    if (c == U'@' || c == U' ' || c == U'2') return ascii_key(0x00);
-  }
-  if (c < 0x20) return ascii_key(static_cast<std::uint8_t>(c));
-  return typed_key(c);
+  if (m.ctrl && c == U' ') c = U'@';
+  std::optional<KeyPress> press = key_of_byte(c);
+  if (!press) return typed_key(c);
+  PcKey k = press->key;
+  bool control_key = k == PcKey::Tab || k == PcKey::Enter || k == PcKey::Backspace;
+  if (control_key || (k >= PcKey::A && k <= PcKey::Z) || k == PcKey::Digit2) press->mods.ctrl |= m.ctrl;
+  if (control_key) press->mods.shift |= m.shift;
+  return keystroke(*press);
 }
 
 // ---- Escape sequences.

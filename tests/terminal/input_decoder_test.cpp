@@ -101,7 +101,11 @@ INSTANTIATE_TEST_SUITE_P(
         // kitty's CSI u and xterm's modifyOtherKeys.
         Case{"kitty_alt_a", E + "[97;3u", {ext(0x1E)}}, Case{"kitty_enter", E + "[13u", {Key{0x0D, 0x1C}}},
         Case{"kitty_ctrl_b", E + "[98;5u", {Key{0x02, 0x30}}}, Case{"kitty_esc", E + "[27u", {Key{0x1B, 0x01}}},
-        Case{"kitty_e_acute", E + "[233u", {Key{0x82, 0}}}, Case{"kitty_heart_refused", E + "[9829u", {kRefused}},
+        // A key named with Ctrl is that key, though its control code is also a key's byte.
+        Case{"kitty_ctrl_h_is_the_h_key", E + "[104;5u", {Key{0x08, 0x23}}},
+        Case{"kitty_ctrl_m_is_the_m_key", E + "[109;5u", {Key{0x0D, 0x32}}},
+        Case{"kitty_ctrl_space_is_nul", E + "[32;5u", {ext(0x03)}}, Case{"kitty_e_acute", E + "[233u", {Key{0x82, 0}}},
+        Case{"kitty_heart_refused", E + "[9829u", {kRefused}},
         Case{"modify_other_ctrl_a", E + "[27;5;97~", {Key{0x01, 0x1E}}},
         // Keypad in application mode.
         Case{"keypad_enter", E + "OM", {Key{0x0D, 0x1C}}}, Case{"keypad_7", E + "Ow", {Key{'7', 0x08}}},
