@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -22,6 +23,18 @@ namespace {
 constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint64_t kFlashMicros = 100'000;
 constexpr int kAudioRate = 44100;
+
+// The X server gone (killed, its connection cut): Xlib would print lines of
+// its own and exit with 1, as if Esc had been typed. Noted instead; the wait
+// in progress ends the run as a hang-up, as a closed terminal does.
+bool x_connection_lost = false;
+
+int note_x_connection_lost(Display*) {
+  x_connection_lost = true;
+  return 0;
+}
+
+void stay_after_x_connection_lost(Display*, void*) { x_connection_lost = true; }
 
 // Answers come from standard input when it is a pipe or a file; a terminal,
 // or the /dev/null a desktop starts programs with, leaves them to the keys.
@@ -75,8 +88,14 @@ WindowHost::WindowHost(const WindowOptions& options)
   }
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11)
-    x_fd_ = ConnectionNumber(info.info.x11.display);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    Display* display = info.info.x11.display;
+    x_fd_ = ConnectionNumber(display);
+    display_name_ = DisplayString(display);
+    XSetIOErrorHandler(note_x_connection_lost);
+    XSetIOErrorExitHandler(display, stay_after_x_connection_lost, nullptr);
+  }
+  program_name_ = options.title;
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
   dirty_rows_.assign(picture::kHeight, true);
   if (std::optional<int> fd = piped_standard_input()) piped_.emplace(*fd);
@@ -90,6 +109,7 @@ WindowHost::WindowHost(const WindowOptions& options)
 
 WindowHost::~WindowHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
+  if (x_connection_lost) return;  // nothing more can be asked of the X server
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -264,10 +284,18 @@ bool WindowHost::push_keys(Keyboard& keyboard) {
   return typed_break;
 }
 
+void WindowHost::end_if_display_lost() {
+  if (!x_connection_lost || told_display_lost_) return;
+  told_display_lost_ = true;
+  std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(), display_name_.c_str());
+  throw WindowEnded{SIGHUP};
+}
+
 void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
                       int extra_fd, bool* broke) {
   // Ctrl-C ends the run, as in the terminal, unless the caller takes it.
   auto took_break = [&] {
+    end_if_display_lost();
     if (!push_keys(keyboard)) return false;
     if (broke == nullptr) throw WindowEnded{SIGINT};
     *broke = true;
@@ -275,6 +303,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
   };
   for (;;) {
     present(screen);
+    end_if_display_lost();
     if (for_key && keyboard.has_input()) return;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return;
@@ -350,6 +379,7 @@ bool WindowHost::serve(const VgaText& screen, Keyboard& keyboard) {
   present(screen);
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) handle(e);
+  end_if_display_lost();
   return push_keys(keyboard);
 }
 

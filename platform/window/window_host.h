@@ -71,10 +71,16 @@ class WindowHost : public Host {
   bool push_keys(Keyboard& keyboard);
   void toggle_full_screen();
   void wait_on_x(int timeout_ms, int extra_fd);
+  // Once the X server is gone: says so in one line and ends the run as a
+  // hang-up (WindowEnded).
+  void end_if_display_lost();
 
   Shape shape_;
   SDL_Window* window_ = nullptr;
-  int x_fd_ = -1;  // the X connection, where the window is on X11
+  int x_fd_ = -1;             // the X connection, where the window is on X11
+  std::string display_name_;  // as the X connection names it, for the hang-up's line
+  std::string program_name_;
+  bool told_display_lost_ = false;
   std::uint64_t last_pump_us_ = 0;
   bool extra_ready_ = false;
   SDL_AudioDeviceID audio_ = 0;

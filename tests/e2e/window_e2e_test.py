@@ -300,6 +300,23 @@ class Generator(WindowTestCase):
         self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
         self.assertEqual(os.listdir(self.tmp.name), [], "neither ZELK.APP nor a temporary file")
 
+    def test_the_x_server_going_away_is_a_hangup(self):
+        # An application from an earlier run stays as it was.
+        old = os.path.join(self.tmp.name, "ZELK.APP")
+        with open(old, "wb") as f:
+            f.write(b"an earlier application\r\n")
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        self.fill_in_the_form(wid, ANSWERS[:3])
+        self.x.proc.kill()
+        self.x.proc.wait(timeout=10)
+        self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
+        lines = p.stderr.read().decode().splitlines()
+        self.assertEqual(lines, [f"zelkgen2: the display {self.x.display} went away"])
+        self.assertEqual(os.listdir(self.tmp.name), ["ZELK.APP"], "no temporary file")
+        with open(old, "rb") as f:
+            self.assertEqual(f.read(), b"an earlier application\r\n")
+
 
 class NoWindow(WindowTestCase):
     def assert_told_in_one_line(self, p, *words):
