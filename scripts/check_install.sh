@@ -27,7 +27,7 @@ DESTDIR=$root cmake --install "$build" >/dev/null
 # The files in place.
 bin=$root$prefix/bin share=$root$prefix/share
 for f in "$bin/zelkview" "$bin/zelkgen2" "$share/man/man1/zelkview.1.gz" "$share/man/man1/zelkgen2.1.gz" \
-  "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop" \
+  "$share/doc/zelk/copyright" "$share/doc/zelk/changelog.gz" "$share/applications/zelkview.desktop" "$share/applications/zelkgen2.desktop" \
   "$share/icons/hicolor/48x48/apps/zelkview.png" "$share/icons/hicolor/128x128/apps/zelkgen2.png"; do
   [ -f "$f" ] || fail "not installed: ${f#"$root"}"
 done
@@ -69,17 +69,53 @@ grep -q 'Press ENTER To Continue' "$snaps/piece.txt" || fail "no prompt after th
 # The installed viewer on the installed pack, in a real terminal.
 python3 "$src/tests/e2e/installed_viewer_check.py" "$bin/zelkview" "$share/zelk/pack"
 
-# The Debian package of the same files.
+# The Debian packages of the same files: the programs' own, which needs
+# nothing of SDL, and the window's.
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/zelk_*.deb)
+window_deb=$(ls "$build"/zelk-window_*.deb)
 contents=$(dpkg-deb -c "$deb")
+window_contents=$(dpkg-deb -c "$window_deb")
 for f in ./usr/bin/zelkview ./usr/bin/zelkgen2 ./usr/share/man/man1/zelkview.1.gz ./usr/share/man/man1/zelkgen2.1.gz \
-  ./usr/share/applications/zelkview.desktop ./usr/share/applications/zelkgen2.desktop \
-  ./usr/share/icons/hicolor/128x128/apps/zelkview.png ./usr/share/icons/hicolor/32x32/apps/zelkgen2.png; do
-  grep -q " $f\$" <<<"$contents" || fail "not in the package: $f"
+  ./usr/share/doc/zelk/copyright ./usr/share/doc/zelk/changelog.gz; do
+  grep -q " $f\$" <<<"$contents" || fail "not in the package zelk: $f"
 done
 in_deb=$(grep -c ' ./usr/share/zelk/pack/.*\.ANS$' <<<"$contents")
 [ "$in_deb" -eq 26 ] || fail "the package holds $in_deb pieces, not 26"
+for f in ./usr/share/applications/zelkview.desktop ./usr/share/applications/zelkgen2.desktop \
+  ./usr/share/icons/hicolor/128x128/apps/zelkview.png ./usr/share/icons/hicolor/32x32/apps/zelkgen2.png \
+  ./usr/share/doc/zelk-window/copyright ./usr/share/doc/zelk-window/changelog.gz; do
+  grep -q " $f\$" <<<"$window_contents" || fail "not in the package zelk-window: $f"
+done
+grep -q ' ./usr/lib/.*/zelk/zelk_window.so$' <<<"$window_contents" || fail "the window module is not in zelk-window"
+! grep -q 'zelk_window.so\|\.desktop$' <<<"$contents" || fail "the package zelk holds the window's files"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q 'libc6' <<<"$depends" || fail "the package declares no dependencies: '$depends'"
+! grep -qi 'sdl' <<<"$depends" || fail "the package zelk depends on SDL: '$depends'"
+[ "$(dpkg-deb -f "$deb" Recommends)" = zelk-window ] || fail "zelk does not recommend zelk-window"
+window_depends=$(dpkg-deb -f "$window_deb" Depends)
+grep -q 'libsdl2' <<<"$window_depends" || fail "zelk-window does not depend on SDL2: '$window_depends'"
+grep -q "zelk (= " <<<"$window_depends" || fail "zelk-window does not depend on zelk: '$window_depends'"
+
+# What Debian's package checker says: no error and no warning (informational
+# tags are left to the packager's build flags).
+if command -v lintian >/dev/null; then
+  tags=$(lintian --no-tag-display-limit "$deb" "$window_deb" 2>&1 | grep -v 'running with root privileges' || true)
+  if grep -q '^[EW]: ' <<<"$tags"; then
+    fail "lintian: $tags"
+  fi
+fi
+
+# The programs' package alone: --window names the package that holds it,
+# in one line, and with no terminal to fall back on nothing runs.
+alone=$work/alone
+rm -rf "$alone"
+dpkg-deb -x "$deb" "$alone"
+status=0
+err=$(DISPLAY=:0 "$alone/usr/bin/zelkview" --window </dev/null 2>&1 >/dev/null) || status=$?
+[ "$status" -eq 2 ] || fail "--window without zelk-window: status $status"
+[ "$(wc -l <<<"$err")" -eq 1 ] && grep -q 'zelk-window' <<<"$err" || fail "--window without zelk-window said: $err"
+
 echo "check_install: $(basename "$deb") ($(dpkg-deb -f "$deb" Installed-Size) KiB installed), Depends: $depends"
+echo "check_install: $(basename "$window_deb") ($(dpkg-deb -f "$window_deb" Installed-Size) KiB installed)," \
+  "Depends: $window_depends"

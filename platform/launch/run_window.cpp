@@ -27,6 +27,9 @@ std::vector<std::string> module_paths() {
     std::string dir(exe, static_cast<std::size_t>(n));
     dir.erase(dir.find_last_of('/') + 1);
     paths.push_back(dir + "../lib/zelk/zelk_window.so");
+#ifdef ZELK_WINDOW_MODULE_FROM_BIN
+    paths.push_back(dir + ZELK_WINDOW_MODULE_FROM_BIN);
+#endif
   }
 #ifdef ZELK_WINDOW_MODULE_PATH
   paths.emplace_back(ZELK_WINDOW_MODULE_PATH);
@@ -45,7 +48,8 @@ void* load_module(std::string& error) {
     error = why != nullptr ? why : "the window module does not load";
     return nullptr;
   }
-  error = "this build has no window display (zelk_window.so not found)";
+  // Where the programs come as packages, the window is a package of its own.
+  error = "the window display is not installed (zelk_window.so; the package zelk-window holds it)";
   return nullptr;
 }
 

@@ -340,7 +340,7 @@ class NoWindow(WindowTestCase):
         alone = os.path.join(self.tmp.name, "bin")
         os.mkdir(alone)
         shutil.copy(VIEWER, alone)
-        self.assert_told_in_one_line(self.start(os.path.join(alone, "zelkview"), "--window", cwd=PACK))
+        self.assert_told_in_one_line(self.start(os.path.join(alone, "zelkview"), "--window", cwd=PACK), "zelk-window")
 
 
 def measure():
