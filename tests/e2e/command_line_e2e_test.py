@@ -78,6 +78,27 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(options - told, set(), "options missing from the man page")
                 self.assertEqual(told - options, set(), "the man page tells options the binary does not take")
 
+    def test_the_man_page_synopsis_names_the_options_its_options_section_names(self):
+        # The long options each section names; -C stands for --directory in
+        # the synopsis, and -h for --help.
+        def section(page, title):
+            match = re.search(r"^\.SH " + title + r"\n(.*?)(?=^\.SH )", page, re.MULTILINE | re.DOTALL)
+            self.assertIsNotNone(match, title)
+            text = match.group(1)
+            named = set(re.findall(r"\\-\\-([a-z-]+)", text))
+            if re.search(r"\\-C\b", text):
+                named.add("directory")
+            return named
+
+        for name, program in BINARIES.items():
+            with self.subTest(binary=name):
+                listed = subprocess.run([program, "--help"], capture_output=True, text=True, timeout=10).stdout
+                options = set(re.findall(r"^ +(?:-\w, )?--([a-z-]+)", listed, re.MULTILINE))
+                with open(os.path.join(MAN_PAGES, f"{name}.1")) as f:
+                    page = f.read()
+                self.assertEqual(section(page, "SYNOPSIS"), options)
+                self.assertEqual(section(page, "OPTIONS"), options)
+
     def test_help_when_piped_too(self):
         for name, program in BINARIES.items():
             with self.subTest(binary=name):

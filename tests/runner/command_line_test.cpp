@@ -239,7 +239,8 @@ TEST(CommandLine, ScriptTakesAFileAndKeepsTheFolderApart) {
   EXPECT_EQ(parse(kViewer, {}).options.script, "") << "no script: the display";
   // --help says what a script holds.
   std::string help = platform::help_text(kGenerator);
-  for (const char* command : {"wait SECONDS", "key NAME", "type TEXT", "snap FILE", "record FILE SECONDS"})
+  for (const char* command :
+       {"wait SECONDS", "key NAME", "type TEXT", "snap NAME.png", "snap NAME.txt", "record FILE SECONDS"})
     EXPECT_NE(help.find("\n  " + std::string(command)), std::string::npos) << command;
 }
 
