@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/dos/con/ansi_console.h"
+#include "platform/dos/files/piped_lines.h"
 #include "platform/dos/files/text_file.h"
 #include "platform/machine/machine.h"
 
@@ -23,10 +25,11 @@ struct ConioState {
   std::uint8_t attribute = 0x07;
 };
 
-// Buffered line input keeps one fact between calls: that the end-of-file
-// character has ended the input for good.
+// Buffered line input keeps between calls that the end-of-file character
+// has ended the input for good, and the piped lines read but not yet taken.
 struct LineInputState {
   bool ended = false;
+  std::optional<PipedLines> piped;
 };
 
 // The running program's data segment in conventional memory, filled from the
@@ -37,12 +40,16 @@ struct DataSegment {
   std::uint32_t used = 0;
 };
 
-// How a run is set up from outside the program, by the binaries' options.
+// How a run is set up from outside the program: by the binaries' options,
+// and by where standard input comes from.
 struct RunSettings {
   // TYPE's bytes come as a modem line of this many bits a second brings
   // them, ten bits a character (start, eight data, stop): the pace at which
   // an animated piece was drawn. 0: as fast as the machine goes.
   std::uint32_t baud = 0;
+  // A pipe or file that line input takes its lines from instead of the
+  // keys, so that answers can be piped in; -1: the keys.
+  int standard_input = -1;
 };
 
 class Process {

@@ -1,6 +1,10 @@
 #include "platform/headless/headless_host.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <stdexcept>
 
 #include "platform/machine/pc_keyboard.h"
 #include "platform/text/ascii.h"
@@ -76,85 +80,73 @@ void HeadlessHost::type_utf8_at(std::uint64_t ms, std::string_view text) {
   }
 }
 
-void HeadlessHost::pipe_lines(std::vector<std::string> lines) {
-  piped_ = std::move(lines);
-  next_line_ = 0;
-}
-
-std::optional<std::string> HeadlessHost::read_piped_line(const VgaText&, Keyboard&) {
-  if (!piped_ || next_line_ >= piped_->size()) return std::nullopt;
-  return (*piped_)[next_line_++];
-}
-
 WallClock HeadlessHost::local_time() { return add_micros(start_, now_us_); }
 
-void HeadlessHost::deliver(Keyboard& keyboard) {
-  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard.push(keys_[next_key_++].key);
+void HeadlessHost::deliver() {
+  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard().push(keys_[next_key_++].key);
 }
 
-void HeadlessHost::show(const VgaText& screen) {
-  if (on_frame) on_frame(screen, now_us_);
-}
-
-// Moves the clock to `t_us`, or to the stop time and the end of the run.
-void HeadlessHost::advance_to(Keyboard& keyboard, std::uint64_t t_us) {
+void HeadlessHost::advance_to(std::uint64_t t_us) {
   if (stop_us_ && t_us >= *stop_us_) {
     now_us_ = std::max(now_us_, *stop_us_);
-    deliver(keyboard);
-    throw ScriptEnded{};
+    deliver();
+    throw DisplayEnded{};
   }
   now_us_ = std::max(now_us_, t_us);
-  deliver(keyboard);
+  deliver();
 }
 
-void HeadlessHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
-  show(screen);
-  deliver(keyboard);
-  if (keyboard.has_input()) return;
-  if (!keys_left() && !stop_us_) throw ScriptEnded{};
-  std::uint64_t target = std::max(until_us, now_us_);
-  if (keys_left()) target = std::min(target, keys_[next_key_].t_us);
-  advance_to(keyboard, target);
-}
-
-void HeadlessHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
-  show(screen);
-  deliver(keyboard);
-  if (keyboard.has_input()) return;
-  if (!keys_left()) {
-    if (stop_us_) advance_to(keyboard, *stop_us_);
-    throw ScriptEnded{};
-  }
-  advance_to(keyboard, keys_[next_key_].t_us);
-}
-
-void HeadlessHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  show(screen);
-  advance_to(keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
-}
-
-// Lets time pass to `until_us` unless a Ctrl-C is due first: then the clock
-// stops at it and it is taken as the break key, the keys before it queued.
-bool HeadlessHost::pass_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
-  show(screen);
+bool HeadlessHost::pass_unless_break(std::uint64_t until_us) {
+  if (on_frame) on_frame(screen(), now_us_);
   for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until_us; ++i) {
     if (keys_[i].key.ascii != ascii::kCtrlC) continue;
     if (stop_us_ && keys_[i].t_us >= *stop_us_) break;  // the run ends first
     now_us_ = std::max(now_us_, keys_[i].t_us);
-    while (next_key_ < i) keyboard.push(keys_[next_key_++].key);
+    while (next_key_ < i) keyboard().push(keys_[next_key_++].key);
     ++next_key_;
     return true;
   }
-  advance_to(keyboard, until_us);
+  advance_to(until_us);
   return serves_to_break_ > 0 && --serves_to_break_ == 0;
 }
 
-bool HeadlessHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  return pass_unless_break(screen, keyboard, now_us_ + static_cast<std::uint64_t>(ms) * 1000);
+bool HeadlessHost::serve() { return pass_unless_break(now_us_ + kServedWorkMicros); }
+
+bool HeadlessHost::wait(const Wait& w) {
+  if (w.break_returns && w.until_us) return pass_unless_break(*w.until_us);
+  if (on_frame) on_frame(screen(), now_us_);
+  deliver();
+  if (w.for_key && keyboard().has_input()) return false;
+  // Waiting for keys that will never come: with no stop time, the run is over.
+  if (w.for_key && !keys_left() && !stop_us_) throw DisplayEnded{};
+  std::optional<std::uint64_t> end = w.until_us;
+  if (w.for_key && keys_left()) end = std::min(end.value_or(UINT64_MAX), keys_[next_key_].t_us);
+  if (!end) {
+    if (w.watch_fd >= 0) return false;
+    // Nothing will end the wait: the run ends, at the stop time if one is set.
+    if (stop_us_) advance_to(*stop_us_);
+    throw DisplayEnded{};
+  }
+  advance_to(*end);
+  return false;
 }
 
-bool HeadlessHost::serve(const VgaText& screen, Keyboard& keyboard) {
-  return pass_unless_break(screen, keyboard, now_us_ + kServedWorkMicros);
+TestMachine::~TestMachine() {
+  if (piped_fd_ >= 0) close(piped_fd_);
+}
+
+void TestMachine::pipe_lines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + '\n';
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe for the piped lines");
+  // Far less than a pipe holds: all of it goes in before the run.
+  bool written = write(fds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  close(fds[1]);
+  if (!written) throw std::runtime_error("the piped lines did not fit the pipe");
+  if (piped_fd_ >= 0) close(piped_fd_);
+  piped_fd_ = fds[0];
+  settings.standard_input = piped_fd_;
 }
 
 Process& TestMachine::process() {
@@ -168,7 +160,7 @@ RunResult TestMachine::run(Program program) {
   process_->settings = settings;
   try {
     result.exit_status = run_program(*process_, program);
-  } catch (const ScriptEnded&) {
+  } catch (const DisplayEnded&) {
     result.script_ended = true;
   }
   return result;

@@ -5,7 +5,8 @@
 // length, getch to the next scheduled key, and kbhit (with nothing waiting)
 // to the next timer tick or to the next key, whichever comes first. When the
 // program waits for a key and the script has none left, or when the clock
-// reaches the stop time, the run ends and the test inspects the state.
+// reaches the stop time, the run ends (DisplayEnded with no signal) and the
+// test inspects the state.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,6 @@
 #include "platform/runner/run_program.h"
 
 namespace platform {
-
-// Thrown when the script has run out: no key left while the program waits
-// for one, or the stop time reached.
-struct ScriptEnded {};
 
 // The virtual time one call to serve stands for: one of TYPE's blocks of
 // 16 KiB, so TYPE goes at 16 MiB a second of virtual time. That is fast
@@ -52,8 +49,6 @@ class HeadlessHost : public Host {
   // Ends the run when the clock reaches `ms`.
   void stop_at(std::uint64_t ms) { stop_us_ = ms * 1000; }
   void stop_at_us(std::uint64_t us) { stop_us_ = us; }
-  // Lines that gets reads as if standard input were piped.
-  void pipe_lines(std::vector<std::string> lines);
 
   // Called each time the program waits, with the screen as it stands then:
   // the headless counterpart of a frame shown on the display.
@@ -61,26 +56,25 @@ class HeadlessHost : public Host {
 
   std::uint64_t now_us() override { return now_us_; }
   WallClock local_time() override;
-  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
-  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
-  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  // Moves the clock to the end of the wait: its deadline, or the next key
+  // when a key ends it. A watched descriptor is the test's own, filled
+  // before the run: the wait ends at once. A wait with a deadline that lets
+  // the break key end it (TYPE at a line speed) takes a Ctrl-C due within it
+  // as the break key, as typed on a terminal: the wait ends there and the
+  // key is not queued for the program; a break scheduled with
+  // break_while_working is reported too.
+  bool wait(const Wait& wait) override;
   // Long work (TYPE) takes virtual time as it goes: each call to serve stands
   // for one block of it and moves the clock on by kServedWorkMicros, showing
   // the screen, delivering the keys due and ending the run at the stop time,
   // so that a piece that never ends cannot hold a script for ever. A Ctrl-C
   // due by then is the break key, as typed on a terminal: reported, not
   // queued. A break scheduled with break_while_working is reported too.
-  bool serve(const VgaText& screen, Keyboard& keyboard) override;
+  bool serve() override;
   // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
   // reports the break key.
   void break_while_working(int serve) { serves_to_break_ = serve; }
-  // A paced wait (TYPE at a line speed): a Ctrl-C scheduled within it is the
-  // break key, as typed on a terminal; the wait ends there and the key is not
-  // queued for the program.
-  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
   void bell() override {}  // counted in the trace by the machine
-  bool line_input_is_piped() const override { return piped_.has_value(); }
-  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
   bool keys_left() const { return next_key_ < keys_.size(); }
 
@@ -89,18 +83,18 @@ class HeadlessHost : public Host {
     std::uint64_t t_us;
     Key key;
   };
-  void deliver(Keyboard& keyboard);
-  void show(const VgaText& screen);
-  void advance_to(Keyboard& keyboard, std::uint64_t t_us);
-  bool pass_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us);
+  void deliver();
+  // Moves the clock to `t_us`, or to the stop time and the end of the run.
+  void advance_to(std::uint64_t t_us);
+  // Lets time pass to `until_us` unless a Ctrl-C is due first: then the clock
+  // stops at it and it is taken as the break key, the keys before it queued.
+  bool pass_unless_break(std::uint64_t until_us);
 
   WallClock start_;
   std::uint64_t now_us_ = 0;
   std::optional<std::uint64_t> stop_us_;
   std::vector<Scheduled> keys_;  // sorted by time, stable
   std::size_t next_key_ = 0;
-  std::optional<std::vector<std::string>> piped_;
-  std::size_t next_line_ = 0;
   int serves_to_break_ = 0;  // counts down to the serve call that reports the break
 };
 
@@ -131,8 +125,13 @@ class TestMachine {
   Trace trace;
   RunSettings settings;  // given to each run's process
 
+  // Lines that gets reads as if standard input were piped.
+  void pipe_lines(const std::vector<std::string>& lines);
+  ~TestMachine();
+
  private:
   std::unique_ptr<Process> process_;
+  int piped_fd_ = -1;
 };
 
 // Civil date arithmetic: `start` moved on by `micros` microseconds.

@@ -1,12 +1,14 @@
 #include "platform/launch/run_window.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,15 @@ void* load_module(std::string& error) {
   return nullptr;
 }
 
+// Answers come from standard input when it is a pipe or a file; a terminal,
+// or the /dev/null a desktop starts programs with, leaves them to the keys.
+std::optional<int> piped_standard_input() {
+  struct stat st {};
+  if (fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
+  if (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)) return STDIN_FILENO;
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool desktop_present() {
@@ -82,10 +93,11 @@ WindowRun run_in_window(Program program, const char* name, bool four_by_three, c
   Machine machine(*host);
   Process process(machine);
   process.settings = settings;
+  if (std::optional<int> fd = piped_standard_input()) process.settings.standard_input = *fd;
   int ending_signal = 0;
   try {
     run.status = run_program(process, program);
-  } catch (const window::WindowEnded& e) {
+  } catch (const DisplayEnded& e) {
     ending_signal = e.sig;
   }
   host.reset();  // the window goes before anything is said

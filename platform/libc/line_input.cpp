@@ -13,6 +13,7 @@
 
 namespace {
 
+using platform::PipedLines;
 using platform::Process;
 
 using platform::ascii::kCtrlC;
@@ -143,6 +144,18 @@ LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line)
   return editor.feed('\r');
 }
 
+// The next line of the piped standard input, without its line end; nullopt
+// once it has ended. Frames, keys and signals go on while it has nothing yet.
+std::optional<std::string> read_piped_line(Process& p) {
+  if (!p.line_input.piped) p.line_input.piped.emplace(p.settings.standard_input);
+  PipedLines& piped = *p.line_input.piped;
+  while (!piped.ready()) {
+    p.machine.wait_for_input(piped.fd());
+    piped.read();
+  }
+  return piped.take();
+}
+
 // Reads typed keys into the editor until the line or the input ends.
 LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
   LineEditor::Outcome outcome = LineEditor::Outcome::more;
@@ -170,8 +183,8 @@ char* gets_bounded(char* buffer, std::size_t size) {
   if (p.line_input.ended || size == 0) return nullptr;
   LineEditor editor(p, size - 1);
   LineEditor::Outcome outcome;
-  if (m.host.line_input_is_piped()) {
-    std::optional<std::string> line = m.read_piped_line();
+  if (p.settings.standard_input >= 0) {
+    std::optional<std::string> line = read_piped_line(p);
     outcome = line ? feed_piped_line(editor, *line) : LineEditor::Outcome::input_ended;
   } else {
     outcome = read_typed_line(m, editor);

@@ -2,11 +2,19 @@
 // needs from the world it runs in. A display (the real terminal, the headless
 // test machine, a window, a web page) sees only the VGA state it shows, the
 // keyboard it fills and its own clock; it never sees the running program.
+//
+// A display implements five calls: its clock (now_us), the local time
+// (local_time), one wait (wait), a turn for long work (serve) and the bell
+// (bell). The screen it shows and the keyboard it fills are handed to it once,
+// when the machine is made on it (attach). The waits the machine's users know
+// (a key, a tick, a delay, a paced line, piped input) are thin wrappers over
+// the one wait in Machine (platform/machine/machine.h); one runner
+// (platform/runner/run_on_host.h) runs a program on any display and catches
+// DisplayEnded, the one way a display ends a run.
 #pragma once
 
 #include <cstdint>
 #include <optional>
-#include <string>
 
 #include "platform/machine/keyboard.h"
 #include "platform/machine/refresh.h"
@@ -22,55 +30,71 @@ struct WallClock {
   int hour = 0, minute = 0, second = 0, microseconds = 0;
 };
 
+// Thrown from a wait (or from serve) when the display ends the run: with the
+// signal that ends the process (Ctrl-C typed is SIGINT on every display, a
+// closed window or a terminal gone is SIGHUP, and the terminal's own signals
+// are themselves), or with none (0) when the run is merely stopped, as a
+// script that has run out stops it. The runner catches it.
+struct DisplayEnded {
+  int sig = 0;
+};
+
+// What ends one wait. Whatever else it asks for, a wait shows the screen as
+// it stands (a frame is never held back while the program waits), sends
+// frames as they fall due, moves keys that arrive into the keyboard and acts
+// on signals. With nothing set it lasts until the display ends the run.
+struct Wait {
+  // The wait ends at this time of the host's clock (now_us); none: no
+  // deadline.
+  std::optional<std::uint64_t> until_us;
+  // It ends as soon as a key (or a refused character) is in the queue.
+  bool for_key = false;
+  // The break key (Ctrl-C) ends only the wait, and wait returns true; else
+  // it ends the run (DisplayEnded{SIGINT}).
+  bool break_returns = false;
+  // It ends when this descriptor is readable, or at its end or error (piped
+  // line input); -1: none. Only displays with descriptors watch one.
+  int watch_fd = -1;
+};
+
 class Host {
  public:
   virtual ~Host() = default;
+
+  // The screen to show and the keyboard to fill, from now on: once, by the
+  // machine made on this host, before any wait.
+  void attach(const VgaText& screen, Keyboard& keyboard) {
+    screen_ = &screen;
+    keyboard_ = &keyboard;
+  }
 
   // Monotonic time in microseconds; delays and frames are measured on it.
   virtual std::uint64_t now_us() = 0;
   // The local time now, read at the same moment as now_us would be.
   virtual WallClock local_time() = 0;
 
-  // Each wait below shows `screen` as it stands (a frame is never held back
-  // while the program waits) and moves keys that arrive into `keyboard`.
-  //
-  // The program asked for a key and none is waiting: wait until `until_us`
-  // (the next timer tick, when what the program reads can change next),
-  // returning early when a key (or a refused character) comes. Frames go
-  // out meanwhile as they fall due.
-  virtual void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) = 0;
-  // Blocks until a key or a refused character is in the keyboard queue.
-  virtual void wait_for_key(const VgaText& screen, Keyboard& keyboard) = 0;
-  // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
-  virtual void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) = 0;
+  // Waits as `wait` says (see Wait). Returns true when the break key ended
+  // it, which only a wait with break_returns does.
+  virtual bool wait(const Wait& wait) = 0;
 
   // For work that runs long without a wait of its own (TYPE between its
   // blocks): does what the display has due without waiting, the screen shown
-  // at the display's pace, keys that came moved into `keyboard`, signals
-  // acted on. Returns true when the break key (Ctrl-C) was typed: the caller
-  // stops what it runs. In the waits above the break key ends the program.
-  virtual bool serve(const VgaText& screen, Keyboard& keyboard) = 0;
-
-  // For work that waits on a pace of its own (TYPE at a line speed): lets
-  // `ms` milliseconds pass as sleep does, but the break key cuts it short and
-  // is returned (true) rather than ending the program. The terminal and the
-  // window do so; this fallback, for a display whose waits always end the
-  // program on the break key (the web page, which runs without a line
-  // speed), lets it end the program there.
-  virtual bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-    sleep(screen, keyboard, ms);
-    return serve(screen, keyboard);
-  }
+  // at the display's pace, keys that came moved into the keyboard, signals
+  // acted on. Returns true when the break key was typed: the caller stops
+  // what it runs.
+  virtual bool serve() = 0;
 
   // Rung with the next frame.
   virtual void bell() = 0;
 
-  // Line input from standard input when that is not the keyboard, so that
-  // answers can be piped in. When `line_input_is_piped()`, `gets` takes its
-  // lines from `read_piped_line` (without the line end; nullopt once the
-  // stream has ended) instead of from keys; it waits as the calls above do.
-  virtual bool line_input_is_piped() const { return false; }
-  virtual std::optional<std::string> read_piped_line(const VgaText&, Keyboard&) { return std::nullopt; }
+ protected:
+  const VgaText& screen() const { return *screen_; }
+  Keyboard& keyboard() { return *keyboard_; }
+  bool attached() const { return screen_ != nullptr; }
+
+ private:
+  const VgaText* screen_ = nullptr;
+  Keyboard* keyboard_ = nullptr;
 };
 
 }  // namespace platform

@@ -5,8 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <string>
 
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
@@ -18,7 +16,7 @@ namespace platform {
 
 class Machine {
  public:
-  explicit Machine(Host& h) : host(h) {}
+  explicit Machine(Host& h) : host(h) { host.attach(vga, keyboard); }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
 
@@ -28,18 +26,35 @@ class Machine {
   ConventionalMemory memory;
   Trace* trace = nullptr;  // attached by the headless machine
 
-  // The host's waits, on this machine's screen and keyboard.
   std::uint64_t now_us() { return host.now_us(); }
-  void idle_until(std::uint64_t until_us) { host.idle_until(vga, keyboard, until_us); }
-  void wait_for_key() { host.wait_for_key(vga, keyboard); }
-  void sleep(std::uint32_t ms) { host.sleep(vga, keyboard, ms); }
-  bool serve() { return host.serve(vga, keyboard); }
-  bool sleep_unless_break(std::uint32_t ms) { return host.sleep_unless_break(vga, keyboard, ms); }
-  std::optional<std::string> read_piped_line() { return host.read_piped_line(vga, keyboard); }
+
+  // The waits of the machine's users, each one wait of the host.
+  //
+  // The program asked for a key and none is waiting: until `until_us` (the
+  // next timer tick, when what the program reads can change next), or a key
+  // (or a refused character) first.
+  void idle_until(std::uint64_t until_us) { host.wait({.until_us = until_us, .for_key = true}); }
+  // Until a key or a refused character is in the keyboard queue.
+  void wait_for_key() { host.wait({.until_us = std::nullopt, .for_key = true}); }
+  // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
+  void sleep(std::uint32_t ms) { host.wait({.until_us = after_ms(ms)}); }
+  // For work that waits on a pace of its own (TYPE at a line speed): as
+  // sleep, but the break key cuts it short and is returned (true) rather
+  // than ending the program.
+  bool sleep_unless_break(std::uint32_t ms) { return host.wait({.until_us = after_ms(ms), .break_returns = true}); }
+  // Until `fd` is readable (or at its end): keys, frames and signals served
+  // meanwhile.
+  void wait_for_input(int fd) { host.wait({.until_us = std::nullopt, .watch_fd = fd}); }
+  // Long work's turn to let the display do what is due; true on the break key.
+  bool serve() { return host.serve(); }
+
   void bell() {
     if (trace != nullptr) ++trace->bells;
     host.bell();
   }
+
+ private:
+  std::uint64_t after_ms(std::uint32_t ms) { return host.now_us() + static_cast<std::uint64_t>(ms) * 1000; }
 };
 
 }  // namespace platform

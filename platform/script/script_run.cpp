@@ -159,7 +159,7 @@ int run(const Script& script, Program program, const char* name, const RunSettin
   int status = 0;
   try {
     status = run_program(process, program);
-  } catch (const ScriptEnded&) {
+  } catch (const DisplayEnded&) {
     status = 0;
   }
   screens.ended(machine.vga, host.now_us());

@@ -19,14 +19,13 @@ namespace {
 // Gives the terminal back however run_in_terminal is left.
 class TerminalSession {
  public:
-  TerminalSession(terminal::TerminalHost& host, Machine& m) : host_(host), m_(m) { host_.start(); }
-  ~TerminalSession() { host_.finish(m_.vga); }
+  explicit TerminalSession(terminal::TerminalHost& host) : host_(host) { host_.start(); }
+  ~TerminalSession() { host_.finish(); }
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
  private:
   terminal::TerminalHost& host_;
-  Machine& m_;
 };
 
 }  // namespace
@@ -46,22 +45,23 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
     }
     piped_in = STDIN_FILENO;
   }
-  terminal::TerminalHost host(tty_fd, STDOUT_FILENO, piped_in,
+  terminal::TerminalHost host(tty_fd, STDOUT_FILENO,
                               terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);
   Machine machine(host);
   Process process(machine);
   process.settings = settings;
+  if (piped_in) process.settings.standard_input = *piped_in;
   int status = 0;
   int ending_signal = 0;
   {
-    TerminalSession session(host, machine);
+    TerminalSession session(host);
     try {
       status = run_program(process, program);
       // A signal after the program's last wait (a write of ZELK.APP beyond
       // a file size limit, just before the end) ends the process all the same.
       ending_signal = host.pending_ending_signal();
-    } catch (const terminal::TerminalSignal& s) {
-      ending_signal = s.sig;
+    } catch (const DisplayEnded& e) {
+      ending_signal = e.sig;
     }
   }
   if (piped_in) close(tty_fd);

@@ -18,9 +18,8 @@ constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
 
 }  // namespace
 
-TerminalHost::TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name)
+TerminalHost::TerminalHost(int tty_fd, int out_fd, ColourDepth depth, std::string name)
     : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_), renderer_(depth) {
-  if (piped_in_fd) piped_.emplace(*piped_in_fd);
   out_.reserve(64 * 1024);
 }
 
@@ -30,12 +29,12 @@ void TerminalHost::start() {
   started_ = true;
 }
 
-void TerminalHost::finish(const VgaText& screen) {
+void TerminalHost::finish() {
   if (!started_) return;
   started_ = false;
   // The last frame and the restore sequence go if the terminal takes them;
   // its modes are given back in any case.
-  present(screen, false, nullptr);
+  if (attached()) present(false, nullptr);
   terminal_.give_back(kLastWordsPatienceMicros);
   input_.stop();
 }
@@ -47,7 +46,7 @@ WallClock TerminalHost::local_time() { return local_time_now(); }
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
-void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard) {
+void TerminalHost::present(bool paced, Keyboard* keyboard) {
   if (terminal_.take_lost()) pacer_.repaint();
   pacer_.set_fits(terminal_.fits());
   std::uint64_t now = now_us();
@@ -72,7 +71,7 @@ void TerminalHost::present(const VgaText& screen, bool paced, Keyboard* keyboard
     }
   } else if (!frame->too_small) {
     renderer_.set_terminal_columns(terminal_.columns());
-    renderer_.render(screen, frame->blink_on, out_);
+    renderer_.render(screen(), frame->blink_on, out_);
   }
   if (frame->bell) out_ += '\a';
   if (!out_.empty()) {
@@ -110,32 +109,29 @@ bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
   return true;
 }
 
-void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-                        int extra_fd, bool* broke) {
-  auto on_break = [broke] {
-    if (broke == nullptr) throw TerminalSignal{SIGINT};
-    *broke = true;
+bool TerminalHost::wait(const Wait& w) {
+  Keyboard& keys = keyboard();
+  auto on_break = [&w] {
+    if (!w.break_returns) throw DisplayEnded{SIGINT};
+    return true;
   };
   for (;;) {
-    present(screen, true, &keyboard);
-    if (input_.take_break()) {  // typed while the terminal did not read
-      on_break();
-      return;
-    }
-    if (for_key && keyboard.has_input()) return;
+    present(true, &keys);
+    if (input_.take_break()) return on_break();  // typed while the terminal did not read
+    if (w.for_key && keys.has_input()) return false;
     std::uint64_t now = now_us();
-    if (until_us && now >= *until_us) return;
+    if (w.until_us && now >= *w.until_us) return false;
 
     // Sleep until the first thing that needs the host: the end of the wait,
     // an Esc's timeout, a frame held back by the pace, a blink.
-    std::optional<std::uint64_t> wake = until_us;
+    std::optional<std::uint64_t> wake = w.until_us;
     auto sooner = [&wake](std::optional<std::uint64_t> t) {
       if (t) wake = wake ? std::min(*wake, *t) : *t;
     };
     sooner(input_.deadline());
     sooner(pacer_.wake_at(now, renderer_.has_blinking_cells()));
 
-    pollfd fds[3] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}, {extra_fd, POLLIN, 0}};
+    pollfd fds[3] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}, {w.watch_fd, POLLIN, 0}};
     timespec timeout{};
     timespec* timeout_p = nullptr;
     if (wake) {
@@ -144,17 +140,14 @@ void TerminalHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional
       timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
       timeout_p = &timeout;
     }
-    int ready = ppoll(fds, extra_fd >= 0 ? 3 : 2, timeout_p, nullptr);
-    if (ready < 0 && errno != EINTR) return;
-    bool typed_break = take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
-                                  ready > 0 && (fds[0].revents & kReadable) != 0);
-    if (typed_break) {
-      on_break();
-      return;
-    }
-    if (ready > 0 && extra_fd >= 0 && (fds[2].revents & kReadable) != 0) return;
+    int ready = ppoll(fds, w.watch_fd >= 0 ? 3 : 2, timeout_p, nullptr);
+    if (ready < 0 && errno != EINTR) return false;
+    if (take_input(keys, ready > 0 && (fds[1].revents & kReadable) != 0,
+                   ready > 0 && (fds[0].revents & kReadable) != 0))
+      return on_break();
+    if (ready > 0 && w.watch_fd >= 0 && (fds[2].revents & kReadable) != 0) return false;
     // The wait is over; the frame it showed is still what the screen holds.
-    if (until_us && now_us() >= *until_us && !(for_key && keyboard.has_input())) return;
+    if (w.until_us && now_us() >= *w.until_us && !(w.for_key && keys.has_input())) return false;
   }
 }
 
@@ -165,52 +158,24 @@ bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
   return input_.take_break();
 }
 
-bool TerminalHost::serve(const VgaText& screen, Keyboard& keyboard) {
+bool TerminalHost::serve() {
   // While work streams changes (TYPE), a frame goes out once the terminal
   // has taken the last: a slower terminal gets fewer frames instead of a
   // queue of them to work through before it shows the end.
-  if (!terminal_.output_waiting()) present(screen, true, &keyboard);
+  if (!terminal_.output_waiting()) present(true, &keyboard());
   pollfd fds[2] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}};
   int ready = poll(fds, 2, 0);
-  return take_input(keyboard, ready > 0 && (fds[1].revents & kReadable) != 0,
+  return take_input(keyboard(), ready > 0 && (fds[1].revents & kReadable) != 0,
                     ready > 0 && (fds[0].revents & kReadable) != 0);
-}
-
-void TerminalHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
-  pump(screen, keyboard, until_us, true);
-}
-
-void TerminalHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) {
-  pump(screen, keyboard, std::nullopt, true);
-}
-
-void TerminalHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
-}
-
-bool TerminalHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  bool broke = false;
-  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false, -1, &broke);
-  return broke;
 }
 
 int TerminalHost::pending_ending_signal() {
   try {
     input_.handle_signals();
-  } catch (const TerminalSignal& s) {
-    return s.sig;
+  } catch (const DisplayEnded& e) {
+    return e.sig;
   }
   return 0;
-}
-
-std::optional<std::string> TerminalHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
-  if (!piped_) return std::nullopt;
-  while (!piped_->ready()) {
-    // Frames, keys and signals go on while the pipe has nothing yet.
-    pump(screen, keyboard, std::nullopt, false, piped_->fd());
-    piped_->read();
-  }
-  return piped_->take();
 }
 
 }  // namespace platform::terminal

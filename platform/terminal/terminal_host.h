@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/display/frame_pacer.h"
-#include "platform/display/piped_lines.h"
 #include "platform/machine/host.h"
 #include "platform/terminal/renderer.h"
 #include "platform/terminal/terminal.h"
@@ -27,27 +26,25 @@ inline constexpr std::uint64_t kLastWordsPatienceMicros = 300'000;
 class TerminalHost : public Host {
  public:
   // Keys come from `tty_fd` (a terminal, in raw mode while the host runs),
-  // frames go to `out_fd`; `piped_in_fd`, when set, feeds line input.
-  TerminalHost(int tty_fd, int out_fd, std::optional<int> piped_in_fd, ColourDepth depth, std::string name);
+  // frames go to `out_fd`.
+  TerminalHost(int tty_fd, int out_fd, ColourDepth depth, std::string name);
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
   // Takes the terminal: raw mode, the shell's lines moved up out of the way.
   void start();
-  // Shows the last screen and gives the terminal back as it was. Safe to
+  // Shows the last screen (when a machine was made on it) and gives the terminal back as it was. Safe to
   // call more than once.
-  void finish(const VgaText& screen);
+  void finish();
 
   std::uint64_t now_us() override;
   WallClock local_time() override;
-  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
-  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
-  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
-  bool serve(const VgaText& screen, Keyboard& keyboard) override;
-  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  // One wait in ppoll on the terminal, the signals and the watched
+  // descriptor, waking for what falls due: the end of the wait, an Esc's
+  // timeout, a frame held back by the pace, a blink.
+  bool wait(const Wait& wait) override;
+  bool serve() override;
   void bell() override { pacer_.ring(); }
-  bool line_input_is_piped() const override { return piped_.has_value(); }
-  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
   // A signal that ends the process and came after the program's last wait
   // (0 if none): the process ends by it all the same.
@@ -57,17 +54,11 @@ class TerminalHost : public Host {
   std::uint64_t frames_sent() const { return pacer_.frames_sent(); }
 
  private:
-  // Waits until `until_us` (or for ever), returning early when a key is in
-  // the queue if `for_key`, or when `extra_fd` is readable. Sends frames as
-  // they fall due and answers signals meanwhile. The break key ends the
-  // program, unless `broke` is given: then it ends the wait and sets it.
-  void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-            int extra_fd = -1, bool* broke = nullptr);
   // Sends what changed since the last frame, when the pacer lets a frame go.
   // While the terminal does not take it, keys go to `keyboard` and signals
   // are answered; with no keyboard (the last frame), it gives up once the
   // terminal has taken nothing for kLastWordsPatienceMicros.
-  void present(const VgaText& screen, bool paced, Keyboard* keyboard);
+  void present(bool paced, Keyboard* keyboard);
   // Writes all of `bytes`; false when the terminal is gone or the break key
   // came first (the frame given up, the break left for the caller). A
   // signal that ends the program ends it from here.
@@ -80,7 +71,6 @@ class TerminalHost : public Host {
   std::string name_;
   Terminal terminal_;
   TerminalInput input_;
-  std::optional<PipedLines> piped_;
   FramePacer pacer_;
   Renderer renderer_;
   bool started_ = false;

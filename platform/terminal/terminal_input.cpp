@@ -31,7 +31,7 @@ void TerminalInput::handle_signals() {
         terminal_.resumed();
         break;
       default:
-        throw TerminalSignal{sig};
+        throw DisplayEnded{sig};
     }
   }
 }
@@ -60,7 +60,7 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
 void TerminalInput::read_keys(Keyboard& keyboard, std::uint64_t now_us) {
   std::uint8_t buf[4096];
   ssize_t n = read(terminal_.tty_fd(), buf, sizeof buf);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw TerminalSignal{SIGHUP};  // the terminal is gone
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw DisplayEnded{SIGHUP};  // the terminal is gone
   if (n > 0) decoder_.feed(buf, static_cast<std::size_t>(n), now_us, keys_);
   push_keys(keyboard);
 }

@@ -9,19 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/signals.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform::terminal {
-
-// Thrown from a wait when the program must end: Ctrl-C typed, a signal
-// received whose default action ends the process, or the terminal gone (as
-// SIGHUP).
-struct TerminalSignal {
-  int sig;
-};
 
 class TerminalInput {
  public:
@@ -34,9 +28,10 @@ class TerminalInput {
   int signal_fd() const { return signals_->fd(); }
 
   // Acts on the signals that arrived: a resize or a stop is the terminal's;
-  // any other ends the program (TerminalSignal).
+  // any other ends the run (DisplayEnded with that signal).
   void handle_signals();
-  // Reads what the terminal has for us into `keyboard` at `now_us`.
+  // Reads what the terminal has for us into `keyboard` at `now_us`; a
+  // terminal gone ends the run as a hang-up (DisplayEnded{SIGHUP}).
   void read_keys(Keyboard& keyboard, std::uint64_t now_us);
   // A lone Esc whose time is up goes into `keyboard` as a key.
   void expire(Keyboard& keyboard, std::uint64_t now_us);

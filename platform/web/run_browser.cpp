@@ -19,7 +19,6 @@ namespace platform::web {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
-constexpr int kSigInt = 2;
 
 // A key pressed on the canvas. The events that give a keystroke are the
 // program's, and the browser does not act on them (no scrolling on the
@@ -48,10 +47,10 @@ int run_in_browser(Program program, const char* directory) {
   int status;
   try {
     status = run_program(process, program);
-  } catch (const WebBreak&) {
-    status = 128 + kSigInt;  // as a shell tells a run that Ctrl-C ended
+  } catch (const DisplayEnded& e) {
+    status = 128 + e.sig;  // as a shell tells a run that Ctrl-C ended
   }
-  host.finish(machine->vga);
+  host.finish();
   emscripten_html5_remove_all_event_listeners();
   std::string messages;
   for (const std::string& message : process.messages_after_exit) {

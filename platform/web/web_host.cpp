@@ -1,6 +1,7 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
+#include <signal.h>
 
 #include <algorithm>
 
@@ -24,26 +25,16 @@ std::uint64_t WebHost::now_us() { return monotonic_micros(); }
 
 WallClock WebHost::local_time() { return local_time_now(); }
 
-void WebHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
-  pump(screen, keyboard, until_us, true);
-}
-
-void WebHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }
-
-void WebHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
-}
-
-bool WebHost::serve(const VgaText& screen, Keyboard& keyboard) {
+bool WebHost::serve() {
   // The page has one thread: long work gives the browser its turn once a
   // frame, to draw and to take keys, as a wait would.
   std::uint64_t now = now_us();
   if (now >= last_yield_us_ + kFrameMicros) {
-    present(screen, true);
+    present(true);
     zelk_web_wait(0);
     last_yield_us_ = now_us();
   }
-  return push_keys(keyboard);
+  return push_keys(keyboard());
 }
 
 void WebHost::key_from_page(Key key) {
@@ -51,7 +42,9 @@ void WebHost::key_from_page(Key key) {
   zelk_web_wake();
 }
 
-void WebHost::finish(const VgaText& screen) { present(screen, false); }
+void WebHost::finish() {
+  if (attached()) present(false);
+}
 
 bool WebHost::push_keys(Keyboard& keyboard) {
   bool typed_break = false;
@@ -66,20 +59,24 @@ bool WebHost::push_keys(Keyboard& keyboard) {
   return typed_break;
 }
 
-void WebHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key) {
+bool WebHost::wait(const Wait& w) {
   for (;;) {
-    if (push_keys(keyboard)) throw WebBreak{};
-    std::optional<std::uint64_t> wake = present(screen, true);
-    if (for_key && keyboard.has_input()) return;
+    if (push_keys(keyboard())) {
+      if (w.break_returns) return true;
+      throw DisplayEnded{SIGINT};
+    }
+    std::optional<std::uint64_t> wake = present(true);
+    if (w.for_key && keyboard().has_input()) return false;
     std::uint64_t now = now_us();
-    if (until_us && now >= *until_us) return;
-    if (until_us && (!wake || *until_us < *wake)) wake = until_us;
+    if (w.until_us && now >= *w.until_us) return false;
+    if (w.until_us && (!wake || *w.until_us < *wake)) wake = w.until_us;
     // Whole milliseconds, rounded up, so that the timer never fires early.
     zelk_web_wait(wake ? static_cast<int>((std::max(*wake, now) - now + 999) / 1000) : -1);
   }
 }
 
-std::optional<std::uint64_t> WebHost::present(const VgaText& screen, bool paced) {
+std::optional<std::uint64_t> WebHost::present(bool paced) {
+  const VgaText& screen = this->screen();
   std::uint64_t now = now_us();
   std::uint64_t frame = picture::frame_at(now);
   bool changed = !shown_ || *shown_ != screen || picture::phase_change_shows(screen, shown_frame_, frame);

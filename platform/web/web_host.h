@@ -15,20 +15,18 @@
 
 namespace platform::web {
 
-// Thrown from a wait when Ctrl-C, the break key, is typed on the page: the
-// run ends, as it does in the terminal and the window.
-struct WebBreak {};
-
 class WebHost : public Host {
  public:
   WebHost();
 
   std::uint64_t now_us() override;
   WallClock local_time() override;
-  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
-  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
-  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
-  bool serve(const VgaText& screen, Keyboard& keyboard) override;
+  // Returns to the browser's event loop until the wait ends (a timer, or a
+  // key from the page, brings the program back). The page has no
+  // descriptors: a watched one is not looked at. Ctrl-C ends the run as in
+  // the terminal (DisplayEnded{SIGINT}).
+  bool wait(const Wait& wait) override;
+  bool serve() override;
   void bell() override { pacer_.ring(); }
 
   // A keystroke from the page, kept until the program next waits; a wait in
@@ -36,10 +34,9 @@ class WebHost : public Host {
   void key_from_page(Key key);
 
   // The last screen, shown at once: the run has ended.
-  void finish(const VgaText& screen);
+  void finish();
 
  private:
-  void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key);
   // Moves the page's keys into the keyboard; true when the break key was
   // among them (it and the keys after it are dropped).
   bool push_keys(Keyboard& keyboard);
@@ -47,7 +44,7 @@ class WebHost : public Host {
   // `paced`) and rings a bell that was asked for. Returns when the picture
   // may next change by itself: a frame held back falls due, a blink phase
   // turns.
-  std::optional<std::uint64_t> present(const VgaText& screen, bool paced);
+  std::optional<std::uint64_t> present(bool paced);
 
   FramePacer pacer_;
   std::vector<std::uint8_t> pixels_;  // the picture as the canvas's RGBA ImageData

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,15 +34,6 @@ int note_x_connection_lost(Display*) {
 }
 
 void stay_after_x_connection_lost(Display*, void*) { x_connection_lost = true; }
-
-// Answers come from standard input when it is a pipe or a file; a terminal,
-// or the /dev/null a desktop starts programs with, leaves them to the keys.
-std::optional<int> piped_standard_input() {
-  struct stat st {};
-  if (fstat(STDIN_FILENO, &st) != 0) return std::nullopt;
-  if (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode)) return STDIN_FILENO;
-  return std::nullopt;
-}
 
 }  // namespace
 
@@ -98,7 +88,6 @@ WindowHost::WindowHost(const WindowOptions& options)
   program_name_ = options.title;
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
   dirty_rows_.assign(picture::kHeight, true);
-  if (std::optional<int> fd = piped_standard_input()) piped_.emplace(*fd);
   SDL_StartTextInput();
   // Black until the program's first frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
@@ -120,7 +109,8 @@ WallClock WindowHost::local_time() { return local_time_now(); }
 
 // Draws a new frame when the picture changed (the screen, or a blink or
 // cursor phase that shows) or the window lost it, as the pacer lets it.
-void WindowHost::present(const VgaText& screen) {
+void WindowHost::present() {
+  const VgaText& screen = this->screen();
   std::uint64_t now = now_us();
   if (flash_until_us_ && now >= *flash_until_us_) {
     flash_until_us_.reset();
@@ -247,9 +237,9 @@ void WindowHost::toggle_full_screen() {
 void WindowHost::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw WindowEnded{SIGHUP};
+      throw DisplayEnded{SIGHUP};
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw WindowEnded{SIGHUP};
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw DisplayEnded{SIGHUP};
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
       // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.repaint();
@@ -288,25 +278,26 @@ void WindowHost::end_if_display_lost() {
   if (!x_connection_lost || told_display_lost_) return;
   told_display_lost_ = true;
   std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(), display_name_.c_str());
-  throw WindowEnded{SIGHUP};
+  throw DisplayEnded{SIGHUP};
 }
 
-void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-                      int extra_fd, bool* broke) {
-  // Ctrl-C ends the run, as in the terminal, unless the caller takes it.
+bool WindowHost::wait(const Wait& w) {
+  Keyboard& keys = keyboard();
+  const std::optional<std::uint64_t> until_us = w.until_us;
+  const int extra_fd = w.watch_fd;
+  // Ctrl-C ends the run, as in the terminal, unless the wait takes it.
   auto took_break = [&] {
     end_if_display_lost();
-    if (!push_keys(keyboard)) return false;
-    if (broke == nullptr) throw WindowEnded{SIGINT};
-    *broke = true;
+    if (!push_keys(keys)) return false;
+    if (!w.break_returns) throw DisplayEnded{SIGINT};
     return true;
   };
   for (;;) {
-    present(screen);
+    present();
     end_if_display_lost();
-    if (for_key && keyboard.has_input()) return;
+    if (w.for_key && keys.has_input()) return false;
     std::uint64_t now = now_us();
-    if (until_us && now >= *until_us) return;
+    if (until_us && now >= *until_us) return false;
 
     // Sleep until the first thing that needs the window: the end of the
     // wait, a frame held back by the pace, a blink or cursor phase, the end
@@ -314,7 +305,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     std::optional<std::uint64_t> wake = until_us;
     auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
     if (auto t = pacer_.wake_at(now, false)) sooner(*t);
-    if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen, picture::frame_at(now - start_us_)))
+    if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen(), picture::frame_at(now - start_us_)))
       sooner(start_us_ + picture::frame_start(*turn));
     if (flash_until_us_) sooner(*flash_until_us_);
 
@@ -323,7 +314,8 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
     SDL_Event e;
     if (x_fd_ >= 0) {
       wait_on_x(timeout_ms, extra_fd);
-      if (took_break() || extra_ready_) return;
+      if (took_break()) return true;
+      if (extra_ready_) return false;
       continue;
     }
     if (extra_fd >= 0) {
@@ -333,8 +325,8 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       pollfd pfd{extra_fd, POLLIN, 0};
       int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
       while (SDL_PollEvent(&e) != 0) handle(e);
-      if (took_break()) return;
-      if (ready > 0 || (ready < 0 && errno != EINTR)) return;  // for the reader to see: data, its end, an error
+      if (took_break()) return true;
+      if (ready > 0 || (ready < 0 && errno != EINTR)) return false;  // for the reader to see: data, its end, an error
       continue;
     }
     bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout_ms) != 0;
@@ -342,7 +334,7 @@ void WindowHost::pump(const VgaText& screen, Keyboard& keyboard, std::optional<s
       handle(e);
       while (SDL_PollEvent(&e) != 0) handle(e);
     }
-    if (took_break()) return;
+    if (took_break()) return true;
   }
 }
 
@@ -370,42 +362,17 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
-bool WindowHost::serve(const VgaText& screen, Keyboard& keyboard) {
+bool WindowHost::serve() {
   // Asking the desktop for events costs more than a block of TYPE: once a
   // millisecond is enough to answer keys and the close button.
   std::uint64_t now = now_us();
   if (now < last_served_us_ + 1000) return false;
   last_served_us_ = now;
-  present(screen);
+  present();
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) handle(e);
   end_if_display_lost();
-  return push_keys(keyboard);
-}
-
-void WindowHost::idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) {
-  pump(screen, keyboard, until_us, true);
-}
-
-void WindowHost::wait_for_key(const VgaText& screen, Keyboard& keyboard) { pump(screen, keyboard, std::nullopt, true); }
-
-void WindowHost::sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false);
-}
-
-bool WindowHost::sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) {
-  bool broke = false;
-  pump(screen, keyboard, now_us() + static_cast<std::uint64_t>(ms) * 1000, false, -1, &broke);
-  return broke;
-}
-
-std::optional<std::string> WindowHost::read_piped_line(const VgaText& screen, Keyboard& keyboard) {
-  if (!piped_) return std::nullopt;
-  while (!piped_->ready()) {
-    pump(screen, keyboard, std::nullopt, false, piped_->fd());
-    piped_->read();
-  }
-  return piped_->take();
+  return push_keys(keyboard());
 }
 
 }  // namespace platform::window

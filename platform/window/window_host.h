@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/display/frame_pacer.h"
-#include "platform/display/piped_lines.h"
 #include "platform/machine/host.h"
 #include "platform/picture/picture.h"
 #include "platform/window/picture_fit.h"
@@ -41,24 +40,17 @@ class WindowHost : public Host {
 
   std::uint64_t now_us() override;
   WallClock local_time() override;
-  void idle_until(const VgaText& screen, Keyboard& keyboard, std::uint64_t until_us) override;
-  void wait_for_key(const VgaText& screen, Keyboard& keyboard) override;
-  void sleep(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
-  bool serve(const VgaText& screen, Keyboard& keyboard) override;
-  bool sleep_unless_break(const VgaText& screen, Keyboard& keyboard, std::uint32_t ms) override;
+  // One wait in the window's events (on X11, in poll on the X connection
+  // and the watched descriptor), waking for what falls due: the end of the
+  // wait, a frame held back by the pace, a blink or cursor phase, the end of
+  // a flash. Closing the window ends the run as a hang-up (DisplayEnded
+  // {SIGHUP}).
+  bool wait(const Wait& wait) override;
+  bool serve() override;
   void bell() override { pacer_.ring(); }
-  bool line_input_is_piped() const override { return piped_.has_value(); }
-  std::optional<std::string> read_piped_line(const VgaText& screen, Keyboard& keyboard) override;
 
  private:
-  // Waits until `until_us` (or for ever), returning early when a key is in
-  // the queue if `for_key`, or when `extra_fd` is readable. Shows frames as
-  // they fall due and answers the window's events meanwhile. The break key
-  // ends the run (WindowEnded), or with `broke` ends only the wait, setting
-  // it.
-  void pump(const VgaText& screen, Keyboard& keyboard, std::optional<std::uint64_t> until_us, bool for_key,
-            int extra_fd = -1, bool* broke = nullptr);
-  void present(const VgaText& screen);
+  void present();
   // Scales the picture's rows that changed (all of them when `all`) into
   // the window and shows them.
   // Returns whether anything went to the desktop.
@@ -72,7 +64,7 @@ class WindowHost : public Host {
   void toggle_full_screen();
   void wait_on_x(int timeout_ms, int extra_fd);
   // Once the X server is gone: says so in one line and ends the run as a
-  // hang-up (WindowEnded).
+  // hang-up (DisplayEnded{SIGHUP}).
   void end_if_display_lost();
 
   Shape shape_;
@@ -100,8 +92,6 @@ class WindowHost : public Host {
   std::vector<std::uint8_t> drawn_;   // the same as last drawn into the window
   std::array<Rgb, 256> colours_{};    // the DAC as last drawn
   std::vector<bool> dirty_rows_;      // picture rows that differ from what the window shows
-
-  std::optional<PipedLines> piped_;
 };
 
 }  // namespace platform::window

@@ -15,12 +15,6 @@ struct WindowOptions {
   bool four_by_three = false;  // the VGA monitor's shape rather than square pixels
 };
 
-// Thrown from a wait when the window ends the run: closed (as a hang-up ends
-// it in the terminal, SIGHUP) or Ctrl-C typed (SIGINT, as in the terminal).
-struct WindowEnded {
-  int sig;
-};
-
 // The module's entry point, by this name: a window shown and its display,
 // or null with `error` saying why not (no display, the window refused).
 inline constexpr const char* kOpenWindowSymbol = "zelk_open_window";

@@ -110,7 +110,7 @@ TEST(Gets, APendingScanCodeIsReadAsACharacter) {
 
 TEST(Gets, PipedLinesAreDecodedAndBoundedLikeTypedOnes) {
   TestMachine tm;
-  tm.host.pipe_lines({"caf\xC3\xA9 \xE2\x96\x91\r", std::string(30, 'y'), "\xF0\x9F\x98\x80ok"});
+  tm.pipe_lines({"caf\xC3\xA9 \xE2\x96\x91\r", std::string(30, 'y'), "\xF0\x9F\x98\x80ok"});
   char a[25], b[25], c[25], d[25] = "kept";
   char* rd = d;
   run_body(tm, [&] {

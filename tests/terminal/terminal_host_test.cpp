@@ -130,25 +130,27 @@ class Pty {
 
 struct HostRun {
   explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt)
-      : host(pty.slave(), pty.slave(), piped, ColourDepth::truecolor, "test"), machine(host) {
+      : host(pty.slave(), pty.slave(), ColourDepth::truecolor, "test"), machine(host), piped_in(piped) {
     tcgetattr(pty.slave(), &before);
     host.start();
   }
-  ~HostRun() { host.finish(machine.vga); }
+  ~HostRun() { host.finish(); }
 
   // Runs `body` as the program; returns the signal that ended it, or 0.
   int run(std::function<void()> body) {
     try {
       Process process(machine);
+      if (piped_in) process.settings.standard_input = *piped_in;
       run_program(process, testing_support::as_program(body));
-    } catch (const TerminalSignal& s) {
-      return s.sig;
+    } catch (const DisplayEnded& e) {
+      return e.sig;
     }
     return 0;
   }
 
   TerminalHost host;
   Machine machine;
+  std::optional<int> piped_in;
   termios before{};
 };
 
@@ -254,7 +256,7 @@ TEST_F(GrowingPiece, SigtermEndsTheProgramDuringType) {
   ASSERT_NE(rows_at, std::string::npos);
   EXPECT_EQ(pty.output().find("Pres", rows_at), std::string::npos) << "the TYPE was over before the signal";
   EXPECT_EQ(ended_by, SIGTERM);
-  r.host.finish(r.machine.vga);
+  r.host.finish();
   termios after{};
   tcgetattr(pty.slave(), &after);
   EXPECT_TRUE(testing_support::same_terminal_modes(r.before, after)) << "the terminal is given back";

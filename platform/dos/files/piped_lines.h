@@ -1,7 +1,7 @@
-// Lines of a piped standard input, gathered while a display waits: the
-// display polls `fd()` among its own descriptors and calls `read()` when it
-// is readable, then takes whole lines. Any display with piped line input
-// (the terminal, the window) reads them this one way.
+// Lines of a piped standard input (a pipe or a file in place of the keys),
+// gathered while the machine waits: line input waits on the display until
+// `fd()` is readable, calls `read()`, and takes whole lines. Every display
+// with piped line input (the terminal, the window) reads them this one way.
 //
 // A line is kept up to kMaxPipedLine bytes and the rest of it, up to its line
 // end, is dropped, so that a stream without line ends (`< /dev/zero`) costs

@@ -1,4 +1,4 @@
-#include "platform/display/piped_lines.h"
+#include "platform/dos/files/piped_lines.h"
 
 #include <unistd.h>
 

@@ -1,7 +1,7 @@
 // Piped line input as a display gathers it, on a pipe of the test's own,
 // and bytes as reads deliver them: whole lines out, each kept to
 // kMaxPipedLine bytes so that a stream without line ends costs no memory.
-#include "platform/display/piped_lines.h"
+#include "platform/dos/files/piped_lines.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
