@@ -24,10 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = size > 0 ? 1 : 0; at < size; at += chunk) {
     std::size_t n = size - at < chunk ? size - at : chunk;
     console.write(m, data + at, n);
-    if (m.vga.cursor_col < 0 || m.vga.cursor_col >= kColumns || m.vga.cursor_row < 0 || m.vga.cursor_row >= kRows)
+    if (m.vga.cursor_col() < 0 || m.vga.cursor_col() >= kColumns || m.vga.cursor_row() < 0 ||
+        m.vga.cursor_row() >= kRows)
       std::abort();
   }
   console.write(m, "\x1b[HZ");
-  if (m.vga.at(0, 0).ch != 'Z' || m.vga.cursor_row != 0 || m.vga.cursor_col != 1) std::abort();
+  if (m.vga.at(0, 0).ch != 'Z' || m.vga.cursor_row() != 0 || m.vga.cursor_col() != 1) std::abort();
   return 0;
 }

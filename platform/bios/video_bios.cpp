@@ -81,14 +81,11 @@ void int10(Machine& m, Regs& r) {
       vga.cursor_shape = r.cx;
       break;
     case 0x02:  // cursor position on page 0; a place off the screen is not taken
-      if (r.bh() == 0 && r.dh() < kRows && r.dl() < kColumns) {
-        vga.cursor_row = r.dh();
-        vga.cursor_col = r.dl();
-      }
+      if (r.bh() == 0 && VgaText::on_screen(r.dl(), r.dh())) vga.move_cursor(r.dl(), r.dh());
       break;
     case 0x03:  // read cursor position and shape
-      r.set_dh(static_cast<std::uint8_t>(vga.cursor_row));
-      r.set_dl(static_cast<std::uint8_t>(vga.cursor_col));
+      r.set_dh(static_cast<std::uint8_t>(vga.cursor_row()));
+      r.set_dl(static_cast<std::uint8_t>(vga.cursor_col()));
       r.cx = vga.cursor_shape;
       break;
     case 0x06:  // scroll a rectangle up, new rows in attribute BH

@@ -9,7 +9,7 @@ thread_local Process* g_running = nullptr;
 }  // namespace
 
 Process::Process(Machine& m) : machine(m) {
-  conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col, m.vga.cursor_row).attr & 0x7F);
+  conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col(), m.vga.cursor_row()).attr & 0x7F);
 }
 
 Process& current_process() {

@@ -26,7 +26,7 @@ std::string dump_screen(const VgaText& vga) {
     out += '\n';
   }
   char cursor[64];
-  std::snprintf(cursor, sizeof cursor, "cursor (%d, %d) shape %04X\n", vga.cursor_col + 1, vga.cursor_row + 1,
+  std::snprintf(cursor, sizeof cursor, "cursor (%d, %d) shape %04X\n", vga.cursor_col() + 1, vga.cursor_row() + 1,
                 vga.cursor_shape);
   out += cursor;
   return out;

@@ -6,6 +6,17 @@
 
 namespace platform {
 
+namespace {
+
+// The row after `row` in the window, or the window scrolled up at its foot.
+int next_row(VgaText& vga, const ConioState& w, int row) {
+  if (row < w.bottom - 1) return row + 1;
+  vga.scroll_up(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, 1, w.attribute);
+  return row;
+}
+
+}  // namespace
+
 void conio_put(Process& p, unsigned char ch) {
   Machine& m = p.machine;
   VgaText& vga = m.vga;
@@ -13,31 +24,30 @@ void conio_put(Process& p, unsigned char ch) {
   int left = w.left - 1, right = w.right - 1, top = w.top - 1, bottom = w.bottom - 1;
   // The interpreter may have left the shared cursor outside the window; the
   // console library never writes there.
-  vga.cursor_col = std::clamp(vga.cursor_col, left, right);
-  vga.cursor_row = std::clamp(vga.cursor_row, top, bottom);
+  int col = std::clamp(vga.cursor_col(), left, right);
+  int row = std::clamp(vga.cursor_row(), top, bottom);
   switch (ch) {
     case '\r':
-      vga.cursor_col = left;
-      return;
-    case '\n':
+      col = left;
       break;
     case '\a':
       m.bell();
-      return;
+      break;
     case '\b':
-      if (vga.cursor_col > left) --vga.cursor_col;
-      return;
+      if (col > left) --col;
+      break;
+    case '\n':
+      row = next_row(vga, w, row);
+      break;
     default:
-      vga.at(vga.cursor_col, vga.cursor_row) = Cell{ch, w.attribute};
-      if (++vga.cursor_col <= right) return;
-      vga.cursor_col = left;
+      vga.at(col, row) = Cell{ch, w.attribute};
+      if (++col > right) {
+        col = left;
+        row = next_row(vga, w, row);
+      }
       break;
   }
-  // A new row: the next one in the window, or the window scrolled up.
-  if (vga.cursor_row < bottom)
-    ++vga.cursor_row;
-  else
-    vga.scroll_up(left, top, right, bottom, 1, w.attribute);
+  vga.move_cursor(col, row);
 }
 
 }  // namespace platform

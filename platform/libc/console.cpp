@@ -53,8 +53,7 @@ void gotoxy(int x, int y) {
   Machine& m = p.machine;
   const platform::ConioState& w = p.conio;
   if (x < 1 || y < 1 || x > w.right - w.left + 1 || y > w.bottom - w.top + 1) return;
-  m.vga.cursor_col = w.left - 1 + x - 1;
-  m.vga.cursor_row = w.top - 1 + y - 1;
+  m.vga.move_cursor(w.left - 1 + x - 1, w.top - 1 + y - 1);
 }
 
 void textcolor(int colour) {
@@ -85,8 +84,7 @@ void window(int left, int top, int right, int bottom) {
   p.conio.top = top;
   p.conio.right = right;
   p.conio.bottom = bottom;
-  m.vga.cursor_col = left - 1;
-  m.vga.cursor_row = top - 1;
+  m.vga.move_cursor(left - 1, top - 1);
   if (m.trace != nullptr) m.trace->windows.push_back({left, top, right, bottom, m.now_us()});
 }
 
@@ -95,8 +93,7 @@ void clrscr() {
   Machine& m = p.machine;
   const platform::ConioState& w = p.conio;
   m.vga.fill(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, w.attribute);
-  m.vga.cursor_col = w.left - 1;
-  m.vga.cursor_row = w.top - 1;
+  m.vga.move_cursor(w.left - 1, w.top - 1);
 }
 
 void _setcursortype(int type) {

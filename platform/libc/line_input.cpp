@@ -85,7 +85,7 @@ class LineEditor {
   // Echoes a stored byte; returns the columns it took.
   int echo_stored(unsigned char ch) {
     if (ch == kTab) {
-      int columns = kTabStop - p_.machine.vga.cursor_col % kTabStop;
+      int columns = kTabStop - p_.machine.vga.cursor_col() % kTabStop;
       for (int i = 0; i < columns; ++i) echo(' ');
       return columns;
     }

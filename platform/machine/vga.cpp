@@ -11,9 +11,13 @@ void VgaText::set_mode3(bool clear) {
   for (int i = 0; i < 64; ++i) dac[static_cast<std::size_t>(i)] = default_dac(i);
   blink_enabled = true;
   cursor_shape = kCursorUnderline;
-  cursor_col = 0;
-  cursor_row = 0;
+  move_cursor(0, 0);
   if (clear) cells.fill(Cell{0x20, 0x07});
+}
+
+void VgaText::move_cursor(int col, int row) {
+  cursor_col_ = std::clamp(col, 0, kColumns - 1);
+  cursor_row_ = std::clamp(row, 0, kRows - 1);
 }
 
 void VgaText::fill(int left, int top, int right, int bottom, std::uint8_t attr) {

@@ -45,8 +45,6 @@ struct VgaText {
   std::array<Cell, kColumns * kRows> cells{};
   std::array<std::uint8_t, 16> palette{};  // attribute controller 00h-0Fh
   std::array<Rgb6, 256> dac{};
-  int cursor_col = 0;  // 0-based, always on the screen
-  int cursor_row = 0;
   std::uint16_t cursor_shape = kCursorUnderline;
   std::uint8_t mode = 0x03;
   bool blink_enabled = true;  // attribute bit 7 blinks rather than brightening the background
@@ -61,6 +59,17 @@ struct VgaText {
   Cell& at(int col, int row) { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
   const Cell& at(int col, int row) const { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
 
+  // The cursor's cell, 0-based. Every move goes through move_cursor, which
+  // keeps it on the screen, whoever moves it (the console library, the
+  // console driver, the BIOS).
+  int cursor_col() const { return cursor_col_; }
+  int cursor_row() const { return cursor_row_; }
+  // To (col, row), brought onto the screen: the nearest cell of it.
+  void move_cursor(int col, int row);
+  // By (cols, rows) from where it is, stopping at the screen's edges.
+  void move_cursor_by(int cols, int rows) { move_cursor(cursor_col_ + cols, cursor_row_ + rows); }
+  static constexpr bool on_screen(int col, int row) { return col >= 0 && col < kColumns && row >= 0 && row < kRows; }
+
   // Bits 5-6 of the start line hide the cursor on a VGA.
   bool cursor_visible() const { return (cursor_shape & 0x6000) == 0; }
 
@@ -74,6 +83,10 @@ struct VgaText {
   void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t fill);
   // Fills the rectangle (0-based, inclusive) with blanks of `fill`.
   void fill(int left, int top, int right, int bottom, std::uint8_t fill);
+
+ private:
+  int cursor_col_ = 0;
+  int cursor_row_ = 0;
 };
 
 // The DAC values a mode set loads into registers 0-63: the EGA "rgbRGB" cube.

@@ -35,7 +35,7 @@ CellLook look(const VgaText& vga, int col, int row, BlinkPhase phase, CursorLine
       out.lines[static_cast<std::size_t>(y)] = nine_dots(cell.ch, glyph[static_cast<std::size_t>(y)]);
   }
   // The cursor is drawn over the cell, in its foreground, whatever the blink.
-  if (phase.cursor_on && vga.cursor_visible() && col == vga.cursor_col && row == vga.cursor_row)
+  if (phase.cursor_on && vga.cursor_visible() && col == vga.cursor_col() && row == vga.cursor_row())
     for (int y = cursor.first; y <= cursor.last; ++y) out.lines[static_cast<std::size_t>(y)] = 0x1FF;
   return out;
 }

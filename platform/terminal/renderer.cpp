@@ -219,7 +219,7 @@ void Renderer::show_cursor(const VgaText& vga, std::string& out) {
     out += " q";
     cursor_style_ = style;
   }
-  move_to(vga.cursor_col, vga.cursor_row, out);
+  move_to(vga.cursor_col(), vga.cursor_row(), out);
   if (cursor_shown_ != true) out += "\x1b[?25h";
   cursor_shown_ = true;
 }

@@ -173,8 +173,8 @@ TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
             << dump_screen(f.vga);
       }
       EXPECT_FALSE(f.vga.cursor_visible());
-      EXPECT_EQ(f.vga.cursor_col, 33);
-      EXPECT_EQ(f.vga.cursor_row, 24);
+      EXPECT_EQ(f.vga.cursor_col(), 33);
+      EXPECT_EQ(f.vga.cursor_row(), 24);
     }
     EXPECT_GE(seen, 3) << "the half-second waits and the look for a key between the cycles";
   }

@@ -30,8 +30,8 @@ TEST_F(RunSequence, EndsOnTheCreditsWithStatusOneAfterTwoModeResets) {
   ASSERT_EQ(r.exit_status, 1);
   EXPECT_EQ(tm.trace.exit_status, 1);
   EXPECT_TRUE(shows(tm.machine.vga, APP4)) << dump_screen(tm.machine.vga);
-  EXPECT_EQ(tm.machine.vga.cursor_col, 0);
-  EXPECT_EQ(tm.machine.vga.cursor_row, 0);
+  EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
+  EXPECT_EQ(tm.machine.vga.cursor_row(), 0);
   EXPECT_TRUE(tm.machine.vga.cursor_visible());
   EXPECT_EQ(tm.trace.commands, (std::vector<std::string>{"mode co80", "mode co80"}));
   EXPECT_FALSE(tm.host.keys_left());
@@ -56,8 +56,8 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
       // the handle's first cell in the normal shape.
       first_wait_checked = true;
       EXPECT_TRUE(shows(vga, APP2)) << dump_screen(vga);
-      EXPECT_EQ(vga.cursor_col, 4);
-      EXPECT_EQ(vga.cursor_row, 3);
+      EXPECT_EQ(vga.cursor_col(), 4);
+      EXPECT_EQ(vga.cursor_row(), 3);
       EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
     }
     if (t >= 3000 * 1000 && vga.cursor_visible()) {
@@ -68,8 +68,8 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
   tm.run(zelkgen2::main);
   ASSERT_TRUE(first_wait_checked);
   ASSERT_TRUE(form_seen);
-  EXPECT_EQ(at_last_field.cursor_col, 4);
-  EXPECT_EQ(at_last_field.cursor_row, 15);
+  EXPECT_EQ(at_last_field.cursor_col(), 4);
+  EXPECT_EQ(at_last_field.cursor_row(), 15);
   for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
     const Field& f = fields[i];
     std::string len(f.typed);

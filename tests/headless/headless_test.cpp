@@ -78,8 +78,7 @@ TEST(ScreenDump, ShowsGlyphsAttributesAndCursor) {
   VgaText vga;
   vga.at(0, 0) = Cell{0xDB, 0x1E};
   vga.at(1, 0) = Cell{0x01, 0x07};
-  vga.cursor_col = 4;
-  vga.cursor_row = 2;
+  vga.move_cursor(4, 2);
   std::string dump = dump_screen(vga);
   EXPECT_EQ(dump.substr(0, 7), "|\u2588\u263A");
   EXPECT_NE(dump.find("\n1E07070707"), std::string::npos);

@@ -36,8 +36,8 @@ TEST_P(GotoxyInWindow, LandsOnScreenCellOrIsIgnored) {
     dos::window(c.win_left, c.win_top, c.win_right, c.win_bottom);
     dos::gotoxy(c.x, c.y);
   });
-  EXPECT_EQ(tm.machine.vga.cursor_col + 1, c.want_col);
-  EXPECT_EQ(tm.machine.vga.cursor_row + 1, c.want_row);
+  EXPECT_EQ(tm.machine.vga.cursor_col() + 1, c.want_col);
+  EXPECT_EQ(tm.machine.vga.cursor_row() + 1, c.want_row);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GotoxyInWindow,
@@ -73,8 +73,8 @@ TEST(Cprintf, CarriageReturnGoesToTheWindowsFirstColumn) {
   const VgaText& vga = tm.machine.vga;
   EXPECT_EQ(text_at(vga, 14, 4, 2), "ab");
   EXPECT_EQ(cell_at(vga, 5, 4).ch, 'X');
-  EXPECT_EQ(vga.cursor_col + 1, 6);
-  EXPECT_EQ(vga.cursor_row + 1, 4);
+  EXPECT_EQ(vga.cursor_col() + 1, 6);
+  EXPECT_EQ(vga.cursor_row() + 1, 4);
 }
 
 TEST(Cprintf, WritesFormattedTextInTheCurrentAttribute) {
@@ -88,8 +88,8 @@ TEST(Cprintf, WritesFormattedTextInTheCurrentAttribute) {
   const VgaText& vga = tm.machine.vga;
   EXPECT_EQ(text_at(vga, 2, 1, 8), " 9:05:07");
   for (int col = 2; col <= 9; ++col) EXPECT_EQ(cell_at(vga, col, 1).attr, 0x07);
-  EXPECT_EQ(vga.cursor_col, 0);
-  EXPECT_EQ(vga.cursor_row, 0);
+  EXPECT_EQ(vga.cursor_col(), 0);
+  EXPECT_EQ(vga.cursor_row(), 0);
 }
 
 TEST(Cprintf, WrapsAndScrollsInsideTheWindowOnly) {
@@ -105,8 +105,8 @@ TEST(Cprintf, WrapsAndScrollsInsideTheWindowOnly) {
   for (int row = 1; row <= 24; ++row)
     for (int col = 1; col <= 80; ++col) ASSERT_EQ(cell_at(vga, col, row), (Cell{0x20, 0x07})) << col << "," << row;
   for (int col = 11; col <= 80; ++col) EXPECT_EQ(cell_at(vga, col, 25), (Cell{0x20, 0x07}));
-  EXPECT_EQ(vga.cursor_row, 24);
-  EXPECT_LE(vga.cursor_col, 9);
+  EXPECT_EQ(vga.cursor_row(), 24);
+  EXPECT_LE(vga.cursor_col(), 9);
 }
 
 TEST(Clrscr, FillsTheWindowWithTheCurrentAttribute) {
@@ -123,8 +123,8 @@ TEST(Clrscr, FillsTheWindowWithTheCurrentAttribute) {
       bool inside = col >= 3 && col <= 6 && row >= 2 && row <= 4;
       EXPECT_EQ(cell_at(vga, col, row).attr, inside ? 0x1F : 0x07) << col << "," << row;
     }
-  EXPECT_EQ(vga.cursor_col + 1, 3);
-  EXPECT_EQ(vga.cursor_row + 1, 2);
+  EXPECT_EQ(vga.cursor_col() + 1, 3);
+  EXPECT_EQ(vga.cursor_row() + 1, 2);
 }
 
 TEST(Colours, TextcolorClearsBlinkAndKeepsBackground) {
@@ -146,8 +146,7 @@ TEST(Colours, TextcolorClearsBlinkAndKeepsBackground) {
 
 TEST(StartUp, AttributeIsTheCellUnderTheCursorWithoutBlink) {
   TestMachine tm;
-  tm.machine.vga.cursor_col = 4;
-  tm.machine.vga.cursor_row = 2;
+  tm.machine.vga.move_cursor(4, 2);
   tm.machine.vga.at(4, 2).attr = 0x9E;
   std::uint8_t seen = 0;
   run_body(tm, [&] { seen = current_process().conio.attribute; });
@@ -174,8 +173,8 @@ TEST(Puttext, CopiesTheImageAndKeepsCursorAndAttribute) {
   EXPECT_EQ(off_screen, 0);
   for (int i = 0; i < 2000; ++i)
     ASSERT_EQ(tm.machine.vga.cells[static_cast<std::size_t>(i)], (Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}));
-  EXPECT_EQ(tm.machine.vga.cursor_col + 1, 7);
-  EXPECT_EQ(tm.machine.vga.cursor_row + 1, 8);
+  EXPECT_EQ(tm.machine.vga.cursor_col() + 1, 7);
+  EXPECT_EQ(tm.machine.vga.cursor_row() + 1, 8);
 }
 
 TEST(Keys, ExtendedKeyGivesZeroThenScanCodeAndKbhitSeesThePendingByte) {

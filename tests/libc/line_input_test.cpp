@@ -148,8 +148,8 @@ TEST(Gets, TabIsStoredAndEchoedToTheNextTabStop) {
   // Two Tabs (to 0-based 8 and 16) and x; Backspace over x, y and one Tab.
   EXPECT_STREQ(second, "\tz");
   EXPECT_EQ(text_at(tm.machine.vga, 5, 6, 14), "    z         ");
-  EXPECT_EQ(tm.machine.vga.cursor_col, 8) << "the cursor waits at the tab stop";
-  EXPECT_EQ(tm.machine.vga.cursor_row, 7);
+  EXPECT_EQ(tm.machine.vga.cursor_col(), 8) << "the cursor waits at the tab stop";
+  EXPECT_EQ(tm.machine.vga.cursor_row(), 7);
 }
 
 // Other control codes typed with Ctrl are stored and echoed as ^ and their

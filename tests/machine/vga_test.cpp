@@ -62,6 +62,32 @@ TEST(Vga, AWriteToDacSevenChangesOnlyColourSeven) {
   }
 }
 
+// Every mover of the cursor (conio, the console driver, int 10h) goes
+// through these two, which keep it on the screen.
+TEST(Vga, TheCursorStaysOnTheScreenWhereverItIsSent) {
+  struct Move {
+    int from_col, from_row;
+    bool by;  // relative
+    int col, row;
+    int want_col, want_row;
+  };
+  const Move moves[] = {
+      {0, 0, false, 79, 24, 79, 24}, {0, 0, false, 80, 25, 79, 24},  {40, 12, false, -1, -7, 0, 0},
+      {5, 5, false, 1000, 3, 79, 3}, {5, 5, true, -10, 0, 0, 5},     {79, 24, true, 1, 1, 79, 24},
+      {10, 10, true, 3, -4, 13, 6},  {0, 24, true, 0, 99999, 0, 24}, {79, 0, true, -99999, -1, 0, 0},
+  };
+  for (const Move& m : moves) {
+    VgaText vga;
+    vga.move_cursor(m.from_col, m.from_row);
+    if (m.by)
+      vga.move_cursor_by(m.col, m.row);
+    else
+      vga.move_cursor(m.col, m.row);
+    EXPECT_EQ(vga.cursor_col(), m.want_col) << m.col << "," << m.row << (m.by ? " by" : "");
+    EXPECT_EQ(vga.cursor_row(), m.want_row) << m.col << "," << m.row << (m.by ? " by" : "");
+  }
+}
+
 TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
   VgaText vga;
   vga.dac[7] = Rgb6{0, 0, 1};
@@ -69,8 +95,7 @@ TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
   vga.dac[200] = Rgb6{9, 9, 9};
   vga.palette[3] = 40;
   vga.cursor_shape = kCursorHidden;
-  vga.cursor_col = 30;
-  vga.cursor_row = 12;
+  vga.move_cursor(30, 12);
   vga.at(5, 5) = Cell{'A', 0x4E};
   vga.set_mode3(true);
   EXPECT_EQ(vga.shown(7), (Rgb6{42, 42, 42}));
@@ -86,8 +111,8 @@ TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
                                        {33, {0x15, 0x00, 0x2A}}};
   for (auto [index, rgb] : cube) EXPECT_EQ(vga.dac[static_cast<std::size_t>(index)], rgb) << "DAC " << index;
   EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
-  EXPECT_EQ(vga.cursor_col, 0);
-  EXPECT_EQ(vga.cursor_row, 0);
+  EXPECT_EQ(vga.cursor_col(), 0);
+  EXPECT_EQ(vga.cursor_row(), 0);
   for (const Cell& c : vga.cells) ASSERT_EQ(c, (Cell{0x20, 0x07}));
 }
 

@@ -203,8 +203,7 @@ TEST(Picture, CursorCoversItsScanLinesInTheCellsForegroundAndBlinks) {
   for (const Case& c : cases) {
     VgaText vga;
     vga.cursor_shape = c.shape;
-    vga.cursor_col = 12;
-    vga.cursor_row = 20;
+    vga.move_cursor(12, 20);
     vga.at(12, 20) = Cell{' ', 0x1C};  // light red on blue: the cursor is light red
     Pixels p(vga, c.frame);
     for (int y = 0; y < kCellHeight; ++y)

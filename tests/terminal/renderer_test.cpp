@@ -162,7 +162,7 @@ TEST(Renderer, BlinkingCellsShowTheirCharacterInOnePhaseOnly) {
 TEST(Renderer, TheCursorIsShownHiddenAndShapedAtTheVgaCursor) {
   Shown s;  // hidden
   s.vga.cursor_shape = kCursorUnderline;
-  s.vga.cursor_col = 33, s.vga.cursor_row = 24;
+  s.vga.move_cursor(33, 24);
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[3 q\x1b[33C\x1b[?25h");
   s.vga.cursor_shape = kCursorBlock;
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[1 q");

@@ -30,8 +30,8 @@ TEST(StartUp, TitleWithThePromptOnTheBackgroundTheConsoleStartedWith) {
   EXPECT_TRUE(differences(vga, TITLE, 1, 24, false).empty()) << dump_screen(vga);
   EXPECT_EQ(text_at(vga, 1, 25, 29), std::string(29, ' '));
   EXPECT_EQ(vga.cursor_shape, kCursorHidden);
-  EXPECT_EQ(vga.cursor_col + 1, 53);
-  EXPECT_EQ(vga.cursor_row + 1, 25);
+  EXPECT_EQ(vga.cursor_col() + 1, 53);
+  EXPECT_EQ(vga.cursor_row() + 1, 25);
 }
 
 TEST(StartUp, AKeyShowsTheMenuWithTheWhiteMarkerOnTheFirstSlot) {
@@ -127,8 +127,8 @@ TEST_P(Leaving, EscKeepsTheExitScreenQuitResetsTheMode) {
   if (GetParam().status == 1) {
     EXPECT_TRUE(tm.trace.commands.empty());
     EXPECT_TRUE(differences(vga, EXIT, 1, 25, false).empty()) << dump_screen(vga);
-    EXPECT_EQ(vga.cursor_col + 1, 14);
-    EXPECT_EQ(vga.cursor_row + 1, 10);
+    EXPECT_EQ(vga.cursor_col() + 1, 14);
+    EXPECT_EQ(vga.cursor_row() + 1, 10);
   } else {
     EXPECT_EQ(tm.trace.commands, std::vector<std::string>{"MODE CO80"});
     // The mode reset cleared the exit screen.

@@ -69,7 +69,7 @@ struct AnsiConsole::Actions {
   // Characters at the cursor, wrapping and scrolling as a teletype does.
   void text(const std::uint8_t* p, std::size_t n) {
     VgaText& vga = m.vga;
-    int col = vga.cursor_col, row = vga.cursor_row;
+    int col = vga.cursor_col(), row = vga.cursor_row();
     const std::uint8_t attr = con.attribute_;
     const std::uint8_t* const end = p + n;
     while (p != end) {
@@ -90,8 +90,7 @@ struct AnsiConsole::Actions {
           scroll_screen(vga, attr);
       }
     }
-    vga.cursor_col = col;
-    vga.cursor_row = row;
+    vga.move_cursor(col, row);
   }
 
   void control(std::uint8_t b) {
@@ -101,19 +100,19 @@ struct AnsiConsole::Actions {
         m.bell();
         break;
       case 0x08:  // BS: one column left, never onto the row above, nothing erased
-        if (vga.cursor_col > 0) --vga.cursor_col;
+        vga.move_cursor_by(-1, 0);
         break;
       case 0x09:  // TAB
         tab();
         break;
       case 0x0A:  // LF: down a row, column kept
-        if (vga.cursor_row < kRows - 1)
-          ++vga.cursor_row;
+        if (vga.cursor_row() < kRows - 1)
+          vga.move_cursor_by(0, 1);
         else
           scroll_screen(vga, con.attribute_);
         break;
       case 0x0D:  // CR
-        vga.cursor_col = 0;
+        vga.move_cursor(0, vga.cursor_row());
         break;
       default:
         break;
@@ -122,7 +121,7 @@ struct AnsiConsole::Actions {
 
   void tab() {
     static constexpr std::uint8_t kSpace = ' ';
-    int spaces = 8 - m.vga.cursor_col % 8;
+    int spaces = 8 - m.vga.cursor_col() % 8;
     for (int i = 0; i < spaces; ++i) text(&kSpace, 1);
   }
 
@@ -145,40 +144,37 @@ struct AnsiConsole::Actions {
     const int n = k.first[0] == 0 ? 1 : k.first[0];
     switch (final_byte) {
       case 'A':  // CUU: cursor up, stops at row 1
-        vga.cursor_row = std::max(0, vga.cursor_row - n);
+        vga.move_cursor_by(0, -n);
         break;
       case 'B':  // CUD: cursor down, stops at the last row
-        vga.cursor_row = std::min(kRows - 1, vga.cursor_row + n);
+        vga.move_cursor_by(0, n);
         break;
       case 'C':  // CUF: cursor forward, stops at column 80
-        vga.cursor_col = std::min(kColumns - 1, vga.cursor_col + n);
+        vga.move_cursor_by(n, 0);
         break;
       case 'D':  // CUB: cursor back, stops at column 1
-        vga.cursor_col = std::max(0, vga.cursor_col - n);
+        vga.move_cursor_by(-n, 0);
         break;
       case 'H':  // CUP: cursor position, row;column from 1, missing or 0 is 1
       case 'f':  // HVP: the same
-        vga.cursor_row = std::clamp<int>(k.first[0], 1, kRows) - 1;
-        vga.cursor_col = std::clamp<int>(k.first[1], 1, kColumns) - 1;
+        vga.move_cursor(k.first[1] - 1, k.first[0] - 1);
         break;
       case 'J':  // ED: erase display; whatever the parameter, all of it, and home
         vga.fill(0, 0, kColumns - 1, kRows - 1, con.attribute_);
-        vga.cursor_col = 0;
-        vga.cursor_row = 0;
+        vga.move_cursor(0, 0);
         break;
       case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
-        vga.fill(vga.cursor_col, vga.cursor_row, kColumns - 1, vga.cursor_row, con.attribute_);
+        vga.fill(vga.cursor_col(), vga.cursor_row(), kColumns - 1, vga.cursor_row(), con.attribute_);
         break;
       case 'm':  // SGR: select graphic rendition, every parameter in order
         con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
         break;
       case 's':  // SCP: save cursor position, one slot
-        con.saved_col_ = vga.cursor_col;
-        con.saved_row_ = vga.cursor_row;
+        con.saved_col_ = vga.cursor_col();
+        con.saved_row_ = vga.cursor_row();
         break;
       case 'u':  // RCP: restore cursor position
-        vga.cursor_col = con.saved_col_;
-        vga.cursor_row = con.saved_row_;
+        vga.move_cursor(con.saved_col_, con.saved_row_);
         break;
       case 'h':  // SM: set mode
         set_mode(k.first[0], true);

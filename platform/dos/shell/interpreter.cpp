@@ -68,7 +68,7 @@ int run_command(Process& p, std::string_view line) {
 
 void show_message(Process& p, std::string_view text) {
   Machine& m = p.machine;
-  if (m.vga.cursor_col != 0) p.console.write(m, "\r\n");
+  if (m.vga.cursor_col() != 0) p.console.write(m, "\r\n");
   p.console.write(m, text);
   p.console.write(m, "\r\n");
 }

@@ -53,8 +53,8 @@ TEST_P(Sequences, LeaveTheirCellsAndCursor) {
     EXPECT_EQ(cell_at(vga, w.col, w.row), (Cell{w.ch, w.attr})) << "cell (" << w.col << ", " << w.row << ")\n"
                                                                 << dump_screen(vga);
   }
-  EXPECT_EQ(vga.cursor_col + 1, c.cursor_col) << dump_screen(vga);
-  EXPECT_EQ(vga.cursor_row + 1, c.cursor_row) << dump_screen(vga);
+  EXPECT_EQ(vga.cursor_col() + 1, c.cursor_col) << dump_screen(vga);
+  EXPECT_EQ(vga.cursor_row() + 1, c.cursor_row) << dump_screen(vga);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -190,7 +190,7 @@ TEST(Driver, BellRingsTheHostAndLeavesTheScreen) {
   TestMachine tm;
   tm.process().console.write(tm.machine, "a\a\a");
   EXPECT_EQ(tm.trace.bells, 2);
-  EXPECT_EQ(tm.machine.vga.cursor_col, 1);
+  EXPECT_EQ(tm.machine.vga.cursor_col(), 1);
   EXPECT_EQ(cell_at(tm.machine.vga, 2, 1), (Cell{' ', 0x07}));
 }
 
@@ -207,7 +207,7 @@ TEST(Driver, ModeThreeThroughTheVideoBiosKeepsTheAttribute) {
   tm.process().console.write(m, ESC "[31mhello" ESC "[=3h");
   EXPECT_EQ(m.vga.dac[7], (Rgb6{42, 42, 42}));
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{' ', 0x07}));
-  EXPECT_EQ(m.vga.cursor_col, 0);
+  EXPECT_EQ(m.vga.cursor_col(), 0);
   ASSERT_FALSE(tm.trace.bios_calls.empty());
   EXPECT_EQ(tm.trace.bios_calls.back().ax, 0x0003);
   tm.process().console.write(m, "a");
@@ -227,8 +227,8 @@ TEST(Driver, OtherStandardModesSetModeThree) {
       tm.process().console.write(m, ESC "[=" + std::to_string(mode) + letter);
       std::string where = std::to_string(mode) + letter;
       EXPECT_EQ(text_at(m.vga, 1, 1, 5), "     ") << where;
-      EXPECT_EQ(m.vga.cursor_col, 0) << where;
-      EXPECT_EQ(m.vga.cursor_row, 0) << where;
+      EXPECT_EQ(m.vga.cursor_col(), 0) << where;
+      EXPECT_EQ(m.vga.cursor_row(), 0) << where;
       EXPECT_EQ(m.vga.dac[1], (Rgb6{0, 0, 42})) << where;
       EXPECT_EQ(m.vga.mode, 0x03) << where;
       ASSERT_EQ(tm.trace.bios_calls.size(), 1u) << where;
@@ -239,7 +239,7 @@ TEST(Driver, OtherStandardModesSetModeThree) {
   Machine& m = tm.machine;
   tm.process().console.write(m, "hello" ESC "[=54h" ESC "[=8h" ESC "[=20l");
   EXPECT_EQ(text_at(m.vga, 1, 1, 5), "hello");
-  EXPECT_EQ(m.vga.cursor_col, 5);
+  EXPECT_EQ(m.vga.cursor_col(), 5);
   EXPECT_TRUE(tm.trace.bios_calls.empty());
 }
 
@@ -267,13 +267,13 @@ TEST(Driver, HugeParametersAreConsumed) {
   Machine& m = tm.machine;
   std::string digits = ESC "[" + repeat('9', 100000) + "C";  // the value wraps, the cursor stays on the screen
   tm.process().console.write(m, digits);
-  EXPECT_LT(m.vga.cursor_col, kColumns);
+  EXPECT_LT(m.vga.cursor_col(), kColumns);
   std::string many = ESC "[";
   for (int i = 0; i < 10000; ++i) many += i % 2 == 0 ? "1;" : "44;";
   many += "32mX";
   tm.process().console.write(m, ESC "[H" + many);
   EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'X', 0x1A}));
-  EXPECT_EQ(m.vga.cursor_col, 1);
+  EXPECT_EQ(m.vga.cursor_col(), 1);
 }
 
 }  // namespace

@@ -41,8 +41,8 @@ TEST_P(ModeCo80, AnyLetterCaseAndBlanksSetModeThree) {
   if (GetParam().sets_mode) {
     EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
     EXPECT_EQ(vga.at(10, 10), (Cell{0x20, 0x07}));
-    EXPECT_EQ(vga.cursor_col, 0);
-    EXPECT_EQ(vga.cursor_row, 0);
+    EXPECT_EQ(vga.cursor_col(), 0);
+    EXPECT_EQ(vga.cursor_row(), 0);
     // Through the video BIOS: a set-mode call with AL 03h.
     bool saw_set_mode = false;
     for (const Regs& r : tm.trace.bios_calls) saw_set_mode |= r.ax == 0x0003;
@@ -64,8 +64,8 @@ TEST(System, UnknownCommandGetsTheInterpretersMessageAndReturnsZero) {
   run_body(tm, [&] { result = dos::system("format c:"); });
   EXPECT_EQ(result, 0);
   EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 24), "Bad command or file name");
-  EXPECT_EQ(tm.machine.vga.cursor_row, 1);
-  EXPECT_EQ(tm.machine.vga.cursor_col, 0);
+  EXPECT_EQ(tm.machine.vga.cursor_row(), 1);
+  EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
 }
 
 TEST(System, NeverStartsAProgramWhateverTheLineOrEnvironment) {

@@ -52,8 +52,8 @@ TEST_F(TypeCommand, StopsAtTheFirstCtrlZSoSauceNeverShows) {
   EXPECT_EQ(text_at(vga, 1, 1, 5), "ABCD ") << dump_screen(vga);
   EXPECT_EQ(cell_at(vga, 4, 1), (Cell{'D', 0x0C}));
   for (int row = 2; row <= kRows; ++row) EXPECT_EQ(text_at(vga, 1, row, 80), std::string(80, ' '));
-  EXPECT_EQ(vga.cursor_col, 4);
-  EXPECT_EQ(vga.cursor_row, 0);
+  EXPECT_EQ(vga.cursor_col(), 4);
+  EXPECT_EQ(vga.cursor_row(), 0);
 }
 
 struct CaseLookup {
@@ -121,8 +121,8 @@ TEST_P(TypeMessages, ShowTheMessageAndReturnZero) {
     run_lines(tm, {c.line}, &results);
     ASSERT_EQ(results, std::vector<int>{0});
     EXPECT_EQ(text_at(tm.machine.vga, 1, 1, len + 1), msg + " ") << dump_screen(tm.machine.vga);
-    EXPECT_EQ(tm.machine.vga.cursor_col, 0);
-    EXPECT_EQ(tm.machine.vga.cursor_row, 1);
+    EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
+    EXPECT_EQ(tm.machine.vga.cursor_row(), 1);
   }
   {
     // With the cursor in the middle of a row, the message starts the next.
@@ -134,8 +134,8 @@ TEST_P(TypeMessages, ShowTheMessageAndReturnZero) {
     });
     EXPECT_EQ(text_at(tm.machine.vga, 1, 6, len), msg) << dump_screen(tm.machine.vga);
     EXPECT_EQ(text_at(tm.machine.vga, 10, 5, 10), std::string(10, ' '));
-    EXPECT_EQ(tm.machine.vga.cursor_col, 0);
-    EXPECT_EQ(tm.machine.vga.cursor_row, 6);
+    EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
+    EXPECT_EQ(tm.machine.vga.cursor_row(), 6);
   }
 }
 
@@ -168,7 +168,7 @@ TEST_F(TypeCommand, UnreadableFileIsAccessDenied) {
     std::vector<int> results;
     run_lines(tm, {"TYPE SECRET.ANS"}, &results);
     bool ok = results == std::vector<int>{0} && text_at(tm.machine.vga, 1, 1, 14) == "Access denied " &&
-              tm.machine.vga.cursor_row == 1;
+              tm.machine.vga.cursor_row() == 1;
     _exit(ok ? 0 : 1);
   }
   int status = 0;
@@ -233,8 +233,8 @@ TEST_F(TypeCommand, CtrlCStopsTheTypeBetweenBlocks) {
   const VgaText& vga = tm.machine.vga;
   EXPECT_EQ(results, std::vector<int>{0});
   EXPECT_EQ(text_at(vga, 44, 24, 8), "MARK!^C ") << dump_screen(vga);
-  EXPECT_EQ(vga.cursor_col, 0);
-  EXPECT_EQ(vga.cursor_row, 24);
+  EXPECT_EQ(vga.cursor_col(), 0);
+  EXPECT_EQ(vga.cursor_row(), 24);
   EXPECT_EQ(dump_screen(vga).find('y'), std::string::npos) << "nothing after the break is shown";
   EXPECT_EQ(after, 'k') << "the program goes on after the TYPE";
 }
@@ -283,7 +283,7 @@ TEST_F(TypeCommand, FiftyMegabyteFileIsStreamedToTheEnd) {
   EXPECT_EQ(cell_at(vga, 4, 5), (Cell{0x00, 0x07}));
   EXPECT_EQ(cell_at(vga, 80, 5), (Cell{0x00, 0x07}));
   EXPECT_EQ(cell_at(vga, 1, 6), (Cell{' ', 0x07}));
-  EXPECT_EQ(vga.cursor_col, 3);
+  EXPECT_EQ(vga.cursor_col(), 3);
   EXPECT_TRUE(tm.process().console.wraps());
 }
 
