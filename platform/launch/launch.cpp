@@ -1,5 +1,6 @@
 #include "platform/launch/launch.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,6 +45,10 @@ std::optional<int> run_on_display(Program program, const char* name, const Optio
 }  // namespace
 
 int launch(const BinaryInfo& binary, Program program, int argc, const char* const* argv, AfterRun after_run) {
+  // A write past a file-size limit (ulimit -f) would end the process on the
+  // spot, before the answers it could not write are told: ignored, it is a
+  // failed write (EFBIG) like any other, of ZELK.APP, a snap or a message.
+  signal(SIGXFSZ, SIG_IGN);
   CommandLine line = parse_command_line(binary, argc, argv);
   switch (line.action) {
     case CommandLine::Action::error:

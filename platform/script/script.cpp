@@ -54,20 +54,26 @@ std::optional<std::uint64_t> seconds(std::string_view text, std::uint64_t limit)
   return us;
 }
 
-// Why `full_path` could not be written, or nothing when it could.
+// Why `full_path` could not be written, or nothing when it could. A snap
+// takes the place of a regular file or a new name in a folder that is there,
+// as a file put in place whole does (replace_file.h): anything else (a FIFO,
+// a device, a link to nothing) is refused before the run, where writing to
+// it could block for ever or fail after the earlier snaps were written.
 std::optional<std::string> unwritable(const std::string& full_path) {
-  struct stat st;
-  if (stat(full_path.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return std::string("it is a folder");
-    if (access(full_path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
-    return std::nullopt;
-  }
-  if (errno != ENOENT) return std::string(std::strerror(errno));
   std::size_t slash = full_path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full_path.substr(0, slash);
+  struct stat st;
   if (stat(folder.c_str(), &st) != 0) return "no folder " + folder;
   if (!S_ISDIR(st.st_mode)) return folder + " is not a folder";
   if (access(folder.c_str(), W_OK | X_OK) != 0) return std::string(std::strerror(errno));
+  if (lstat(full_path.c_str(), &st) != 0) {
+    if (errno == ENOENT) return std::nullopt;
+    return std::string(std::strerror(errno));
+  }
+  if (S_ISLNK(st.st_mode) && stat(full_path.c_str(), &st) != 0) return "it is a symbolic link to nothing";
+  if (S_ISDIR(st.st_mode)) return std::string("it is a folder");
+  if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
+  if (access(full_path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
   return std::nullopt;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/dos/files/replace_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/picture/gif_animation.h"
@@ -118,15 +119,12 @@ class Screens {
     r.gif.add(now, t_us);
   }
 
+  // A file the run writes replaces the old one only once complete: a full
+  // disk or a file-size limit leaves the old one as it was.
   void write(const Step& step, const void* data, std::size_t size) {
-    std::FILE* file = std::fopen(step.full_path.c_str(), "wb");
-    bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size;
-    int error = errno;
-    if (file != nullptr && std::fclose(file) != 0 && ok) {
-      ok = false;
-      error = errno;
-    }
-    if (!ok) fail(step, std::strerror(error));
+    ReplacingFile file(step.full_path);
+    file.write(data, size);
+    if (int error = file.commit(); error != 0) fail(step, std::strerror(error));
   }
 
   void fail(const Step& step, const std::string& why) {

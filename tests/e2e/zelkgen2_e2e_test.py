@@ -5,7 +5,6 @@ person would run it, from the logo to the credits.
 """
 
 import os
-import signal
 import sys
 import time
 import unittest
@@ -102,12 +101,13 @@ class GeneratorEndToEnd(TmuxTestCase):
             self.assertEqual(f.read(), "mine")
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
-    def test_a_file_size_limit_ends_the_run_by_sigxfsz_with_the_answers_told(self):
-        # The limit stops the write of ZELK.APP; the message goes to the
-        # terminal, which no file size limit applies to.
+    def test_a_file_size_limit_is_a_failed_write_with_the_answers_told(self):
+        # The limit stops the write of ZELK.APP, as any failure would: the run
+        # ends as always, and the message goes to the terminal, which no file
+        # size limit applies to.
         self.t.start(f"sh -c 'ulimit -f 0; exec {PROGRAM}'", cwd=self.tmp.name)
         self.fill_in_the_form()
-        self.assertEqual(self.t.wait_exit(), 128 + signal.SIGXFSZ)
+        self.assertEqual(self.t.wait_exit(), 1)
         lines = [line.rstrip() for line in self.t.text(history=True).splitlines()]
         self.assertIn("ZELK.APP could not be written: File too large. What it was to hold:", lines)
         for prefix, answer in zip(PREFIXES, ANSWERS):

@@ -4,9 +4,15 @@
 #include "platform/script/script_run.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -177,15 +183,71 @@ TEST_F(ScriptRun, RecordingPastTheProgramsEndKeepsItsLastScreenForTheTimeAsked) 
   EXPECT_EQ(bytes_of(dir() / "q.txt"), screen_text(tm.machine.vga));
 }
 
-TEST_F(ScriptRun, AFileThatCannotBeWrittenDuringTheRunIsToldWithStatusTwo) {
-  // A name that looks writable when the script is read, whose writes fail.
-  fs::create_symlink("/dev/full", dir() / "full.txt");
-  testing::internal::CaptureStderr();
-  int status = run_script("wait 1\nsnap full.txt\nsnap fine.txt\n", zelkgen2::main);
-  std::string err = testing::internal::GetCapturedStderr();
+// The script run in a child process under a file-size limit of `limit`
+// bytes, SIGXFSZ ignored as the binaries ignore it: its exit status and what
+// it said on standard error.
+std::pair<int, std::string> run_under_file_size_limit(rlim_t limit, const std::function<int()>& run) {
+  int err[2];
+  if (pipe(err) != 0) return {-1, "no pipe"};
+  pid_t child = fork();
+  if (child == 0) {
+    close(err[0]);
+    dup2(err[1], STDERR_FILENO);
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit r{limit, limit};
+    setrlimit(RLIMIT_FSIZE, &r);
+    _exit(run());
+  }
+  close(err[1]);
+  std::string said;
+  char buf[4096];
+  for (ssize_t n; (n = read(err[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<std::size_t>(n));
+  close(err[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), said};
+}
+
+TEST_F(ScriptRun, AFileThatCannotBeWrittenWholeLeavesTheOldOneAndIsToldOnItsLineWithStatusTwo) {
+  write_file("menu.png", "old picture");
+  write_file("pulse.gif", "old recording");
+  write_file("test.zs", "wait 1\nsnap menu.png\nsnap menu.txt\nrecord pulse.gif 0.5\n");
+  auto [status, err] = run_under_file_size_limit(
+      100, [&] { return script::run_file("test.zs", dir().string(), zelkgen2::main, "zelkgen2"); });
   EXPECT_EQ(status, 2);
-  EXPECT_EQ(err, "zelkview: script line 2: cannot write full.txt: No space left on device\n");
-  EXPECT_TRUE(fs::exists(dir() / "fine.txt")) << "the other snaps are still written";
+  EXPECT_EQ(err,
+            "zelkgen2: script line 2: cannot write menu.png: File too large\n"
+            "zelkgen2: script line 3: cannot write menu.txt: File too large\n"
+            "zelkgen2: script line 4: cannot write pulse.gif: File too large\n");
+  EXPECT_EQ(bytes_of(dir() / "menu.png"), "old picture");
+  EXPECT_EQ(bytes_of(dir() / "pulse.gif"), "old recording");
+  EXPECT_EQ(files(), (std::set<std::string>{"test.zs", "menu.png", "pulse.gif"})) << "no temporary name left";
+}
+
+TEST_F(ScriptRun, ANameThatIsNeitherARegularFileNorNewIsRefusedBeforeTheRun) {
+  ASSERT_EQ(mkfifo((dir() / "fifo.png").c_str(), 0600), 0);
+  fs::create_symlink("/no/such/folder/x.png", dir() / "dangling.png");
+  fs::create_symlink("/dev/full", dir() / "full.txt");
+  const std::set<std::string> before = files();
+  struct Case {
+    const char* name;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"fifo.png", "it is not a regular file"},
+      {"dangling.png", "it is a symbolic link to nothing"},
+      {"full.txt", "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    int status = run_script(std::string("wait 1\nsnap first.txt\nsnap ") + c.name + "\n", zelkgen2::main);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2) << c.name;
+    EXPECT_EQ(err, std::string("zelkview: script line 3: cannot write ") + c.name + ": " + c.says + "\n");
+    std::set<std::string> now = files();
+    now.erase("test.zs");
+    EXPECT_EQ(now, before) << "not even the earlier snap: " << c.name;
+  }
 }
 
 TEST_F(ScriptRun, PathsAreTakenFromTheFolderTheCommandStartedIn) {

@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace platform {
 
@@ -74,12 +76,6 @@ void sweep_stale_temporaries(const std::string& path) {
   closedir(d);
 }
 
-// What the replacement takes over from the file it replaces.
-struct Protection {
-  mode_t mode = 0;
-  std::optional<std::pair<uid_t, gid_t>> owner;  // set when there was a file
-};
-
 mode_t current_umask() {
   mode_t mask = umask(0);
   umask(mask);
@@ -88,18 +84,23 @@ mode_t current_umask() {
 
 // The file at `path` (a symbolic link followed) is replaced only if this
 // process may write it, as DOS's fopen refused a read-only file; root, whom
-// the kernel lets write anything, goes by the mode bits. No file there: the
-// new one gets read and write permission for all, less the umask.
-int may_replace(const std::string& path, Protection& p) {
+// the kernel lets write anything, goes by the mode bits. No regular file
+// there (nothing, or a link to a device): the new one is made as any new
+// file, read and write permission for all less the umask, so that a device's
+// mode (0666 for /dev/null) is never passed on.
+int may_replace(const std::string& path, mode_t& mode, std::optional<std::pair<uid_t, gid_t>>& owner) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) {
     if (errno != ENOENT) return errno;
-    p.mode = 0666 & ~current_umask();
-    return 0;
+    st.st_mode = 0;
   }
   if (S_ISDIR(st.st_mode)) return EISDIR;
-  p.mode = st.st_mode & 07777;
-  p.owner = std::pair{st.st_uid, st.st_gid};
+  if (!S_ISREG(st.st_mode)) {
+    mode = 0666 & ~current_umask();
+    return 0;
+  }
+  mode = st.st_mode & 07777;
+  owner = std::pair{st.st_uid, st.st_gid};
   if (geteuid() == 0) return (st.st_mode & 0222) != 0 ? 0 : EACCES;
   return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
@@ -117,28 +118,30 @@ bool write_all(int fd, std::string_view bytes) {
   return true;
 }
 
-// Writes the content and gives the file the old one's owner, group and mode.
-// The content reaches the disk before the name does, so that a crash cannot
-// leave an empty file under the old name.
-int fill(int fd, std::string_view bytes, const Protection& p) {
-  if (!write_all(fd, bytes)) return errno;
-  if (p.owner && (p.owner->first != geteuid() || p.owner->second != getegid())) {
-    // Only root may give a file away; a member of the group may still keep
-    // the group. Failing both, the file is this user's, with the old mode.
-    if (fchown(fd, p.owner->first, p.owner->second) != 0) {
-      int ignored = fchown(fd, static_cast<uid_t>(-1), p.owner->second);
-      (void)ignored;
-    }
+// Gives the file the old one's owner and group: only root may give a file
+// away; a member of the group may still keep the group. Failing both, the
+// file is this user's.
+void take_owner(int fd, const std::optional<std::pair<uid_t, gid_t>>& owner) {
+  if (!owner || (owner->first == geteuid() && owner->second == getegid())) return;
+  if (fchown(fd, owner->first, owner->second) != 0) {
+    int ignored = fchown(fd, static_cast<uid_t>(-1), owner->second);
+    (void)ignored;
   }
-  if (fchmod(fd, p.mode) != 0) return errno;
-  return fsync(fd) == 0 ? 0 : errno;
+}
+
+std::string folder_of(const std::string& path) {
+  std::string dir = directory_of(path);
+  return dir.empty() ? "." : dir;
 }
 
 // A file with no name in the directory of `path`: killed at any moment
-// before it is named, the process leaves nothing of it behind.
+// before it is named, the process leaves nothing of it behind. Only where it
+// can be named later, through /proc or (for root) by its descriptor.
 int open_unnamed_beside(const std::string& path) {
-  std::string dir = directory_of(path);
-  return open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  int fd = open(folder_of(path).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 || geteuid() == 0 || access(("/proc/self/fd/" + std::to_string(fd)).c_str(), F_OK) == 0) return fd;
+  close(fd);
+  return -1;
 }
 
 // Gives the unnamed file `fd` a temporary name of ours beside `path`.
@@ -159,46 +162,85 @@ int name_beside(int fd, const std::string& path, std::string& temporary) {
 }
 
 // Where the file system has no unnamed files: a named one from the start,
-// readable by this user only until it is complete.
+// readable by this user only until it is complete. A folder that is there
+// but takes no new name (/proc) answers ENOENT, which would name the wrong
+// fault: it cannot hold the file.
 int create_beside(const std::string& path, std::string& temporary) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string name = temporary_beside(path);
     int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) temporary = name;
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd >= 0 || errno != EEXIST) {
+      struct stat st {};
+      if (fd < 0 && errno == ENOENT && stat(folder_of(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        errno = EOPNOTSUPP;
+      return fd;
+    }
   }
   errno = EEXIST;
   return -1;
 }
 
-// The new file, complete, under a temporary name of ours beside `path`.
-int prepare(const std::string& path, std::string_view bytes, const Protection& protection, std::string& temporary) {
-  if (int fd = open_unnamed_beside(path); fd >= 0) {
-    int error = fill(fd, bytes, protection);
-    bool named = error == 0 && name_beside(fd, path, temporary) == 0;
-    if (close(fd) != 0 && error == 0) error = errno;
-    if (error != 0 || named) return error;
-    // It could not be given a name (no /proc, say): written again below.
-  }
-  int fd = create_beside(path, temporary);
-  if (fd < 0) return errno;
-  int error = fill(fd, bytes, protection);
-  if (close(fd) != 0 && error == 0) error = errno;
-  return error;
-}
+// Bytes gathered before they go to the file in one write.
+constexpr std::size_t kWriteChunk = 64 * 1024;
 
 }  // namespace
 
+ReplacingFile::ReplacingFile(std::string path) : path_(std::move(path)) {
+  sweep_stale_temporaries(path_);
+  if ((error_ = may_replace(path_, mode_, owner_)) != 0) return;
+  fd_ = open_unnamed_beside(path_);
+  if (fd_ < 0) fd_ = create_beside(path_, temporary_);
+  if (fd_ < 0) error_ = errno;
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (!done_) abandon();
+}
+
+bool ReplacingFile::write(std::string_view bytes) {
+  if (error_ != 0 || done_) return false;
+  pending_ += bytes;
+  return pending_.size() < kWriteChunk || flush();
+}
+
+bool ReplacingFile::flush() {
+  if (error_ == 0 && !write_all(fd_, pending_)) error_ = errno;
+  pending_.clear();
+  return error_ == 0;
+}
+
+void ReplacingFile::abandon() {
+  done_ = true;
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+int ReplacingFile::commit(void (*before_rename)()) {
+  if (done_) return error_ != 0 ? error_ : EBADF;
+  // The content reaches the disk before the name does, so that a crash cannot
+  // leave an empty file under the old name.
+  if (flush()) {
+    take_owner(fd_, owner_);
+    if (fchmod(fd_, mode_) != 0 || fsync(fd_) != 0) error_ = errno;
+  }
+  if (error_ == 0 && temporary_.empty()) error_ = name_beside(fd_, path_, temporary_);
+  int fd = fd_;
+  fd_ = -1;
+  if (close(fd) != 0 && error_ == 0) error_ = errno;
+  if (error_ == 0 && before_rename != nullptr) before_rename();
+  if (error_ == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;
+  if (error_ == 0) temporary_.clear();
+  abandon();
+  return error_;
+}
+
 int replace_file(const std::string& path, std::string_view bytes, void (*before_rename)()) {
-  sweep_stale_temporaries(path);
-  Protection protection;
-  if (int refused = may_replace(path, protection); refused != 0) return refused;
-  std::string temporary;
-  int error = prepare(path, bytes, protection, temporary);
-  if (error == 0 && before_rename != nullptr) before_rename();
-  if (error == 0 && std::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0 && !temporary.empty()) unlink(temporary.c_str());
-  return error;
+  ReplacingFile file(path);
+  file.write(bytes);
+  return file.commit(before_rename);
 }
 
 }  // namespace platform
