@@ -130,11 +130,18 @@ class TerminalEndToEnd(TmuxTestCase):
         self.t.start(f"{DEMO} keys {out}")
         self.t.wait_for_text("ready")
         expected = []
+
+        def codes_written():
+            with open(out) as f:
+                return f.read().count("\n")
+
         for name, codes in self.KEYS:
             self.t.send_keys(name)
-            if name == "Escape":
-                time.sleep(0.1)  # a lone Esc is told apart by its pause
             expected += codes
+            if name == "Escape":
+                # A lone Esc is told apart by its pause: the next key goes
+                # once the program has taken it as Esc.
+                self.t.wait_for(lambda: codes_written() >= len(expected), "the lone Esc read")
         self.t.send_text("é€ü")  # no € in code page 437: dropped
         expected += [0x82, 0x81]
         self.t.send_keys("C-x")

@@ -110,6 +110,23 @@ class PtyChild {
     while (std::chrono::steady_clock::now() < deadline) read_some(20);
   }
 
+  // Waits, without reading, until the program's output has filled the pty:
+  // the bytes waiting to be read have stopped growing (for ten looks 10 ms
+  // apart). False if they still grow after `seconds`.
+  bool wait_backed_up(double seconds = 30) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int last = -1, same = 0;
+    while (same < 10) {
+      if (std::chrono::steady_clock::now() >= deadline) return false;
+      usleep(10'000);
+      int waiting = 0;
+      if (ioctl(master_, FIONREAD, &waiting) != 0) return false;
+      same = waiting > 0 && waiting == last ? same + 1 : 0;
+      last = waiting;
+    }
+    return true;
+  }
+
   // The program's wait status once it has ended, reading its output
   // meanwhile when `reading` (else the pty is left full, as a stalled
   // terminal leaves it); nullopt if it has not ended within `seconds`.

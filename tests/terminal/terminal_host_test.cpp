@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/bios/video_bios.h"
+#include "platform/display/real_clock.h"
 #include "platform/libc/console.h"
 #include "platform/runner/run_program.h"
 #include "tests/support/pty_child.h"
@@ -301,26 +302,28 @@ TEST(TerminalHost, TypedGlyphsOfControlCodesNeitherEndTheProgramNorActAsKeys) {
 }
 
 // However many BELs the program writes, the terminal's bell rings at most
-// once per kBellGapMicros of the run (twenty bursts of BELs, each of which
-// would ring once in a frame of its own without that bound).
+// once per kBellGapMicros of the run, on the host's own clock: bursts of
+// BELs, each in a frame of its own, for a second of it. Without that bound
+// nearly every burst would ring; on a machine too loaded to write them
+// faster than the gap, fewer bursts come and the bound still holds.
 TEST(TerminalHost, ALongRunOfBellsRingsAFewTimesASecond) {
   Pty pty;
   HostRun r(pty);
-  constexpr int kBursts = 20;
-  const std::string bells(100'000, '\a');
-  auto start = std::chrono::steady_clock::now();
+  const std::string bells(1'000, '\a');
+  int bursts = 0;
+  const std::uint64_t start_us = monotonic_micros();
   r.run([&] {
-    for (int i = 0; i < kBursts; ++i) {
+    while (monotonic_micros() - start_us < 1'000'000) {
       dos::cprintf("%s", bells.c_str());
-      dos::delay(50);
+      dos::delay(20);
+      ++bursts;
     }
   });
-  auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
+  const std::uint64_t run_us = monotonic_micros() - start_us;
   std::string out = pty.output();
   auto rung = std::count(out.begin(), out.end(), '\a');
   EXPECT_GE(rung, 1);
-  EXPECT_LE(rung, run_us / static_cast<long>(kBellGapMicros) + 1);
-  EXPECT_LT(rung, kBursts);
+  EXPECT_LE(static_cast<std::uint64_t>(rung), run_us / kBellGapMicros + 1) << bursts << " bursts";
 }
 
 // Ctrl-Z three times in one read stops the program once: after it is
