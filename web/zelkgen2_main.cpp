@@ -1,6 +1,6 @@
 // The generator on a web page; ZELK.APP is written into the page's own file
 // system, which the page then offers as a download.
 #include "gen/zelkgen2.h"
-#include "platform/web/run_browser.h"
+#include "platform/launch/run_browser.h"
 
-int main() { return platform::web::run_in_browser(zelkgen2::main, "/home/web_user"); }
+int main() { return platform::run_in_browser(zelkgen2::main, "/home/web_user"); }

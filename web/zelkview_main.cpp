@@ -1,5 +1,5 @@
 // The viewer on a web page, in the demo pack's folder.
-#include "platform/web/run_browser.h"
+#include "platform/launch/run_browser.h"
 #include "view/zelkview.h"
 
-int main() { return platform::web::run_in_browser(zelkview::main, "/pack"); }
+int main() { return platform::run_in_browser(zelkview::main, "/pack"); }

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "platform/launch/run_terminal.h"
 #include "platform/launch/run_window.h"
 #include "platform/script/script_run.h"
-#include "platform/terminal/run_terminal.h"
 
 namespace platform {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/runner/end_by_signal.h"
+#include "platform/runner/run_on_host.h"
 #include "platform/window/window_module.h"
 
 namespace platform {
@@ -90,22 +90,13 @@ WindowRun run_in_window(Program program, const char* name, bool four_by_three, c
   std::unique_ptr<Host> host(open(window::WindowOptions{name, four_by_three}, error));
   if (!host) return fail(error);
 
-  Machine machine(*host);
-  Process process(machine);
-  process.settings = settings;
-  if (std::optional<int> fd = piped_standard_input()) process.settings.standard_input = *fd;
-  int ending_signal = 0;
-  try {
-    run.status = run_program(process, program);
-  } catch (const DisplayEnded& e) {
-    ending_signal = e.sig;
-  }
-  host.reset();  // the window goes before anything is said
-  for (const std::string& message : process.messages_after_exit) {
-    std::fputs(message.c_str(), stderr);
-    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
-  }
-  if (ending_signal != 0) run.status = end_by_signal(ending_signal);
+  RunSettings run_settings = settings;
+  if (std::optional<int> fd = piped_standard_input()) run_settings.standard_input = *fd;
+  // The window goes before anything is said.
+  run.status = run_on_host(*host, program, run_settings, [&host](const VgaText&) {
+                 host.reset();
+                 return 0;
+               }).status;
   return run;
 }
 

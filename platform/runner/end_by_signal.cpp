@@ -7,6 +7,10 @@
 namespace platform {
 
 int end_by_signal(int sig) {
+#ifdef __EMSCRIPTEN__
+  // A page has no process to end: the status tells the signal.
+  return 128 + sig;
+#else
   std::fflush(stdout);
   std::fflush(stderr);
   signal(sig, SIG_DFL);
@@ -16,6 +20,7 @@ int end_by_signal(int sig) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(sig);
   return 128 + sig;
+#endif
 }
 
 }  // namespace platform

@@ -5,7 +5,8 @@
 namespace platform {
 
 // Raises `sig` with its default action, unblocked. Returns 128 + `sig`, the
-// shell's status for it, should the process still be running.
+// shell's status for it, should the process still be running (on a web page,
+// at once: a page has no process to end).
 int end_by_signal(int sig);
 
 }  // namespace platform

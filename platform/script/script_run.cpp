@@ -16,6 +16,7 @@
 #include "platform/picture/gif_animation.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
+#include "platform/runner/run_on_host.h"
 
 namespace platform::script {
 
@@ -145,27 +146,17 @@ class Screens {
 
 int run(const Script& script, Program program, const char* name, const RunSettings& settings) {
   HeadlessHost host;
-  Machine machine(host);
-  Process process(machine);
-  process.settings = settings;
   for (const Step& step : script.steps)
     for (const Key& key : step.keys) host.key_at_us(step.at_us, key);
   // Keys at the script's last moment are still taken; nothing after it.
   host.stop_at_us(script.end_us + 1);
   Screens screens(script, name);
   host.on_frame = [&screens](const VgaText& vga, std::uint64_t t_us) { screens.shown(vga, t_us); };
-  int status = 0;
-  try {
-    status = run_program(process, program);
-  } catch (const DisplayEnded&) {
-    status = 0;
-  }
-  screens.ended(machine.vga, host.now_us());
-  for (const std::string& message : process.messages_after_exit) {
-    std::fputs(message.c_str(), stderr);
-    if (message.empty() || message.back() != '\n') std::fputc('\n', stderr);
-  }
-  return screens.failed() ? 2 : status;
+  HostRun run = run_on_host(host, program, settings, [&](const VgaText& last) {
+    screens.ended(last, host.now_us());
+    return 0;
+  });
+  return screens.failed() ? 2 : run.status;
 }
 
 std::optional<Script> load(const std::string& file, std::string start_dir, const char* name) {

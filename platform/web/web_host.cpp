@@ -1,6 +1,7 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "platform/display/real_clock.h"
 #include "platform/picture/picture.h"
 #include "platform/text/ascii.h"
+#include "platform/web/browser_keys.h"
 
 // The page's side, in web_display.js.
 extern "C" {
@@ -15,11 +17,32 @@ void zelk_web_present(const std::uint8_t* rgba, int width, int height);
 void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for a key
 void zelk_web_wake();
 void zelk_web_bell();
+void zelk_web_ended(int status, const char* messages);
 }
 
 namespace platform::web {
 
-WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {}
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+
+// A key pressed on the canvas. The events that give a keystroke are the
+// program's, and the browser does not act on them (no scrolling on the
+// arrows, no leaving the field on Tab); the rest, the Meta (Command) shortcuts
+// among them, stay the browser's.
+EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
+  if (e->metaKey) return EM_FALSE;
+  std::optional<Key> key = browser_keystroke({e->code, e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
+  if (!key) return EM_FALSE;
+  static_cast<WebHost*>(host)->key_from_page(*key);
+  return EM_TRUE;
+}
+
+}  // namespace
+
+WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {
+  emscripten_set_keydown_callback(kCanvas, this, EM_FALSE, on_key_down);
+}
 
 std::uint64_t WebHost::now_us() { return monotonic_micros(); }
 
@@ -44,7 +67,10 @@ void WebHost::key_from_page(Key key) {
 
 void WebHost::finish() {
   if (attached()) present(false);
+  emscripten_html5_remove_all_event_listeners();
 }
+
+void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
 
 bool WebHost::push_keys(Keyboard& keyboard) {
   bool typed_break = false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/display/frame_pacer.h"
@@ -17,6 +18,7 @@ namespace platform::web {
 
 class WebHost : public Host {
  public:
+  // Takes the keys pressed on the page's canvas while it has focus.
   WebHost();
 
   std::uint64_t now_us() override;
@@ -33,8 +35,11 @@ class WebHost : public Host {
   // progress is woken.
   void key_from_page(Key key);
 
-  // The last screen, shown at once: the run has ended.
+  // The last screen, shown at once, and the canvas's keys let go: the run
+  // has ended.
   void finish();
+  // Tells the page that the run ended with `status`, and what it left to say.
+  void tell_page_ended(int status, const std::string& messages);
 
  private:
   // Moves the page's keys into the keyboard; true when the break key was

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "platform/bios/video_bios.h"
+#include "platform/launch/run_terminal.h"
 #include "platform/libc/console.h"
 #include "platform/runner/run_program.h"
-#include "platform/terminal/run_terminal.h"
 
 namespace demo {
 

@@ -4,11 +4,11 @@
 
 #include "platform/runner/run_program.h"
 
-namespace platform::web {
+namespace platform {
 
 // Runs `program` in `directory` (made if missing) on a machine shown on the
 // page's canvas, with keys from the canvas while it has focus. When the run
 // ends the page hears of it with the exit status. Returns the status.
 int run_in_browser(Program program, const char* directory);
 
-}  // namespace platform::web
+}  // namespace platform

@@ -18,7 +18,7 @@ struct TerminalRun {
 // keys from standard input (or from /dev/tty when standard input is a pipe,
 // which then feeds line input), and returns its exit status. A signal that
 // ends the program (Ctrl-C included) ends the process by that signal once
-// the terminal is restored.
+// the terminal is restored and the run's messages are said.
 TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings = {});
 
 }  // namespace platform

@@ -1,0 +1,28 @@
+#include "platform/launch/run_browser.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/runner/run_on_host.h"
+#include "platform/web/web_host.h"
+
+namespace platform {
+
+int run_in_browser(Program program, const char* directory) {
+  // Emscripten's file system starts with a umask of 0777, which would leave
+  // ZELK.APP unreadable even to the page; a login's usual one instead.
+  umask(022);
+  mkdir(directory, 0777);
+  if (chdir(directory) != 0) std::perror(directory);
+  web::WebHost host;
+  HostRun run = run_on_host(host, program, {}, [&host](const VgaText&) {
+    host.finish();
+    return 0;
+  });
+  host.tell_page_ended(run.status, run.messages);
+  return run.status;
+}
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include "platform/runner/run_on_host.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/runner/end_by_signal.h"
+
+namespace platform {
+
+HostRun run_on_host(Host& host, Program program, const RunSettings& settings, const GiveBack& give_back) {
+  // A megabyte of conventional memory: not on the stack (a web page's is small).
+  auto machine = std::make_unique<Machine>(host);
+  Process process(*machine);
+  process.settings = settings;
+  HostRun run;
+  int ending_signal = 0;
+  try {
+    run.status = run_program(process, program);
+  } catch (const DisplayEnded& e) {
+    ending_signal = e.sig;
+  } catch (...) {
+    if (give_back) give_back(machine->vga);
+    throw;
+  }
+  if (give_back) {
+    int late = give_back(machine->vga);
+    if (ending_signal == 0) ending_signal = late;
+  }
+  for (const std::string& message : process.messages_after_exit) {
+    run.messages += message;
+    if (message.empty() || message.back() != '\n') run.messages += '\n';
+  }
+  std::fputs(run.messages.c_str(), stderr);
+  if (ending_signal != 0) run.status = end_by_signal(ending_signal);
+  return run;
+}
+
+}  // namespace platform

@@ -1,0 +1,119 @@
+// The one runner of every display, on the headless machine: the display
+// given back on every way out, before the messages are said, and a run that
+// a signal ended ending the process by it.
+#include "platform/runner/run_on_host.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/headless/headless_host.h"
+#include "platform/libc/console.h"
+#include "tests/support/run_body.h"
+
+using namespace platform;
+using platform::testing_support::as_program;
+
+namespace {
+
+// What the runner gave back, and what had been said on standard error by then.
+struct GivenBack {
+  int calls = 0;
+  std::optional<char> first_cell;
+  std::string said_before;
+};
+
+GiveBack recorder(GivenBack& g) {
+  return [&g](const VgaText& last) {
+    ++g.calls;
+    g.first_cell = static_cast<char>(last.cells[0].ch);
+    g.said_before = testing::internal::GetCapturedStderr();
+    testing::internal::CaptureStderr();
+    return 0;
+  };
+}
+
+// The programs of the cases: each draws its letter, leaves two messages and
+// ends its own way.
+void draw_and_leave_messages(const char* letter) {
+  dos::cprintf(letter);
+  current_process().messages_after_exit.push_back("one without its line end");
+  current_process().messages_after_exit.push_back("one with it\n");
+}
+int returns_7() {
+  draw_and_leave_messages("R");
+  return 7;
+}
+int exits_3() {
+  draw_and_leave_messages("X");
+  dos::exit(3);
+  return 0;
+}
+int waits_for_a_key() {
+  draw_and_leave_messages("S");
+  return dos::getch();
+}
+
+TEST(RunOnHost, TheDisplayIsGivenBackOnceBeforeTheMessagesInEachWayARunEnds) {
+  struct Case {
+    const char* name;
+    int (*program)();
+    int status;
+    char shown;  // what the program drew in the top left cell
+  };
+  const Case cases[] = {
+      {"returns", returns_7, 7, 'R'},
+      {"exits", exits_3, 3, 'X'},
+      {"is stopped by the display (no key will come)", waits_for_a_key, 0, 'S'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessHost host;
+    GivenBack g;
+    testing::internal::CaptureStderr();
+    HostRun run = run_on_host(host, c.program, {}, recorder(g));
+    std::string said_after = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(g.calls, 1);
+    EXPECT_EQ(g.first_cell, c.shown) << "the last screen";
+    EXPECT_EQ(g.said_before, "") << "nothing is said before the display is given back";
+    EXPECT_EQ(said_after, "one without its line end\none with it\n");
+    EXPECT_EQ(run.messages, said_after);
+  }
+}
+
+TEST(RunOnHost, AnotherExceptionGivesTheDisplayBackAndPassesThrough) {
+  HeadlessHost host;
+  GivenBack g;
+  testing::internal::CaptureStderr();
+  EXPECT_THROW(run_on_host(
+                   host, []() -> int { throw std::runtime_error("crash"); }, {}, recorder(g)),
+               std::runtime_error);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g.calls, 1);
+}
+
+// A display that ends the run with a signal at the program's first wait.
+class HangingUp : public HeadlessHost {
+ public:
+  bool wait(const Wait&) override { throw DisplayEnded{SIGHUP}; }
+};
+
+TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto run = [](int late_signal) {
+    HangingUp host;
+    // Ended at its wait, or returning with the signal still to be seen.
+    Program program = late_signal == 0 ? waits_for_a_key : returns_7;
+    run_on_host(host, program, {}, [late_signal](const VgaText&) { return late_signal; });
+    std::exit(0);
+  };
+  EXPECT_EXIT(run(0), testing::KilledBySignal(SIGHUP), "one without its line end\none with it");
+  // A signal the display saw only after the program's last wait.
+  EXPECT_EXIT(run(SIGTERM), testing::KilledBySignal(SIGTERM), "one without its line end\none with it");
+}
+
+}  // namespace
