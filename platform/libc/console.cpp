@@ -126,10 +126,14 @@ int kbhit() {
   Machine& m = current_machine();
   if (!m.keyboard.has_byte()) {
     m.keyboard.drop_refused();
-    // Until a key or the next tick, nothing the program reads can change:
-    // no new key, the same time of day.
-    std::uint64_t now = m.now_us();
-    m.idle_until(now + platform::micros_to_next_tick(m.host.local_time()));
+    // With the screen as the display already has it, nothing the program
+    // reads can change until a key or the next tick (no new key, the same
+    // time of day), and nothing it shows would: idle till then. A program
+    // that changed the screen since is answered at once.
+    if (!m.poll_answers_at_once()) {
+      std::uint64_t now = m.now_us();
+      m.idle_until(now + platform::micros_to_next_tick(m.host.local_time()));
+    }
   }
   return m.keyboard.has_byte() ? 1 : 0;
 }

@@ -28,26 +28,29 @@ EXPECTED = application_file(ANSWERS)
 
 
 class GeneratorEndToEnd(TmuxTestCase):
-    def prompt_colours(self, row, col, seconds):
-        """The colours in which a prompt cell is shown, sampled until two blues
-        have been seen. A ramp is written within one frame, so the terminal
-        shows its ends: bright blue for half a second, then for a frame or so
-        near black."""
-        seen = set()
+    def prompt_colours(self, row, col, seconds, after_blue=1.5):
+        """The colours in which a prompt cell is shown, in the order seen,
+        sampled until `after_blue` seconds after it first showed a blue (or
+        for `seconds` in all)."""
+        seen = []
         deadline = time.monotonic() + seconds
-        while time.monotonic() < deadline and len({c for c in seen if c[:2] == (0, 0)}) < 2:
+        blue_seen = False
+        while time.monotonic() < deadline:
             cell = self.t.screen()[row][col]
             self.assertEqual(cell.char, "P")
-            seen.add(cell.fg)
+            if not seen or seen[-1] != cell.fg:
+                seen.append(cell.fg)
+            if cell.fg[:2] == (0, 0) and not blue_seen:
+                blue_seen = True
+                deadline = min(deadline, time.monotonic() + after_blue)
         return seen
 
     def fill_in_the_form(self, answers=ANSWERS):
         self.t.wait_for_text("Press Any Key....")
-        colours = self.prompt_colours(22, 28, 6)
-        # Light grey, then the pulse in blue: red and green stay 0, blue changes.
-        blues = {c for c in colours if c[:2] == (0, 0)}
-        self.assertEqual(len(blues), 2, colours)
-        self.assertLessEqual(colours - blues, {(0xAA, 0xAA, 0xAA)}, colours)
+        # Light grey, then bright blue (62 of 63) that stays: each ramp is
+        # written at once, and the pause shows no dark phase between them,
+        # over three cycles.
+        self.assertEqual(self.prompt_colours(22, 28, 6), [(0xAA, 0xAA, 0xAA), (0, 0, 0xFB)])
         self.t.send_keys("Space")
         self.t.wait_for_text("I wanna Be zELKy")
         self.t.send_keys("Space")

@@ -93,6 +93,32 @@ TEST_F(Pause, TheSecondPauseEndsNearBlackBeforeTheModeReset) {
   EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{42, 42, 42}));  // the mode resets brought grey back
 }
 
+// The first pause as the display shows it, frame by frame at the VGA's 70 a
+// second: from the first ramp on, colour 7 is blue 62 in every frame, for the
+// ramps take no time and the look for a key after one holds nothing back.
+TEST_F(Pause, ShowsColourSevenInBlueSixtyTwoInEveryFrameFromItsFirstRampOn) {
+  TestMachine tm;
+  tm.host.key_at(2900, Key{' ', 0x39});               // ends the first pause after four cycles
+  std::vector<std::pair<std::uint64_t, Rgb6>> shown;  // colour 7 from each wait on
+  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t) { shown.emplace_back(t, vga.shown(7)); };
+  tm.host.stop_at(3200);
+  tm.run(zelkgen2::main);
+
+  auto pauses = pauses_of(tm.trace);
+  ASSERT_FALSE(pauses.empty());
+  const std::vector<DacWrite>& first = pauses[0];
+  ASSERT_EQ(first.size(), 4u * 126) << "four cycles";
+  for (std::size_t i = 0; i < first.size(); i += 126) expect_cycle(first, i);
+  const std::uint64_t from = first.front().t_us, to = tm.trace.windows.at(1).t_us;
+  int frames = 0;
+  std::size_t at = 0;
+  for (std::uint64_t f = frame_at(from) + 1; frame_start(f) < to; ++f, ++frames) {
+    while (at + 1 < shown.size() && shown[at + 1].first <= frame_start(f)) ++at;
+    ASSERT_EQ(shown[at].second, (Rgb6{0, 0, 62})) << "frame at " << frame_start(f) << " us";
+  }
+  EXPECT_GE(frames, 139) << "two seconds of frames";
+}
+
 // When the keys come decides how many cycles each pause runs and what the
 // form's first line receives.
 struct KeyCase {
@@ -176,7 +202,7 @@ TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
       EXPECT_EQ(f.vga.cursor_col(), 33);
       EXPECT_EQ(f.vga.cursor_row(), 24);
     }
-    EXPECT_GE(seen, 3) << "the half-second waits and the look for a key between the cycles";
+    EXPECT_EQ(seen, 2) << "the half-second waits of the two cycles; the look for a key between them waits not";
   }
 }
 

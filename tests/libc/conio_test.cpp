@@ -299,4 +299,74 @@ TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
   EXPECT_EQ(passes_in_first_second, 19);
 }
 
+// kbhit with no key idles to the next tick only when the screen stands as the
+// display last had it; after a change the display could show, it answers at
+// once and takes no time, and the poll after that idles again.
+TEST(Kbhit, AnswersAtOnceAfterAChangeTheDisplayCouldShowAndIdlesOtherwise) {
+  struct Case {
+    const char* change;
+    void (*make)(Machine&);
+    bool at_once;
+  };
+  const Case cases[] = {
+      {"nothing", [](Machine&) {}, false},
+      {"a cell", [](Machine& m) { m.vga.at(5, 5).ch = 'x'; }, true},
+      {"an attribute", [](Machine& m) { m.vga.at(5, 5).attr = 0x1E; }, true},
+      {"the cursor", [](Machine& m) { m.vga.move_cursor(9, 0); }, true},
+      {"its shape", [](Machine& m) { m.vga.cursor_shape = kCursorHidden; }, true},
+      {"a palette register", [](Machine& m) { m.vga.palette[7] = 56; }, true},
+      {"the DAC",
+       [](Machine& m) {
+         m.vga.dac[7] = Rgb6{0, 0, 1};
+       },
+       true},
+      {"a cell and back: no display could see it",
+       [](Machine& m) {
+         m.vga.at(5, 5).ch = 'x';
+         m.vga.at(5, 5).ch = ' ';
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    TestMachine tm;
+    tm.host.stop_at(1000);
+    std::vector<std::uint64_t> times;
+    run_body(tm, [&] {
+      Machine& m = current_machine();
+      dos::delay(10);  // the display has the screen
+      c.make(m);
+      dos::kbhit();
+      times.push_back(m.now_us());
+      dos::kbhit();
+      times.push_back(m.now_us());
+    });
+    const std::uint64_t tick = static_cast<std::uint64_t>(micros_of_tick(1));
+    const std::uint64_t second_tick = static_cast<std::uint64_t>(micros_of_tick(2));
+    EXPECT_EQ(times,
+              (c.at_once ? std::vector<std::uint64_t>{10'000, tick} : std::vector<std::uint64_t>{tick, second_tick}))
+        << c.change;
+  }
+}
+
+// A program that changes the screen between all its polls is answered at
+// once for a run of them, then still gives the display its turn: the clock
+// moves on, and the script's stop time ends the loop.
+TEST(Kbhit, AProgramThatNeverStopsChangingTheScreenStillLetsTheClockMove) {
+  TestMachine tm;
+  tm.host.stop_at(200);
+  std::vector<std::uint64_t> idled_at;
+  int passes = 0;
+  RunResult r = run_body(tm, [&] {
+    for (std::uint64_t before = 0;; before = current_machine().now_us(), ++passes) {
+      dos::gotoxy(1 + passes % 80, 1);
+      if (dos::kbhit()) break;
+      if (current_machine().now_us() != before) idled_at.push_back(current_machine().now_us());
+    }
+  });
+  EXPECT_TRUE(r.script_ended);
+  ASSERT_EQ(idled_at.size(), 3u) << "each tick before the stop";
+  EXPECT_EQ(idled_at[0], static_cast<std::uint64_t>(micros_of_tick(1)));
+  EXPECT_EQ(passes, 3 * 1001) << "a thousand answers at once, then an idle, each tick";
+}
+
 }  // namespace

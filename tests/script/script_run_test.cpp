@@ -313,15 +313,18 @@ std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, s
 }
 
 TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
-  // A key during the logo; the title's pause starts a second after the title,
-  // at 2.5 s: record two seconds of it.
-  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 2\nrecord pulse.gif 2\n", zelkgen2::main), 0);
+  // A key during the logo; the title comes at 1.5 s and its pause a second
+  // later: record two seconds from the title on.
+  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 1\nrecord pulse.gif 2\n", zelkgen2::main), 0);
   std::string bytes = bytes_of(dir() / "pulse.gif");
   picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  std::vector<Change> changes = pulse_changes(500, 2'500'000, 2'000'000);
-  // Between two cycles colour 7 is near black until the next timer tick,
-  // which a 70 Hz frame may miss: the pulse is seen down at least twice.
-  ASSERT_GE(changes.size(), 5u) << "the pulse goes up and down a few times in two seconds";
+  std::vector<Change> changes = pulse_changes(500, 1'500'000, 2'000'000);
+  // Near black through the title's wait, then bright blue from the first
+  // ramp on, with no dark phase between the cycles.
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_EQ(changes[0].colour, to_rgb(Rgb6{0, 0, 1}));
+  EXPECT_EQ(changes[1].colour, to_rgb(Rgb6{0, 0, 62}));
+  EXPECT_EQ(changes[1].t_us, picture::frame_start(picture::frame_at(2'500'000) + 1)) << "the first frame after it";
   ASSERT_EQ(gif.frames.size(), changes.size());
   int total = 0;
   for (int d : gif.delays) total += d;
@@ -329,7 +332,7 @@ TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
   // Each frame starts within a hundredth of when its colour came, and shows it.
   int start = 0;
   for (std::size_t i = 0; i < changes.size(); ++i) {
-    double want = static_cast<double>(changes[i].t_us - 2'500'000) / 10'000;
+    double want = static_cast<double>(changes[i].t_us - 1'500'000) / 10'000;
     EXPECT_LE(std::abs(start - want), 1.0) << "frame " << i;
     // A pixel of the title's background grey, the colour the pulse changes.
     bool found = false;

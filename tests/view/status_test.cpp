@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/machine/bios_timer.h"
 #include "screens/menu.h"
 #include "screens/title.h"
 #include "viewer_fixture.h"
@@ -64,6 +65,24 @@ TEST(StatusLine, ClockRunsAcrossMidnightWhileTheDateWaitsForAKey) {
   ASSERT_TRUE(r.script_ended);
   EXPECT_EQ(clocks, (std::vector<std::string>{"23:59:58", "23:59:59", " 0:00:00", " 0:00:01", " 0:00:02"}));
   EXPECT_EQ(text_at(tm.machine.vga, 13, 1, 10), "12/31/1995");
+}
+
+// The menu's clock loop rewrites the same digits until the second changes:
+// it waits once a timer tick, and only then, the new second's digits included
+// (the pass that writes them answers at once, the next waits).
+TEST(StatusLine, TheMenuWaitsOnceATimerTickAndNoMore) {
+  TestMachine tm;  // starts on a second, on a tick
+  tm.host.key_at(0, kSpace);
+  tm.host.stop_at(4000);
+  std::vector<std::uint64_t> waits;
+  tm.host.on_frame = [&](const VgaText&, std::uint64_t t) {
+    if (t >= 1'000'000) waits.push_back(t);
+  };
+  ASSERT_TRUE(tm.run(zelkview::main).script_ended);
+  std::vector<std::uint64_t> ticks;
+  for (std::uint64_t s = 1; s < 4; ++s)
+    for (int k = 0; k < 19; ++k) ticks.push_back(s * 1'000'000 + static_cast<std::uint64_t>(micros_of_tick(k)));
+  EXPECT_EQ(waits, ticks);
 }
 
 TEST(StatusLine, TheNextKeyWritesTheNewDate) {
