@@ -87,6 +87,13 @@ class Host {
   // Rung with the next frame.
   virtual void bell() = 0;
 
+  // The program has ended (by itself, not by a signal or a closed display)
+  // with the screen as it left it: the display keeps showing it for as long
+  // as a person should see it. A terminal leaves it on the terminal anyway; a
+  // window, which goes with the process, holds it until a key, a click or
+  // its closing.
+  virtual void program_ended() {}
+
  protected:
   const VgaText& screen() const { return *screen_; }
   Keyboard& keyboard() { return *keyboard_; }

@@ -16,6 +16,8 @@ HostRun run_on_host(Host& host, Program program, const RunSettings& settings, co
   int ending_signal = 0;
   try {
     run.status = run_program(process, program);
+    // Its last screen, for as long as the display keeps it.
+    host.program_ended();
   } catch (const DisplayEnded& e) {
     ending_signal = e.sig;
   } catch (...) {

@@ -255,6 +255,9 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_TEXTINPUT:
       window_keyboard_.text(e.text.text, keys_);
       break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (holding_last_screen_) dismissed_ = true;
+      break;
     default:
       break;
   }
@@ -295,7 +298,7 @@ bool WindowHost::wait(const Wait& w) {
   for (;;) {
     present();
     end_if_display_lost();
-    if (w.for_key && keys.has_input()) return false;
+    if (w.for_key && (keys.has_input() || dismissed_)) return false;
     std::uint64_t now = now_us();
     if (until_us && now >= *until_us) return false;
 
@@ -373,6 +376,23 @@ bool WindowHost::serve() {
   while (SDL_PollEvent(&e) != 0) handle(e);
   end_if_display_lost();
   return push_keys(keyboard());
+}
+
+// The last screen stays, the title saying the program ended, until a key, a
+// click or the window's closing (Ctrl-C and a lost display end it too); the
+// process then ends with the program's own status. Keys typed before the
+// end were the program's: only what comes now counts.
+void WindowHost::program_ended() {
+  SDL_SetWindowTitle(window_, (program_name_ + " (ended)").c_str());
+  keys_.clear();
+  keyboard().clear();
+  holding_last_screen_ = true;
+  try {
+    Wait until_a_key;
+    until_a_key.for_key = true;
+    wait(until_a_key);
+  } catch (const DisplayEnded&) {
+  }
 }
 
 }  // namespace platform::window

@@ -48,6 +48,7 @@ class WindowHost : public Host {
   bool wait(const Wait& wait) override;
   bool serve() override;
   void bell() override { pacer_.ring(); }
+  void program_ended() override;
 
  private:
   void present();
@@ -73,6 +74,8 @@ class WindowHost : public Host {
   std::string display_name_;  // as the X connection names it, for the hang-up's line
   std::string program_name_;
   bool told_display_lost_ = false;
+  bool holding_last_screen_ = false;
+  bool dismissed_ = false;  // a click while the last screen is held, which ends the hold
   std::uint64_t last_pump_us_ = 0;
   bool extra_ready_ = false;
   SDL_AudioDeviceID audio_ = 0;

@@ -30,16 +30,18 @@ START = 10.0 if os.environ.get("ZELK_SANITIZED") == "1" else 2.0
 ROW = 16 * FACTOR  # one text row of the picture in the window
 
 
-def snaps(program, cwd, steps):
+def snaps(program, cwd, steps, status=0):
     """Runs `program --script` with `steps` (script lines, where "snap NAME"
-    keeps the picture) and returns the pictures by name."""
+    keeps the picture), which ends with `status`, and returns the pictures
+    by name."""
     with tempfile.TemporaryDirectory() as out:
         lines = [f"snap {os.path.join(out, s[5:])}.png" if s.startswith("snap ") else s for s in steps]
         script = os.path.join(out, "script")
         with open(script, "w") as f:
             f.write("\n".join(lines) + "\n")
-        subprocess.run([program, "--script", script], cwd=cwd, check=True, timeout=60,
-                       stdin=subprocess.DEVNULL, capture_output=True)
+        run = subprocess.run([program, "--script", script], cwd=cwd, timeout=60, stdin=subprocess.DEVNULL,
+                             capture_output=True)
+        assert run.returncode == status, f"the script's run ended with {run.returncode}: {run.stderr!r}"
         pictures = {s[5:]: scale(read_png(os.path.join(out, s[5:] + ".png")), FACTOR)
                     for s in steps if s.startswith("snap ")}
         keep = os.path.join(tempfile.gettempdir(), f"zelk-window-test-{os.getpid()}-title.png")
@@ -95,6 +97,21 @@ class WindowTestCase(unittest.TestCase):
                 self.fail(f"the window never showed the picture: {differing_pixels(got, want)} pixels differ")
             time.sleep(0.05)
 
+    def wait_for_the_end(self, wid, name):
+        """Waits until the window's title says the program ended."""
+        deadline = time.monotonic() + 30
+        while self.x.name(wid) != f"{name} (ended)":
+            self.assertLess(time.monotonic(), deadline, f"the title never said the end: {self.x.name(wid)!r}")
+            time.sleep(0.05)
+
+    def end_held_screen(self, p, wid, name="zelkview"):
+        """The program ended and its window holds the last screen: a key
+        ends the process, with the program's own status."""
+        self.wait_for_the_end(wid, name)
+        self.assertIsNone(p.poll(), "the window went with the program's end")
+        self.x.keys(wid, "space")
+        return self.wait_exit(p)
+
     def wait_exit(self, p, timeout=30):
         try:
             p.wait(timeout=timeout)
@@ -132,6 +149,24 @@ class Viewer(WindowTestCase):
         self.x.keys(wid, "alt+F1")
         self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
         self.x.keys(wid, "Escape")
+        self.assertEqual(self.end_held_screen(p, wid), 1)
+        self.assertEqual(p.stderr.read(), b"")
+
+    def test_the_exit_screen_stays_after_esc_until_a_click(self):
+        exit_screen = snaps(VIEWER, PACK, ["key Space", "wait 0.5", "key Escape", "wait 0.5", "snap exit"],
+                            status=1)["exit"]
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.find_window(p)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Escape")
+        self.wait_for_the_end(wid, "zelkview")
+        self.wait_for_picture(wid, exit_screen)
+        time.sleep(3)
+        self.assertIsNone(p.poll(), "the exit screen went without a key")
+        self.wait_for_picture(wid, exit_screen, timeout=1)
+        self.x.xdotool("mousemove", "--window", wid, "100", "100", "click", "1")
         self.assertEqual(self.wait_exit(p), 1)
         self.assertEqual(p.stderr.read(), b"")
 
@@ -146,7 +181,7 @@ class Viewer(WindowTestCase):
         self.x.keys(wid, "space")
         self.wait_for_picture(wid, self.pictures["mo01"], skip_rows=ROW)
         self.x.keys(wid, "Escape")
-        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(self.end_held_screen(p, wid), 1)
         self.assertEqual(p.stderr.read(), b"")
 
     def test_ctrl_c_stops_a_piece_coming_at_the_line_speed(self):
@@ -168,7 +203,7 @@ class Viewer(WindowTestCase):
         self.x.keys(wid, "space")
         self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
         self.x.keys(wid, "Escape")
-        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(self.end_held_screen(p, wid), 1)
         self.assertEqual(p.stderr.read(), b"")
 
     def test_opens_by_itself_where_a_desktop_but_no_terminal_is_there(self):
@@ -176,7 +211,7 @@ class Viewer(WindowTestCase):
         wid = self.find_window(p, timeout=START)
         self.wait_for_picture(wid, self.pictures["title"])
         self.x.keys(wid, "space", "q")
-        self.assertEqual(self.wait_exit(p), 0)
+        self.assertEqual(self.end_held_screen(p, wid), 0)
 
     def test_closing_the_window_ends_the_run_as_a_hangup(self):
         p = self.start(VIEWER, "--window", cwd=PACK)
@@ -216,7 +251,7 @@ class Viewer(WindowTestCase):
             self.assertLess(time.monotonic(), deadline, "the picture never came back at twice its size")
             time.sleep(0.05)
         self.x.keys(wid, "space", "Escape")  # off the title, then out
-        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(self.end_held_screen(p, wid), 1)
 
 
     def test_the_four_by_three_shape_stretches_the_picture_to_720x540(self):
@@ -229,7 +264,7 @@ class Viewer(WindowTestCase):
                                         for y in range(540)))
         self.wait_for_picture(wid, stretched)
         self.x.keys(wid, "space", "Escape")
-        self.assertEqual(self.wait_exit(p), 1)
+        self.assertEqual(self.end_held_screen(p, wid), 1)
 
     def test_alt_enter_toggles_full_screen_and_is_not_a_key(self):
         # Full screen is the window manager's to grant.
@@ -265,7 +300,7 @@ class Viewer(WindowTestCase):
                     self.assertLess(time.monotonic(), deadline, f"the title not shown at {size}")
                     time.sleep(0.05)
             self.x.keys(wid, "space", "Escape")
-            self.assertEqual(self.wait_exit(p), 1)
+            self.assertEqual(self.end_held_screen(p, wid), 1)
         finally:
             wm.terminate()
             wm.wait(timeout=10)
@@ -288,6 +323,38 @@ class Generator(WindowTestCase):
         wid = self.find_window(p, timeout=START)
         self.assertEqual(self.x.name(wid), "zelkgen2")
         self.fill_in_the_form(wid)
+        self.assertEqual(self.end_held_screen(p, wid, "zelkgen2"), 1)
+        with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), EXPECTED)
+
+    def credits(self):
+        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        for answer in ANSWERS:
+            steps += [f"type {answer}", "key Enter"]
+        with tempfile.TemporaryDirectory() as elsewhere:  # its ZELK.APP is not the window's
+            return snaps(GENERATOR, elsewhere, steps + ["wait 1", "snap credits"], status=1)["credits"]
+
+    def test_the_credits_stay_until_a_key(self):
+        credits = self.credits()
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        self.fill_in_the_form(wid)
+        self.wait_for_the_end(wid, "zelkgen2")
+        self.wait_for_picture(wid, credits)
+        time.sleep(3)
+        self.assertIsNone(p.poll(), "the credits went without a key")
+        self.wait_for_picture(wid, credits, timeout=1)
+        with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), EXPECTED)
+        self.x.keys(wid, "Return")
+        self.assertEqual(self.wait_exit(p), 1)
+
+    def test_closing_the_window_at_the_credits_ends_with_the_programs_status(self):
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        self.fill_in_the_form(wid)
+        self.wait_for_the_end(wid, "zelkgen2")
+        self.x.close(wid)
         self.assertEqual(self.wait_exit(p), 1)
         with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
             self.assertEqual(f.read(), EXPECTED)
