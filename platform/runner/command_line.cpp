@@ -24,15 +24,14 @@ std::string joined(std::initializer_list<std::string_view> parts) {
 
 std::string no_error() { return {}; }
 
-// Options that take no argument and name an action.
-std::string ask_help(CommandLine& line, std::string_view) {
-  line.action = CommandLine::Action::help;
+// Options that take no argument and name an action: the first one asked for
+// is done.
+std::string ask(CommandLine& line, CommandLine::Action action) {
+  if (line.action == CommandLine::Action::run) line.action = action;
   return no_error();
 }
-std::string ask_version(CommandLine& line, std::string_view) {
-  line.action = CommandLine::Action::version;
-  return no_error();
-}
+std::string ask_help(CommandLine& line, std::string_view) { return ask(line, CommandLine::Action::help); }
+std::string ask_version(CommandLine& line, std::string_view) { return ask(line, CommandLine::Action::version); }
 
 std::string set_directory(CommandLine& line, std::string_view dir) {
   if (dir.empty()) return "an empty folder name";
@@ -104,30 +103,38 @@ const std::array kOptions = {
 bool takes(const BinaryInfo& binary, const OptionSpec& o) { return (o.binaries & binary.binary) != 0; }
 
 // The parse of one command line: the arguments in turn, stopping at the first
-// mistake or action.
+// mistake.
 class Parser {
  public:
   Parser(const BinaryInfo& binary, int argc, const char* const* argv, std::span<const OptionSpec> table)
       : binary_(binary), argc_(argc), argv_(argv), table_(table) {}
 
   CommandLine parse() {
-    for (next_ = 1; next_ < argc_ && !decided();) {
+    bool options_end = false;  // after "--", every argument is an operand
+    for (next_ = 1; next_ < argc_ && !failed();) {
       std::string_view arg = argv_[next_++];
-      if (arg == "--") {
-        if (next_ < argc_) fail(joined({"unexpected argument '", argv_[next_], "'"}));
+      if (options_end || arg == "-" || !arg.starts_with("-")) {
+        operand(arg);
+      } else if (arg == "--") {
+        options_end = true;
       } else if (arg.starts_with("--")) {
         long_option(arg.substr(2));
-      } else if (arg.size() > 1 && arg[0] == '-') {
-        short_options(arg.substr(1));
       } else {
-        fail(joined({"unexpected argument '", arg, "'"}));
+        short_options(arg.substr(1));
       }
     }
     return line_;
   }
 
  private:
-  bool decided() const { return line_.action != CommandLine::Action::run; }
+  bool failed() const { return line_.action == CommandLine::Action::error; }
+
+  // A name that is not an option: the binary's one operand, if it takes one.
+  void operand(std::string_view arg) {
+    if (binary_.apply_operand == nullptr || operands_++ > 0) return fail(joined({"unexpected argument '", arg, "'"}));
+    std::string wrong = binary_.apply_operand(line_, arg);
+    if (!wrong.empty()) fail(joined({binary_.operand, " '", arg, "': ", wrong}));
+  }
 
   void fail(const std::string& what) {
     line_.action = CommandLine::Action::error;
@@ -173,7 +180,7 @@ class Parser {
 
   // `-h`, grouped `-hC DIR`, and an argument joined (`-CDIR`) or next.
   void short_options(std::string_view group) {
-    for (std::size_t i = 0; i < group.size() && !decided(); ++i) {
+    for (std::size_t i = 0; i < group.size() && !failed(); ++i) {
       const OptionSpec* found = nullptr;
       for (const OptionSpec& o : table_)
         if (o.short_name == group[i] && takes(binary_, o)) found = &o;
@@ -199,6 +206,7 @@ class Parser {
   const char* const* argv_;
   std::span<const OptionSpec> table_;
   int next_ = 1;
+  int operands_ = 0;
   CommandLine line_;
 };
 
@@ -285,7 +293,9 @@ CommandLine parse_command_line(const BinaryInfo& binary, int argc, const char* c
 std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> table) {
   std::string out = "Usage: ";
   out += binary.name;
-  out += " [OPTION]...\n";
+  out += " [OPTION]...";
+  if (binary.operand != nullptr) out += joined({" [", binary.operand, "]"});
+  out += '\n';
   out += binary.description;
   out += "\nOptions:\n";
   for (const OptionSpec& o : table) {

@@ -19,6 +19,8 @@ enum Binary : unsigned {
   kBothBinaries = kGenerator | kViewer,
 };
 
+struct CommandLine;
+
 // What --help and --version say about one binary.
 struct BinaryInfo {
   const char* name;           // as typed at the shell prompt
@@ -27,6 +29,10 @@ struct BinaryInfo {
   const char* directory_use;  // what -C DIR means for it, as the help line of -C
   const char* keys;           // the keys section of --help, one key a line
   const char* exit_statuses;  // the exit status section of --help
+  // The one operand the binary takes (a name that is not an option), as
+  // --help names it in the usage line, and what it sets; none when null.
+  const char* operand = nullptr;
+  std::string (*apply_operand)(CommandLine& line, std::string_view operand) = nullptr;
 };
 
 // The settings the options make.
@@ -61,8 +67,9 @@ struct OptionSpec {
 // The option table, in the order --help lists it.
 std::span<const OptionSpec> option_table();
 
-// Reads argv[1] to argv[argc - 1] by `table`. The first --help, --version or
-// mistake, in the order given, decides; options after it are not read.
+// Reads argv[1] to argv[argc - 1] by `table`. The whole line is read, an
+// operand after "--" as one anywhere else: the first mistake on it is told
+// and nothing is done; without one, the first --help or --version acts.
 CommandLine parse_command_line(const BinaryInfo& binary, int argc, const char* const* argv,
                                std::span<const OptionSpec> table = option_table());
 

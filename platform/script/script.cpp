@@ -252,7 +252,7 @@ Parsed parse(std::istream& in, const std::string& start_dir) {
     line += c;
   }
   if (in.bad()) {
-    out.error = Error{0, "the script cannot be read"};
+    out.error = Error{0, std::string("the script cannot be read: ") + std::strerror(errno)};
     return out;
   }
   if (!line.empty() && !finish_line()) return out;

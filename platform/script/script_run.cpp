@@ -1,5 +1,6 @@
 #include "platform/script/script_run.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -174,8 +175,11 @@ std::optional<Script> load(const std::string& file, std::string start_dir, const
   } else {
     std::string full = !file.empty() && file.front() == '/' ? file : start_dir + "/" + file;
     std::ifstream in(full, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, file.c_str(), std::strerror(errno));
+    // A folder opens as a file would, and fails only when read.
+    struct stat st {};
+    int error = !in ? errno : stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0;
+    if (error != 0) {
+      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, file.c_str(), std::strerror(error));
       return std::nullopt;
     }
     parsed = parse(in, start_dir);

@@ -121,6 +121,10 @@ class CommandLine(unittest.TestCase):
             (["-C"], "option '-C' requires an argument"),
             (["--directory"], "option '--directory' requires an argument"),
             (["stray"], "unexpected argument 'stray'"),
+            # An operand is one wherever it stands.
+            (["--version", "extra"], "unexpected argument 'extra'"),
+            (["--help", "extra"], "unexpected argument 'extra'"),
+            (["--", "-C"], "unexpected argument '-C'"),
         ]
         for name, program in BINARIES.items():
             for args, says in cases:

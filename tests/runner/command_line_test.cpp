@@ -60,9 +60,15 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"long_directory_next", {"--directory", "pack"}, Action::run, "pack", ""},
         Case{"long_directory_equals", {"--directory=a=b"}, Action::run, "a=b", ""},
         Case{"last_directory_wins", {"-C", "a", "-C", "b"}, Action::run, "b", ""},
-        Case{"grouped_short_options", {"-hC", "pack"}, Action::help, "", ""},
+        Case{"grouped_short_options", {"-hC", "pack"}, Action::help, "pack", ""},
         Case{"dash_dash_alone", {"-C", "x", "--"}, Action::run, "x", ""},
-        Case{"help_decides_before_a_later_mistake", {"--help", "--bogus"}, Action::help, "", ""},
+        Case{"a_later_mistake_is_told_before_help",
+             {"--help", "--bogus"},
+             Action::error,
+             "",
+             "zelkview: unrecognized option '--bogus'" + kSeeHelp},
+        Case{"help_then_version_is_help", {"--help", "--version"}, Action::help, "", ""},
+        Case{"version_then_help_is_version", {"--version", "-h"}, Action::version, "", ""},
         Case{"mistake_decides_before_a_later_help",
              {"--bogus", "--help"},
              Action::error,
@@ -70,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(
              "zelkview: unrecognized option '--bogus'" + kSeeHelp},
         Case{"unknown_long", {"--colour=16"}, Action::error, "", "zelkview: unrecognized option '--colour'" + kSeeHelp},
         Case{"unknown_short", {"-x"}, Action::error, "", "zelkview: invalid option '-x'" + kSeeHelp},
-        Case{"unknown_in_a_group", {"-hx"}, Action::help, "", ""},
+        Case{"unknown_in_a_group", {"-hx"}, Action::error, "", "zelkview: invalid option '-x'" + kSeeHelp},
         Case{"missing_short_argument",
              {"-C"},
              Action::error,
@@ -103,6 +109,23 @@ INSTANTIATE_TEST_SUITE_P(
              "",
              "zelkview: unexpected argument '-h'" + kSeeHelp},
         Case{"lone_dash", {"-"}, Action::error, "", "zelkview: unexpected argument '-'" + kSeeHelp},
+        // An operand is a mistake wherever it stands: after --, --help or
+        // --version as anywhere else.
+        Case{"operand_after_version",
+             {"--version", "extra"},
+             Action::error,
+             "",
+             "zelkview: unexpected argument 'extra'" + kSeeHelp},
+        Case{"operand_after_help",
+             {"-h", "--", "-C"},
+             Action::error,
+             "",
+             "zelkview: unexpected argument '-C'" + kSeeHelp},
+        Case{"option_after_dash_dash_is_an_operand",
+             {"--", "--version"},
+             Action::error,
+             "",
+             "zelkview: unexpected argument '--version'" + kSeeHelp},
         Case{"lone_double_dash_name", {"--="}, Action::error, "", "zelkview: unrecognized option '--'" + kSeeHelp}),
     [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.what); });
 
@@ -194,6 +217,26 @@ TEST(CommandLine, BaudIsALineSpeedForTheViewer) {
   EXPECT_EQ(parse(kGenerator, {"--baud", "2400"}).error,
             "zelkgen2: unrecognized option '--baud' (see 'zelkgen2 --help')");
   EXPECT_EQ(parse(kViewer, {"--baud"}).error, "zelkview: option '--baud' requires an argument" + kSeeHelp);
+}
+
+// A binary that takes an operand takes one, wherever it stands, after "--"
+// too, and --help names it.
+TEST(CommandLine, AnOperandIsTakenOnceWhereverItStands) {
+  platform::BinaryInfo with_pack = kViewer;
+  with_pack.operand = "PACK";
+  with_pack.apply_operand = [](CommandLine& line, std::string_view pack) -> std::string {
+    if (pack.empty()) return "an empty name";
+    line.options.directory = pack;
+    return {};
+  };
+  EXPECT_EQ(parse(with_pack, {"pack"}).options.directory, "pack");
+  EXPECT_EQ(parse(with_pack, {"pack", "--baud", "2400"}).options.run.baud, 2400u);
+  EXPECT_EQ(parse(with_pack, {"--", "-pack"}).options.directory, "-pack");
+  EXPECT_EQ(parse(with_pack, {"--version", "pack"}).action, Action::version);
+  EXPECT_EQ(parse(with_pack, {"a", "b"}).error, "zelkview: unexpected argument 'b'" + kSeeHelp);
+  EXPECT_EQ(parse(with_pack, {"a", "--", "b"}).error, "zelkview: unexpected argument 'b'" + kSeeHelp);
+  EXPECT_EQ(parse(with_pack, {""}).error, "zelkview: PACK '': an empty name" + kSeeHelp);
+  EXPECT_EQ(platform::help_text(with_pack).rfind("Usage: zelkview [OPTION]... [PACK]\n", 0), 0u);
 }
 
 TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {

@@ -284,6 +284,10 @@ TEST_F(ScriptRun, MistakesStopTheRunBeforeAnyOutput) {
   testing::internal::CaptureStderr();
   EXPECT_EQ(script::run_file("no-such.zs", dir().string(), zelkgen2::main, "zelkgen2"), 2);
   EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("zelkgen2: cannot read the script no-such.zs: ", 0), 0u);
+  fs::create_directory(dir() / "folder.zs");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(script::run_file("folder.zs", dir().string(), zelkgen2::main, "zelkgen2"), 2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "zelkgen2: cannot read the script folder.zs: Is a directory\n");
 }
 
 // What the generator's pulse shows, frame by frame, with a key at `key_ms`:

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -114,8 +115,7 @@ TEST_F(ReplacingFileTest, ALinkToADeviceGivesAFileMadeAsANewOneIs) {
 TEST(ReplacingFileReasons, AFolderThatTakesNoNewFileSaysSoRatherThanThatItIsMissing) {
   if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
   int error = platform::replace_file("/proc/ZELK.APP", "answers");
-  EXPECT_NE(error, 0);
-  EXPECT_NE(error, ENOENT) << "the folder is there";
+  EXPECT_EQ(error, EOPNOTSUPP) << std::strerror(error) << ": the folder is there, but holds no new file";
 }
 
 }  // namespace
