@@ -18,6 +18,7 @@ std::optional<std::string> PipedLines::take() {
   }
   if (partial_.empty()) return std::nullopt;
   discarding_ = false;
+  line_bytes_ = 0;
   return std::exchange(partial_, std::string{});
 }
 
@@ -33,11 +34,17 @@ void PipedLines::read() {
 
 void PipedLines::add(const char* data, std::size_t size) {
   const char* end = data + size;
-  while (data != end) {
+  while (data != end && !ended_) {
     const char* nl = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
     const char* stop = nl != nullptr ? nl : end;
+    std::size_t length = static_cast<std::size_t>(stop - data);
+    line_bytes_ += length;
+    if (line_bytes_ > kEndlessLine) {
+      partial_.clear();
+      ended_ = true;
+      return;
+    }
     if (!discarding_) {
-      std::size_t length = static_cast<std::size_t>(stop - data);
       std::size_t kept = std::min(kMaxPipedLine - partial_.size(), length);
       partial_.append(data, kept);
       discarding_ = kept < length;
@@ -47,6 +54,7 @@ void PipedLines::add(const char* data, std::size_t size) {
     lines_ += '\n';
     partial_.clear();
     discarding_ = false;
+    line_bytes_ = 0;
     data = nl + 1;
   }
 }

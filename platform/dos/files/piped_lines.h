@@ -6,6 +6,9 @@
 // A line is kept up to kMaxPipedLine bytes and the rest of it, up to its line
 // end, is dropped, so that a stream without line ends (`< /dev/zero`) costs
 // the memory of one short line. Line input stores far less than that anyway.
+// A line that runs on past kEndlessLine bytes is endless input, not an
+// answer: the pipe counts as ended before it and is read no more, so such a
+// stream costs no time either.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +18,9 @@
 namespace platform {
 
 inline constexpr std::size_t kMaxPipedLine = 4096;
+// No answer comes near it (a field takes 24 characters), and reading it
+// costs about a millisecond.
+inline constexpr std::size_t kEndlessLine = 1024 * 1024;
 
 class PipedLines {
  public:
@@ -36,9 +42,10 @@ class PipedLines {
 
  private:
   int fd_;
-  std::string lines_;        // whole lines, each with its line end
-  std::string partial_;      // the line being read, at most kMaxPipedLine bytes
-  bool discarding_ = false;  // past kMaxPipedLine: dropping up to the line end
+  std::string lines_;           // whole lines, each with its line end
+  std::string partial_;         // the line being read, at most kMaxPipedLine bytes
+  bool discarding_ = false;     // past kMaxPipedLine: dropping up to the line end
+  std::size_t line_bytes_ = 0;  // of the line being read, dropped ones included
   bool ended_ = false;
 };
 

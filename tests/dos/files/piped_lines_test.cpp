@@ -11,6 +11,7 @@
 
 namespace {
 
+using platform::kEndlessLine;
 using platform::kMaxPipedLine;
 using platform::PipedLines;
 
@@ -91,21 +92,34 @@ TEST(PipedLines, ALongLineIsCutAndTheNextKept) {
   EXPECT_EQ(got[1], "next");
 }
 
-// What /dev/zero gives: megabytes with no line end. Nothing is ready while
-// it lasts, and at its end the one line is the first kMaxPipedLine bytes.
-TEST(PipedLines, AStreamWithoutLineEndsKeepsOnlyTheBound) {
-  PipedLines p(-1);
-  const std::string zeros(64 * 1024, '\0');
-  for (int i = 0; i < 256; ++i) {
-    p.add(zeros.data(), zeros.size());
-    ASSERT_FALSE(p.ready());
+// What /dev/zero gives: megabytes with no line end. The lines before it are
+// answers; the endless one is not, and the pipe counts as ended once it has
+// run past kEndlessLine bytes, whatever the reads. Just short of the bound a
+// line is still a line.
+TEST(PipedLines, ALineWithoutEndPastTheBoundEndsThePipe) {
+  for (std::size_t read_size : {std::size_t{1}, std::size_t{4093}, std::size_t{64 * 1024}}) {
+    PipedLines p(-1);
+    p.add("first\n", 6);
+    const std::string zeros(read_size, '\0');
+    std::size_t added = 0;
+    while (!p.ready() || added <= kEndlessLine) {
+      ASSERT_LE(added, kEndlessLine + read_size) << "the pipe never ended, reads of " << read_size;
+      if (p.ready()) {
+        ASSERT_EQ(p.take(), "first");
+        continue;
+      }
+      p.add(zeros.data(), zeros.size());
+      added += zeros.size();
+    }
+    EXPECT_GT(added, kEndlessLine);
+    EXPECT_EQ(p.take(), std::nullopt) << "reads of " << read_size;
+    p.add("more\n", 5);
+    EXPECT_EQ(p.take(), std::nullopt) << "nothing after the end";
   }
-  p.end();
-  ASSERT_TRUE(p.ready());
-  std::optional<std::string> line = p.take();
-  ASSERT_TRUE(line);
-  EXPECT_EQ(*line, std::string(kMaxPipedLine, '\0'));
-  EXPECT_FALSE(p.take());
+  std::vector<std::string> got = lines_of({std::string(kEndlessLine, 'x') + "\nnext"});
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0], std::string(kMaxPipedLine, 'x'));
+  EXPECT_EQ(got[1], "next");
 }
 
 }  // namespace
