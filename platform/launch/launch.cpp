@@ -11,6 +11,7 @@
 
 #include "platform/launch/run_terminal.h"
 #include "platform/launch/run_window.h"
+#include "platform/launch/standard_streams.h"
 #include "platform/script/script_run.h"
 
 namespace platform {
@@ -45,6 +46,7 @@ std::optional<int> run_on_display(Program program, const char* name, const Optio
 }  // namespace
 
 int launch(const BinaryInfo& binary, Program program, int argc, const char* const* argv, AfterRun after_run) {
+  claim_standard_streams();
   // A write past a file-size limit (ulimit -f) would end the process on the
   // spot, before the answers it could not write are told: ignored, it is a
   // failed write (EFBIG) like any other, of ZELK.APP, a snap or a message.

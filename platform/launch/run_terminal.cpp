@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/launch/standard_streams.h"
 #include "platform/runner/run_on_host.h"
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/terminal_host.h"
@@ -26,7 +27,8 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
       std::fprintf(stderr, "%s: no terminal to read keys from\n", name);
       return {};
     }
-    run_settings.standard_input = STDIN_FILENO;
+    // A standard input closed at the start is none at all: not piped answers.
+    if (!standard_input_was_closed()) run_settings.standard_input = STDIN_FILENO;
   }
   terminal::TerminalHost host(tty_fd, STDOUT_FILENO,
                               terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);

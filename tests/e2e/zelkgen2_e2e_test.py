@@ -119,6 +119,29 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
         self.assertTrue(self.t.cursor_visible())
 
+    def test_with_standard_input_closed_the_answers_are_typed(self):
+        # The terminal opened by name must not be taken for standard input,
+        # which would read the keys typed as piped answers.
+        self.t.start(f"{PROGRAM} <&-", cwd=self.tmp.name)
+        self.fill_in_the_form()
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), EXPECTED)
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
+    def test_a_line_that_never_ends_ends_the_piped_answers(self):
+        # Two answers, then /dev/zero: the rest of the form is left blank, as
+        # at any end of input, and the run goes on to its end.
+        self.t.start(f"(printf 'Nyx\\nAda\\n'; cat /dev/zero) | {PROGRAM}", cwd=self.tmp.name)
+        self.t.wait_for_text("Press Any Key....")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("I wanna Be zELKy")
+        self.t.send_keys("Space")
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(["Nyx", "Ada", "", "", "", ""]))
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
 
 if __name__ == "__main__":
     PROGRAM = os.path.abspath(sys.argv.pop(1))
