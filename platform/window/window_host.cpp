@@ -345,10 +345,14 @@ bool WindowHost::wait(const Wait& w) {
 // several times over at each wake, which at the clock's 18 wakes a second is
 // most of what an idle program costs. SDL reads it when it has something,
 // after a frame (which can leave events read from the connection but not yet
-// taken), and at least every 50 ms for what reaches SDL by other ways (an
-// input method's messages).
+// taken), and at any wake 50 ms or more after it last did, for what reaches
+// SDL by other ways (an input method's messages). A long wait wakes for that
+// once a timer tick (55 ms, rounded up to the millisecond), so that a wait to
+// the next tick, as the viewer's clock loop makes, is one wake, not one of
+// 50 ms and a short one after it.
 void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   constexpr std::uint64_t kPumpAtLeastMicros = 50'000;
+  constexpr int kLongestPollMs = 55;
   auto pump_sdl = [this] {
     SDL_PumpEvents();
     last_pump_us_ = now_us();
@@ -357,8 +361,7 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   if (drawn_since_pump_) pump_sdl();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) timeout_ms = 0;
   pollfd fds[2] = {{x_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  int limit = static_cast<int>(kPumpAtLeastMicros / 1000);
-  int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? limit : std::min(timeout_ms, limit));
+  int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? kLongestPollMs : std::min(timeout_ms, kLongestPollMs));
   extra_ready_ = extra_fd >= 0 && (ready > 0 ? fds[1].revents != 0 : ready < 0 && errno != EINTR);
   if ((ready > 0 && fds[0].revents != 0) || now_us() >= last_pump_us_ + kPumpAtLeastMicros) pump_sdl();
   SDL_Event e;

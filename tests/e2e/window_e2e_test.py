@@ -5,8 +5,9 @@ held against the pictures that a --script run snaps of the same screens.
     python3 tests/e2e/window_e2e_test.py BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
     python3 tests/e2e/window_e2e_test.py --measure BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
 
---measure reports the time from start to the first frame and the viewer's
-CPU time idle on its menu over 10 s instead of running the tests.
+--measure reports the time from start to the first frame and what the viewer
+costs idle on its menu over 10 s (CPU, wake-ups a second) instead of running
+the tests.
 """
 
 import os
@@ -426,16 +427,23 @@ def measure():
         x.keys(wid, "space")
         time.sleep(1.0)
 
-        def cpu():
-            with open(f"/proc/{p.pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+        def cpu_and_sleeps():
+            # Every thread of the process: CPU in ns (schedstat) and the times
+            # it went to sleep of its own accord (each a wake-up).
+            used = woke = 0
+            for task in os.listdir(f"/proc/{p.pid}/task"):
+                with open(f"/proc/{p.pid}/task/{task}/schedstat") as f:
+                    used += int(f.read().split()[0])
+                with open(f"/proc/{p.pid}/task/{task}/status") as f:
+                    woke += next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
+            return used, woke
 
-        before, t0 = cpu(), time.monotonic()
+        (cpu0, woke0), t0 = cpu_and_sleeps(), time.monotonic()
         time.sleep(10)
-        used, spent = cpu() - before, time.monotonic() - t0
+        (cpu1, woke1), spent = cpu_and_sleeps(), time.monotonic() - t0
         print(f"window mapped after {mapped * 1000:.0f} ms; title shown (captured) after {first * 1000:.0f} ms")
-        print(f"idle on the menu: {used:.2f} s CPU in {spent:.1f} s = {100 * used / spent:.2f}% of one core")
+        print(f"idle on the menu for {spent:.1f} s: CPU {(cpu1 - cpu0) / 1e6:.1f} ms = "
+              f"{100 * (cpu1 - cpu0) / 1e9 / spent:.3f}% of one core; {(woke1 - woke0) / spent:.1f} wake-ups a second")
         x.keys(wid, "Escape")
         p.wait(timeout=10)
     finally:
