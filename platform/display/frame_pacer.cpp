@@ -31,7 +31,7 @@ std::optional<std::uint64_t> FramePacer::wake_at(std::uint64_t now_us, bool blin
   std::optional<std::uint64_t> wake;
   auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
   if (held_back_ && now_us < *last_frame_us_ + kFrameMicros) sooner(*last_frame_us_ + kFrameMicros);
-  if (blinking) sooner(frame_start((frame_at(now_us) / kTextBlinkFrames + 1) * kTextBlinkFrames));
+  if (blinking) sooner(next_text_blink_turn(now_us));
   return wake;
 }
 

@@ -38,7 +38,7 @@ std::optional<int> run_on_display(Program program, const char* name, const Optio
     if (!terminal_there) return std::nullopt;
   }
 #endif
-  TerminalRun run = run_in_terminal(program, name, options.run);
+  TerminalRun run = run_in_terminal(program, name, options.run, options.text_only);
   if (!run.ran) return std::nullopt;
   return run.status;
 }

@@ -11,12 +11,22 @@
 #include "platform/runner/run_on_host.h"
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/terminal_host.h"
+#include "platform/terminal/terminal_type.h"
 
 namespace platform {
 
-TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings) {
+TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings, bool text_only) {
   if (isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
+    return {};
+  }
+  const char* term = std::getenv("TERM");
+  if (terminal::cannot_address_cursor(term, terminal::terminfo_folders(std::getenv("TERMINFO"), std::getenv("HOME"),
+                                                                       std::getenv("TERMINFO_DIRS")))) {
+    std::fprintf(stderr,
+                 "%s: the terminal '%s' cannot move its cursor, which a full screen needs; --window and --script "
+                 "FILE run without one\n",
+                 name, term);
     return {};
   }
   int tty_fd = STDIN_FILENO;
@@ -30,8 +40,9 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
     // A standard input closed at the start is none at all: not piped answers.
     if (!standard_input_was_closed()) run_settings.standard_input = STDIN_FILENO;
   }
-  terminal::TerminalHost host(tty_fd, STDOUT_FILENO,
-                              terminal::detect_colour_depth(std::getenv("TERM"), std::getenv("COLORTERM")), name);
+  terminal::TerminalHost host(tty_fd, STDOUT_FILENO, terminal::detect_colour_depth(term, std::getenv("COLORTERM")),
+                              name);
+  host.allow_pictures(!text_only && !terminal::multiplexer_in_between(term, std::getenv("TMUX"), std::getenv("STY")));
   host.start();
   HostRun run = run_on_host(host, program, run_settings, [&host](const VgaText&) {
     // A signal after the program's last wait (a write of ZELK.APP beyond a

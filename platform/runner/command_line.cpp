@@ -59,6 +59,11 @@ std::string set_baud(CommandLine& line, std::string_view text) {
   return no_error();
 }
 
+std::string ask_text(CommandLine& line, std::string_view) {
+  line.options.text_only = true;
+  return no_error();
+}
+
 #ifdef ZELK_WINDOW
 std::string ask_window(CommandLine& line, std::string_view) {
   line.options.window = true;
@@ -88,6 +93,11 @@ const std::array kOptions = {
                "115200 are the usual), so that animated pieces play as they were drawn; without it, as fast as the "
                "machine goes",
                kViewer, set_baud},
+    OptionSpec{'\0', "text", nullptr,
+               "in a terminal that shows pictures (kitty's graphics protocol: kitty, WezTerm, Ghostty, Konsole; "
+               "sixel: xterm -ti vt340, foot, mlterm, Windows Terminal), show the screen as text cells as in any other "
+               "terminal, rather than as the VGA's own picture",
+               kBothBinaries, ask_text},
     OptionSpec{'h', "help", nullptr, "show this help and exit", kBothBinaries, ask_help},
     OptionSpec{'\0', "version", nullptr, "show the version and exit", kBothBinaries, ask_version},
 #ifdef ZELK_WINDOW

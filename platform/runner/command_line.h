@@ -41,6 +41,7 @@ struct Options {
   std::string script;          // --script FILE: run headless by FILE ("-": standard input); empty for the display
   bool window = false;         // --window: on the desktop rather than in the terminal
   bool four_by_three = false;  // --aspect 4:3: the window's picture in a VGA monitor's shape
+  bool text_only = false;      // --text: text cells in a terminal that could show the picture
   RunSettings run;             // --baud N: what the run itself is given
 };
 

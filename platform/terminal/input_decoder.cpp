@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <utility>
 
 #include "platform/machine/pc_keyboard.h"
 #include "platform/text/ascii.h"
@@ -96,9 +97,10 @@ std::optional<Key> character_key(char32_t c, Mods m) {
 
 struct Sequence {
   std::uint8_t final_byte = 0;
-  int params[4] = {0, 0, 0, 0};
-  int count = 0;          // parameters given
-  bool private_ = false;  // a <, =, > or ? marker: a report, not a key
+  std::array<int, TerminalReport::kMaxParams> params{};
+  int count = 0;            // parameters given
+  bool private_ = false;    // a <, =, > or ? marker or an intermediate byte: a report, not a key
+  std::uint8_t marker = 0;  // the marker, when one was given
 };
 
 enum class Parse { complete, incomplete, malformed };
@@ -116,12 +118,13 @@ Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_
       if (!in_sub) current = std::min(current * 10 + (b - '0'), 99999);
       any = true;
     } else if (b == ';') {
-      if (seq.count < 4) seq.params[seq.count++] = current;
+      if (seq.count < TerminalReport::kMaxParams) seq.params[static_cast<std::size_t>(seq.count++)] = current;
       current = 0, any = false, in_sub = false;
     } else if (b == ':') {
       in_sub = true;
     } else if (b >= 0x3C && b <= 0x3F) {
       seq.private_ = true;
+      seq.marker = b;
     } else if (b == '$' && i > 0) {
       // rxvt marks a shifted key with '$' as its last byte.
       seq.final_byte = b;
@@ -135,7 +138,8 @@ Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_
       return Parse::malformed;
     }
     if (seq.final_byte != 0) {
-      if ((any || seq.count > 0) && seq.count < 4) seq.params[seq.count++] = current;
+      if ((any || seq.count > 0) && seq.count < TerminalReport::kMaxParams)
+        seq.params[static_cast<std::size_t>(seq.count++)] = current;
       used = i + 1;
       return Parse::complete;
     }
@@ -143,7 +147,31 @@ Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_
   return Parse::incomplete;
 }
 
-int param(const Sequence& s, int i, int fallback) { return i < s.count && s.params[i] != 0 ? s.params[i] : fallback; }
+int param(const Sequence& s, int i, int fallback) {
+  return i < s.count && s.params[static_cast<std::size_t>(i)] != 0 ? s.params[static_cast<std::size_t>(i)] : fallback;
+}
+
+// The terminal's answer that a sequence is, if it is one. A cursor position
+// on the first row looks like a modified F3 (CSI 1 ; m R) and is taken as
+// that key: our own query puts the cursor lower.
+std::optional<TerminalReport> report_of(const Sequence& s) {
+  using Kind = TerminalReport::Kind;
+  TerminalReport r;
+  if (s.marker == '?' && s.final_byte == 'c') {
+    r.kind = Kind::device_attributes;
+  } else if (s.private_) {
+    return std::nullopt;
+  } else if (s.final_byte == 'R' && s.count == 2 && s.params[0] >= 2) {
+    r.kind = Kind::cursor_position;
+  } else if (s.final_byte == 't' && s.count == 3 && (s.params[0] == 4 || s.params[0] == 6)) {
+    r.kind = s.params[0] == 4 ? Kind::text_area_pixels : Kind::cell_pixels;
+  } else {
+    return std::nullopt;
+  }
+  r.params = s.params;
+  r.count = s.count;
+  return r;
+}
 
 // The key of a tilde-style code: CSI n ~ (and rxvt's $ ^ @ endings).
 std::optional<PcKey> tilde_key(int n) {
@@ -264,13 +292,62 @@ std::optional<Key> ss3_key(const Sequence& s) {
 }  // namespace
 
 std::optional<std::uint64_t> InputDecoder::deadline() const {
+  if (in_string_) return string_last_us_ + kReplyGapMicros;
   if (pending_size_ == 0) return std::nullopt;
   return pending_since_us_ + kEscTimeoutMicros;
+}
+
+std::vector<TerminalReport> InputDecoder::take_reports() { return std::exchange(reports_, {}); }
+
+void InputDecoder::report(TerminalReport r) {
+  if (reports_.size() == kMaxReports) reports_.erase(reports_.begin());
+  reports_.push_back(std::move(r));
+}
+
+void InputDecoder::end_string(bool complete) {
+  in_string_ = false;
+  string_escape_ = false;
+  if (complete) {
+    TerminalReport r;
+    r.kind = TerminalReport::Kind::graphics;
+    r.text = std::move(string_text_);
+    report(std::move(r));
+  }
+  string_text_.clear();
+}
+
+bool InputDecoder::string_byte(std::uint8_t b, std::uint64_t now_us) {
+  string_last_us_ = now_us;
+  if (string_escape_) {
+    // ESC \ ends the string; Esc with anything else cuts it off and starts
+    // a sequence of its own.
+    end_string(b == '\\');
+    if (b == '\\') return false;
+    pending_since_us_ = now_us;
+    pending_[pending_size_++] = kEsc;
+    return true;
+  }
+  switch (b) {
+    case kEsc:
+      string_escape_ = true;
+      return false;
+    case 0x07:  // BEL, which some terminals end a string with
+      end_string(true);
+      return false;
+    case 0x18:  // CAN and SUB cancel a string
+    case 0x1A:
+      end_string(false);
+      return false;
+    default:
+      if (string_text_.size() < TerminalReport::kMaxText) string_text_ += static_cast<char>(b);
+      return false;
+  }
 }
 
 void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<Key>& keys) {
   for (std::size_t i = 0; i < size; ++i) {
     std::uint8_t b = data[i];
+    if (in_string_ && !string_byte(b, now_us)) continue;
     if (discarding_) {
       if (b == kEsc) {
         discarding_ = false;
@@ -291,13 +368,14 @@ void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_
 }
 
 void InputDecoder::expire(std::uint64_t now_us, std::vector<Key>& keys) {
+  if (in_string_ && now_us >= string_last_us_ + kReplyGapMicros) end_string(false);  // cut off: dropped
   if (pending_size_ == 0 || now_us < pending_since_us_ + kEscTimeoutMicros) return;
   decode(keys, true);
 }
 
 void InputDecoder::decode(std::vector<Key>& keys, bool final) {
   std::size_t start = 0;
-  while (start < pending_size_) {
+  while (start < pending_size_ && !in_string_) {
     std::size_t used = decode_one(pending_.data() + start, pending_size_ - start, final, keys);
     if (used == 0) break;
     start += used;
@@ -341,6 +419,19 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     return 1;
   }
   std::uint8_t introducer = q[1];
+  // ESC _ G: a reply of kitty's graphics protocol, read up to its end as a
+  // string. ESC _ with anything else is Alt-_ and that key.
+  if (!alt && introducer == '_') {
+    if (n == 2) {
+      if (!final) return 0;
+    } else if (p[2] == 'G') {
+      in_string_ = true;
+      string_escape_ = false;
+      string_last_us_ = pending_since_us_;
+      string_text_.clear();
+      return 3;
+    }
+  }
   if (introducer != '[' && introducer != 'O') {
     if (introducer >= 0x80) return 1;  // Alt with a non-ASCII character: the character alone
     emit(alt_key(introducer));
@@ -372,6 +463,12 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
       return static_cast<std::size_t>(q - p) + 2 + used;  // dropped; the byte that broke it comes next
     case Parse::complete:
       break;
+  }
+  if (introducer == '[' && !alt) {
+    if (std::optional<TerminalReport> r = report_of(seq)) {
+      report(std::move(*r));
+      return 2 + used;
+    }
   }
   std::optional<Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
   if (key && alt && key->ascii == 0) {

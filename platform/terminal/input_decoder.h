@@ -6,12 +6,17 @@
 // scan codes. A lone Esc is told from the start of a sequence by time: the
 // caller says when bytes arrived and when time has passed, so the decoder
 // itself never reads a clock and never blocks.
+//
+// What the terminal says of itself in answer to a query (its device
+// attributes, a cursor position, its size in pixels, a graphics reply) is
+// kept apart as a report, never a key, whatever is typed around it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/machine/keyboard.h"
@@ -20,6 +25,27 @@ namespace platform::terminal {
 
 // How long an Esc waits for the rest of a sequence.
 inline constexpr std::uint64_t kEscTimeoutMicros = 25'000;
+// How long a graphics reply may pause between its bytes before what came is
+// dropped as cut off: a reply that never ends holds up the keys no longer.
+inline constexpr std::uint64_t kReplyGapMicros = 100'000;
+
+// An answer of the terminal to one of our queries.
+struct TerminalReport {
+  enum class Kind {
+    device_attributes,  // CSI ? Ps ; ... c: the primary device attributes
+    cursor_position,    // CSI row ; column R, row 2 or more (row 1 is a modified F3)
+    text_area_pixels,   // CSI 4 ; height ; width t
+    cell_pixels,        // CSI 6 ; height ; width t
+    graphics,           // APC G ... ST: a reply of kitty's graphics protocol
+  };
+  static constexpr int kMaxParams = 24;
+  static constexpr std::size_t kMaxText = 128;
+
+  Kind kind = Kind::device_attributes;
+  std::array<int, kMaxParams> params{};  // the numbers given, in order (each at most 99999)
+  int count = 0;
+  std::string text;  // graphics: what came between "G" and the terminator, cut at kMaxText
+};
 
 class InputDecoder {
  public:
@@ -34,9 +60,15 @@ class InputDecoder {
   // When expire() has something to settle, if anything waits.
   std::optional<std::uint64_t> deadline() const;
 
+  // The reports decoded since the last call, oldest first (at most
+  // kMaxReports are kept: a terminal that floods us loses the oldest).
+  std::vector<TerminalReport> take_reports();
+
  private:
-  // Longer than any key's sequence; a longer one is dropped as it arrives.
-  static constexpr std::size_t kMaxPending = 32;
+  // Longer than any key's sequence or report; a longer one is dropped as it
+  // arrives.
+  static constexpr std::size_t kMaxPending = 96;
+  static constexpr std::size_t kMaxReports = 16;
 
   void decode(std::vector<Key>& keys, bool final);
   // Decodes one key or sequence at the start of pending_. Returns the bytes
@@ -47,6 +79,17 @@ class InputDecoder {
   std::size_t pending_size_ = 0;
   std::uint64_t pending_since_us_ = 0;
   bool discarding_ = false;  // inside an over-long sequence, until its final byte
+
+  // A graphics reply (ESC _ G ... ESC \) being read: its bytes go to its
+  // text, never to keys. Returns true when `b` ended it and is to be decoded.
+  bool string_byte(std::uint8_t b, std::uint64_t now_us);
+  void end_string(bool complete);
+  void report(TerminalReport r);
+  bool in_string_ = false;
+  bool string_escape_ = false;  // the last byte of the string was Esc
+  std::uint64_t string_last_us_ = 0;
+  std::string string_text_;
+  std::vector<TerminalReport> reports_;
 };
 
 }  // namespace platform::terminal

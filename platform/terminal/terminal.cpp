@@ -61,8 +61,14 @@ void Terminal::take() {
   write_patiently(s, kOwnSequencePatienceMicros);
 }
 
-void Terminal::give_back(std::uint64_t patience_us) {
-  write_patiently(kRestoreSequence, patience_us);
+void Terminal::give_back(std::uint64_t patience_us, int bottom_row) {
+  std::string restore(kRestoreSequence);
+  if (bottom_row != kRows) {
+    // The same sequence with the picture's last row in place of the screen's.
+    std::string row = "\x1b[" + std::to_string(kRows) + ";1H";
+    restore.replace(restore.find(row), row.size(), "\x1b[" + std::to_string(bottom_row) + ";1H");
+  }
+  write_patiently(restore, patience_us);
   leave_raw();
   disarm_crash_restore();
   close_non_blocking_output();
@@ -93,6 +99,7 @@ void Terminal::query_size() {
   if (ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
     columns_ = ws.ws_col;
     rows_ = ws.ws_row;
+    pixels_ = PixelSize{ws.ws_xpixel, ws.ws_ypixel};
   }
 }
 

@@ -15,6 +15,13 @@
 
 namespace platform::terminal {
 
+// A size in pixels; 0 when not known.
+struct PixelSize {
+  int width = 0, height = 0;
+  bool known() const { return width > 0 && height > 0; }
+  friend bool operator==(const PixelSize&, const PixelSize&) = default;
+};
+
 class Terminal {
  public:
   // Modes are set on `tty_fd` (a terminal); output goes to `out_fd`.
@@ -28,8 +35,9 @@ class Terminal {
   void take();
   // Gives it back as it was: the restore sequence written unless the
   // terminal takes nothing of it for `patience_us`, the modes restored in any
-  // case. Only after take.
-  void give_back(std::uint64_t patience_us);
+  // case. Only after take. The shell's prompt comes on the line below
+  // `bottom_row` (1-based), the last row of what the program showed.
+  void give_back(std::uint64_t patience_us, int bottom_row = kRows);
 
   // Stops the process group, the terminal given back meanwhile, and takes
   // it again when continued.
@@ -49,7 +57,13 @@ class Terminal {
 
   int columns() const { return columns_; }
   int rows() const { return rows_; }
-  bool fits() const { return columns_ >= kColumns && rows_ >= kRows; }
+  // The text area in pixels as the system tells it (many terminals leave
+  // it 0: unknown).
+  PixelSize pixels() const { return pixels_; }
+  // Whether the screen can be shown: in 80x25 cells, or, while the terminal
+  // shows the picture, in its 720x400 pixels, as the display says.
+  bool fits() const { return picture_fits_ || (columns_ >= kColumns && rows_ >= kRows); }
+  void set_picture_fits(bool fits) { picture_fits_ = fits; }
 
   // Output never blocks, so that a terminal that stops reading (a stalled
   // connection, a pty nobody reads) cannot keep signals and keys from being
@@ -88,6 +102,8 @@ class Terminal {
   bool raw_ = false;
   bool lost_ = false;
   int columns_ = kColumns, rows_ = kRows;
+  PixelSize pixels_;
+  bool picture_fits_ = false;
 };
 
 }  // namespace platform::terminal

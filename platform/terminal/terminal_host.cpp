@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/display/real_clock.h"
+#include "platform/terminal/kitty_graphics.h"
 
 namespace platform::terminal {
 
@@ -19,7 +20,7 @@ constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
 }  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, ColourDepth depth, std::string name)
-    : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_), renderer_(depth) {
+    : name_(std::move(name)), terminal_(tty_fd, out_fd), input_(terminal_), cells_(depth) {
   out_.reserve(64 * 1024);
 }
 
@@ -27,6 +28,100 @@ void TerminalHost::start() {
   input_.start();
   terminal_.take();
   started_ = true;
+  probe();
+}
+
+void TerminalHost::probe() {
+  if (!terminal_.write_patiently(probe_queries(), kProbeMicros)) return;
+  std::uint64_t deadline = now_us() + kProbeMicros;
+  bool ended = false;  // the device attributes came: no answer is still to come
+  while (!ended) {
+    std::uint64_t now = now_us();
+    if (now >= deadline) break;
+    pollfd fd{terminal_.tty_fd(), POLLIN, 0};
+    int ready = poll(&fd, 1, static_cast<int>((deadline - now + 999) / 1000));
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0 && !input_.read_answers(now_us())) break;  // gone: the first wait tells
+    for (const TerminalReport& r : input_.take_reports()) ended = take_probe_report(r, abilities_) || ended;
+  }
+  reported_area_ = abilities_.text_area;
+  reported_cell_ = abilities_.cell;
+  if (!pictures_allowed_ || !abilities_.answered) return;
+  if (abilities_.kitty_graphics) {
+    picture_ = std::make_unique<PicturePainter>(std::make_unique<KittyGraphics>());
+  } else if (abilities_.sixel) {
+    auto sixel = std::make_unique<SixelGraphics>(cell_size());
+    sixel_ = sixel.get();
+    picture_ = std::make_unique<PicturePainter>(std::move(sixel));
+  }
+}
+
+TerminalHost::Showing TerminalHost::showing() const {
+  if (painter_ == &cells_) return Showing::cells;
+  return sixel_ != nullptr ? Showing::sixel_picture : Showing::kitty_picture;
+}
+
+void TerminalHost::take_report(const TerminalReport& report) {
+  using Kind = TerminalReport::Kind;
+  auto param = [&report](int i) { return report.params[static_cast<std::size_t>(i)]; };
+  switch (report.kind) {
+    case Kind::text_area_pixels:
+      reported_area_ = reported_size(param(1), param(2));
+      break;
+    case Kind::cell_pixels:
+      reported_cell_ = reported_size(param(1), param(2));
+      break;
+    case Kind::graphics:
+      // The terminal could not take our image after all: cells from now on.
+      if (picture_ && sixel_ == nullptr && is_kitty_image_error(report.text)) pictures_failed_ = true;
+      break;
+    case Kind::device_attributes:  // late answers to the probe: text it stays
+    case Kind::cursor_position:
+      break;
+  }
+}
+
+namespace {
+
+// The largest cell a terminal is believed to have, in pixels: a text area
+// that would make its cells larger is a claim, not a size.
+constexpr int kMaxCellPixels = 256;
+
+bool plausible_cell(PixelSize cell) {
+  return cell.known() && cell.width <= kMaxCellPixels && cell.height <= kMaxCellPixels;
+}
+
+}  // namespace
+
+PixelSize TerminalHost::cell_size() const {
+  int columns = std::max(terminal_.columns(), 1), rows = std::max(terminal_.rows(), 1);
+  PixelSize cell = reported_cell_;
+  if (!cell.known()) {
+    PixelSize area = terminal_.pixels().known() ? terminal_.pixels() : reported_area_;
+    cell = PixelSize{area.width / columns, area.height / rows};
+  }
+  return plausible_cell(cell) ? cell : PixelSize{};
+}
+
+PixelSize TerminalHost::text_area() const {
+  PixelSize cell = cell_size();
+  if (!cell.known()) return {};
+  if (terminal_.pixels().known()) return terminal_.pixels();
+  if (reported_cell_.known()) return PixelSize{cell.width * terminal_.columns(), cell.height * terminal_.rows()};
+  return reported_area_;
+}
+
+void TerminalHost::choose_painter() {
+  ScreenPainter* wanted = &cells_;
+  if (picture_ && !pictures_failed_) {
+    if (sixel_ != nullptr) sixel_->set_cell(cell_size());
+    picture_->set_scale(picture_scale(text_area()));
+    if (picture_->scale() > 0) wanted = picture_.get();
+  }
+  terminal_.set_picture_fits(wanted != &cells_);
+  if (wanted == painter_) return;
+  painter_ = wanted;
+  pacer_.repaint();
 }
 
 void TerminalHost::finish() {
@@ -35,7 +130,12 @@ void TerminalHost::finish() {
   // The last frame and the restore sequence go if the terminal takes them;
   // its modes are given back in any case.
   if (attached()) present(false, nullptr);
-  terminal_.give_back(kLastWordsPatienceMicros);
+  int bottom_row = kRows;
+  if (painter_ == picture_.get() && cell_size().known()) {
+    int height = picture::kHeight * picture_->scale();
+    bottom_row = std::min(terminal_.rows(), (height + cell_size().height - 1) / cell_size().height);
+  }
+  terminal_.give_back(kLastWordsPatienceMicros, bottom_row);
   input_.stop();
 }
 
@@ -47,15 +147,30 @@ WallClock TerminalHost::local_time() { return local_time_now(); }
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
 void TerminalHost::present(bool paced, Keyboard* keyboard) {
-  if (terminal_.take_lost()) pacer_.repaint();
+  out_.clear();
+  if (terminal_.take_lost()) {
+    pacer_.repaint();
+    // A new size: the text area in pixels is asked again where the system
+    // does not tell it and no cell size is known to reckon it from.
+    reported_area_ = {};
+    if (picture_ && !terminal_.pixels().known() && !reported_cell_.known()) out_ += "\x1b[14t";
+  }
+  choose_painter();
   pacer_.set_fits(terminal_.fits());
   std::uint64_t now = now_us();
   std::optional<FramePacer::Frame> frame = pacer_.begin(now, paced);
-  if (!frame) return;
-  out_.clear();
+  if (!frame) {
+    if (!out_.empty() && keyboard != nullptr) send(out_, *keyboard);
+    return;
+  }
+  bool picture_frame = painter_ != &cells_ && !frame->too_small;
+  if (picture_shown_ && !picture_frame) {
+    picture_->remove(out_);  // the cells or the notice come back
+    picture_shown_ = false;
+  }
   if (frame->repaint) {
     out_ += "\x1b[0m\x1b[H\x1b[2J";
-    renderer_.invalidate();
+    painter_->invalidate();
   }
   if (frame->draw_notice) {
     // One line each, cut to the terminal's width, as many as it has rows.
@@ -70,15 +185,16 @@ void TerminalHost::present(bool paced, Keyboard* keyboard) {
       out_.append(lines[i], 0, static_cast<std::size_t>(terminal_.columns()));
     }
   } else if (!frame->too_small) {
-    renderer_.set_terminal_columns(terminal_.columns());
-    renderer_.render(screen(), frame->blink_on, out_);
+    cells_.set_terminal_columns(terminal_.columns());
+    painter_->paint(screen(), now, out_);
+    picture_shown_ = picture_shown_ || picture_frame;
   }
   if (frame->bell) out_ += '\a';
   if (!out_.empty()) {
     bool sent = keyboard != nullptr ? send(out_, *keyboard) : terminal_.write_patiently(out_, kLastWordsPatienceMicros);
     if (!sent) {
       // What the terminal shows is no longer known.
-      renderer_.invalidate();
+      painter_->invalidate();
       pacer_.repaint();
     }
   }
@@ -101,7 +217,7 @@ bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
       if (ready > 0 && (fds[1].revents & kReadable) != 0) input_.handle_signals();
       if (ready > 0 && (fds[2].revents & kReadable) != 0) input_.read_keys(keyboard, now_us());
     } catch (...) {
-      renderer_.invalidate();  // a frame cut short
+      painter_->invalidate();  // a frame cut short
       throw;
     }
     if (input_.break_typed()) return false;
@@ -115,6 +231,8 @@ bool TerminalHost::wait(const Wait& w) {
     if (!w.break_returns) throw DisplayEnded{SIGINT};
     return true;
   };
+  // Keys typed while the terminal was asked what it can do wait here.
+  if (take_input(keys, false, false)) return on_break();
   for (;;) {
     present(true, &keys);
     if (input_.take_break()) return on_break();  // typed while the terminal did not read
@@ -129,7 +247,8 @@ bool TerminalHost::wait(const Wait& w) {
       if (t) wake = wake ? std::min(*wake, *t) : *t;
     };
     sooner(input_.deadline());
-    sooner(pacer_.wake_at(now, renderer_.has_blinking_cells()));
+    sooner(pacer_.wake_at(now, false));
+    sooner(painter_->next_change_us(now));
 
     pollfd fds[3] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}, {w.watch_fd, POLLIN, 0}};
     timespec timeout{};
@@ -155,6 +274,7 @@ bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
   if (signalled) input_.handle_signals();
   if (typed) input_.read_keys(keyboard, now_us());
   input_.expire(keyboard, now_us());
+  for (const TerminalReport& r : input_.take_reports()) take_report(r);
   return input_.take_break();
 }
 

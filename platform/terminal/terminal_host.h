@@ -6,15 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/display/frame_pacer.h"
 #include "platform/machine/host.h"
-#include "platform/terminal/renderer.h"
+#include "platform/terminal/picture_painter.h"
+#include "platform/terminal/screen_painter.h"
+#include "platform/terminal/sixel_graphics.h"
 #include "platform/terminal/terminal.h"
 #include "platform/terminal/terminal_input.h"
+#include "platform/terminal/terminal_probe.h"
 
 namespace platform::terminal {
 
@@ -31,8 +35,19 @@ class TerminalHost : public Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // Takes the terminal: raw mode, the shell's lines moved up out of the way.
+  // Whether the VGA picture may be shown where the terminal can show it
+  // (not with --text, nor through tmux or screen); before start. Off until
+  // told.
+  void allow_pictures(bool allowed) { pictures_allowed_ = allowed; }
+
+  // Takes the terminal: raw mode, the shell's lines moved up out of the way,
+  // and asks it what it can do (at most kProbeMicros).
   void start();
+  // What the terminal said of itself at start.
+  const TerminalAbilities& abilities() const { return abilities_; }
+  // How the screen is shown now.
+  enum class Showing { cells, kitty_picture, sixel_picture };
+  Showing showing() const;
   // Shows the last screen (when a machine was made on it) and gives the terminal back as it was. Safe to
   // call more than once.
   void finish();
@@ -67,12 +82,32 @@ class TerminalHost : public Host {
   // (read first if `typed`) and the Esc whose time is up; true when the break
   // key came.
   bool take_input(Keyboard& keyboard, bool signalled, bool typed);
+  // Asks the terminal what it can do and waits, at most kProbeMicros, for
+  // its answers; keys typed meanwhile wait for the program.
+  void probe();
+  // Acts on an answer of the terminal that came after the probe.
+  void take_report(const TerminalReport& report);
+  // The picture or the cells, for the terminal's size as it is now.
+  void choose_painter();
+  // The text area and a cell in pixels, as well as they are known; unknown
+  // when what the terminal said makes no sense for its cells.
+  PixelSize text_area() const;
+  PixelSize cell_size() const;
 
   std::string name_;
   Terminal terminal_;
   TerminalInput input_;
   FramePacer pacer_;
-  Renderer renderer_;
+  CellPainter cells_;
+  std::unique_ptr<PicturePainter> picture_;  // when the terminal shows pictures
+  SixelGraphics* sixel_ = nullptr;           // picture_'s protocol, when it is sixel
+  ScreenPainter* painter_ = &cells_;
+  bool picture_shown_ = false;  // the picture is on the terminal, to be taken off for the cells
+  bool pictures_allowed_ = false;
+  bool pictures_failed_ = false;  // the terminal answered an error about our image
+  TerminalAbilities abilities_;
+  PixelSize reported_area_;  // CSI 14 t's answer, until a resize
+  PixelSize reported_cell_;  // CSI 16 t's answer
   bool started_ = false;
   std::string out_;
 };

@@ -65,6 +65,14 @@ void TerminalInput::read_keys(Keyboard& keyboard, std::uint64_t now_us) {
   push_keys(keyboard);
 }
 
+bool TerminalInput::read_answers(std::uint64_t now_us) {
+  std::uint8_t buf[4096];
+  ssize_t n = read(terminal_.tty_fd(), buf, sizeof buf);
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) return false;
+  if (n > 0) decoder_.feed(buf, static_cast<std::size_t>(n), now_us, keys_);
+  return true;
+}
+
 void TerminalInput::expire(Keyboard& keyboard, std::uint64_t now_us) {
   decoder_.expire(now_us, keys_);
   push_keys(keyboard);

@@ -33,6 +33,12 @@ class TerminalInput {
   // Reads what the terminal has for us into `keyboard` at `now_us`; a
   // terminal gone ends the run as a hang-up (DisplayEnded{SIGHUP}).
   void read_keys(Keyboard& keyboard, std::uint64_t now_us);
+  // Reads what the terminal has for us at `now_us` without a keyboard to put
+  // keys in (the answers to the start's queries): keys wait for the next
+  // read. False when the terminal is gone, which the next read tells.
+  bool read_answers(std::uint64_t now_us);
+  // The terminal's answers decoded since the last call.
+  std::vector<TerminalReport> take_reports() { return decoder_.take_reports(); }
   // A lone Esc whose time is up goes into `keyboard` as a key.
   void expire(Keyboard& keyboard, std::uint64_t now_us);
   // Whether the break key (Ctrl-C) came since the last call. What was typed

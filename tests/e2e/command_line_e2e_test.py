@@ -18,13 +18,13 @@ VERSION = None
 MAN_PAGES = None
 
 
-def run_on_a_terminal(program, *args, cwd=None):
+def run_on_a_terminal(program, *args, cwd=None, env=None):
     """Runs `program` with standard input and output on a new pseudo-terminal;
     returns (status, what it wrote on the terminal, its standard error)."""
     master, slave = os.openpty()
     try:
         with subprocess.Popen([program, *args], stdin=slave, stdout=slave, stderr=subprocess.PIPE, cwd=cwd,
-                              close_fds=True) as proc:
+                              env=env, close_fds=True) as proc:
             os.close(slave)
             slave = -1
             out = b""
@@ -169,6 +169,25 @@ class CommandLine(unittest.TestCase):
                         os.close(master)
                     self.assertEqual(done.returncode, 2)
                     self.assertEqual(done.stderr.decode(), f"{name}: no terminal to read keys from\n")
+
+    def test_a_terminal_that_cannot_move_its_cursor_is_one_line_with_status_2(self):
+        # An editor's shell buffer says TERM=dumb; a terminfo entry without
+        # cursor addressing says as much. Neither gets a byte of the screen.
+        with tempfile.TemporaryDirectory() as tmp:
+            source = os.path.join(tmp, "glass.src")
+            with open(source, "w") as f:
+                f.write("glass|a glass teletype,\n\tam, cols#80, bel=^G, cr=\\r,\n")
+            compiled = os.path.join(tmp, "terminfo")
+            made = subprocess.run(["tic", "-x", "-o", compiled, source], capture_output=True, timeout=60)
+            terms = [("dumb", {})] + ([("glass", {"TERMINFO": compiled})] if made.returncode == 0 else [])
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            for name, program in BINARIES.items():
+                for term, extra in terms:
+                    with self.subTest(binary=name, term=term):
+                        status, out, err = run_on_a_terminal(program, cwd=tmp, env=dict(env, TERM=term, **extra))
+                        self.assertEqual((status, out), (2, ""))
+                        self.assertEqual(err, f"{name}: the terminal '{term}' cannot move its cursor, which a full "
+                                              "screen needs; --window and --script FILE run without one\n")
 
 
 if __name__ == "__main__":

@@ -11,11 +11,15 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,6 +27,7 @@
 #include "platform/bios/video_bios.h"
 #include "platform/display/real_clock.h"
 #include "platform/libc/console.h"
+#include "platform/picture/picture.h"
 #include "platform/runner/run_program.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
@@ -130,9 +135,10 @@ class Pty {
 };
 
 struct HostRun {
-  explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt)
+  explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt, bool pictures = false)
       : host(pty.slave(), pty.slave(), ColourDepth::truecolor, "test"), machine(host), piped_in(piped) {
     tcgetattr(pty.slave(), &before);
+    host.allow_pictures(pictures);
     host.start();
   }
   ~HostRun() { host.finish(); }
@@ -522,6 +528,382 @@ TEST(TerminalHost, ATerminalTooSmallIgnoresKeysAndTheScreenReturnsWhenItGrows) {
   std::size_t screen = out.find("the screen");
   ASSERT_NE(screen, std::string::npos);
   EXPECT_GT(screen, notice) << "nothing of the screen is drawn while it does not fit";
+}
+
+// ---- The terminal as it is: what it answered at start decides how the
+// screen is shown.
+
+// What the terminal says in answer to the start's queries, typed before the
+// host starts so that they wait for it, with a key among them.
+const std::string kKittyAnswers = "\x1b_Gi=31;OK\x1b\\ \x1b[4;640;1000t\x1b[6;16;10t\x1b[2;2R\x1b[?62;c";
+const std::string kVt340Answers = "\x1b[4;640;1000t \x1b[6;16;10t\x1b[2;2R\x1b[?63;1;2;4;6;9;15;22c";
+
+// A screen of text in several colours, the cursor hidden; then, after a
+// key, one word more.
+void draw_then_add_a_word(int& first_key) {
+  dos::_setcursortype(0);
+  dos::textbackground(1);
+  dos::clrscr();
+  for (int c = 1; c < 16; ++c) {
+    dos::textcolor(c);
+    dos::gotoxy(2 + c * 4, 2 + c);
+    dos::cprintf("C%02d", c);
+  }
+  first_key = dos::getch();
+  dos::textcolor(14);
+  dos::gotoxy(30, 20);
+  dos::cprintf("WORLD");
+  dos::getch();
+}
+
+// Runs draw_then_add_a_word on `r`, typing the key for the word more once
+// the first picture has gone (its end, `first_picture_end`, is written),
+// and gives the terminal back so that the last frame has gone too. The key
+// the program read first.
+int draw_add_and_finish(HostRun& r, Pty& pty, std::string_view picture_start, std::string_view picture_end) {
+  int first_key = -1;
+  r.run([&] {
+    std::thread typist([&] {
+      pty.wait_for(picture_end, pty.wait_for(picture_start));
+      pty.type("xy");
+    });
+    draw_then_add_a_word(first_key);
+    typist.join();
+  });
+  r.host.finish();
+  return first_key;
+}
+
+// The VGA picture of what the machine shows, as RGB at `scale`.
+std::vector<std::uint8_t> expected_rgb(const Machine& m, int scale) {
+  std::vector<std::uint8_t> one = picture::render_rgb(m.vga, 0);
+  std::vector<std::uint8_t> out(one.size() * static_cast<std::size_t>(scale * scale));
+  int width = picture::kWidth * scale;
+  for (int y = 0; y < picture::kHeight * scale; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c)
+        out[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
+            one[(static_cast<std::size_t>(y / scale) * picture::kWidth + x / scale) * 3 + c];
+  return out;
+}
+
+std::string base64_decoded(std::string_view text) {
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    return c == '+' ? 62 : c == '/' ? 63 : -1;
+  };
+  std::string out;
+  int bits = 0, acc = 0;
+  for (char c : text) {
+    int v = value(c);
+    if (v < 0) continue;
+    acc = acc << 6 | v;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string inflated(const std::string& packed) {
+  z_stream z{};
+  inflateInit(&z);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+  z.avail_in = static_cast<uInt>(packed.size());
+  std::string out;
+  char buf[65536];
+  int rc;
+  do {
+    z.next_out = reinterpret_cast<Bytef*>(buf);
+    z.avail_out = sizeof buf;
+    rc = inflate(&z, Z_NO_FLUSH);
+    out.append(buf, sizeof buf - z.avail_out);
+  } while (rc == Z_OK);
+  inflateEnd(&z);
+  return out;
+}
+
+// The image kitty would show from the graphics commands in `out`: the image
+// transmitted, then every frame edit of it applied. Its width, or 0 when
+// there was none.
+struct KittyImage {
+  int width = 0, height = 0;
+  std::vector<std::uint8_t> rgb;
+  int edits = 0;
+};
+KittyImage kitty_image(const std::string& out) {
+  KittyImage img;
+  std::map<std::string, std::string> keys;
+  std::string payload;
+  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at)) {
+    std::size_t end = out.find("\x1b\\", at);
+    std::string body = out.substr(at + 3, end - at - 3);
+    at = end;
+    std::size_t semi = body.find(';');
+    std::map<std::string, std::string> these;
+    std::string control = body.substr(0, semi);
+    for (std::size_t i = 0; i < control.size();) {
+      std::size_t comma = control.find(',', i);
+      std::string kv = control.substr(i, comma - i);
+      these[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+      if (comma == std::string::npos) break;
+      i = comma + 1;
+    }
+    if (these["a"] == "q") continue;  // the start's query, no image
+    if (payload.empty()) keys = these;
+    if (semi != std::string::npos) payload += body.substr(semi + 1);
+    if (these["m"] == "1") continue;
+    std::string data = inflated(base64_decoded(payload));
+    payload.clear();
+    int w = keys.count("s") ? std::stoi(keys["s"]) : 0, h = keys.count("v") ? std::stoi(keys["v"]) : 0;
+    EXPECT_EQ(keys["i"], "1995");
+    if (keys["a"] == "T") {
+      EXPECT_EQ(keys["f"], "24");
+      EXPECT_EQ(data.size(), static_cast<std::size_t>(w) * h * 3);
+      img.width = w, img.height = h;
+      img.rgb.assign(data.begin(), data.end());
+    } else if (keys["a"] == "f") {
+      EXPECT_EQ(keys["r"], "1");
+      EXPECT_EQ(keys["X"], "1");
+      int x0 = std::stoi(keys["x"]), y0 = std::stoi(keys["y"]);
+      EXPECT_LE(x0 + w, img.width);
+      EXPECT_LE(y0 + h, img.height);
+      EXPECT_EQ(data.size(), static_cast<std::size_t>(w) * h * 3);
+      for (int y = 0; y < h && data.size() == static_cast<std::size_t>(w) * h * 3; ++y)
+        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(y) * w * 3, w * 3,
+                    img.rgb.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * img.width + x0) * 3);
+      ++img.edits;
+    }
+  }
+  return img;
+}
+
+TEST(TerminalPictures, KittyGetsTheVgaPictureAndThenOnlyWhatChanged) {
+  Pty pty(100, 40);
+  pty.type(kKittyAnswers);
+  HostRun r(pty, std::nullopt, true);
+  EXPECT_TRUE(r.host.abilities().kitty_graphics);
+  int first_key = draw_add_and_finish(r, pty, "a=T", "m=0;");
+  EXPECT_EQ(first_key, ' ') << "the key typed among the answers reaches the program";
+  EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
+  std::string out = pty.output();
+  KittyImage img = kitty_image(out);
+  ASSERT_EQ(img.width, 720) << "1000x640 pixels hold the picture once";
+  ASSERT_EQ(img.height, 400);
+  EXPECT_GE(img.edits, 1) << "the word more went as an edit of the image";
+  EXPECT_EQ(out.find("a=T", out.find("a=T") + 1), std::string::npos) << "the image is uploaded once";
+  EXPECT_TRUE(img.rgb == expected_rgb(r.machine, 1)) << "what kitty shows is the VGA picture, pixel for pixel";
+  EXPECT_EQ(out.find("WORLD"), std::string::npos) << "no cells are drawn";
+  EXPECT_EQ(out.find("C01"), std::string::npos);
+}
+
+TEST(TerminalPictures, TheLargestWholeScaleThatFitsTheTextArea) {
+  Pty pty(200, 60);
+  // 1900x1000 pixels: twice 720x400 fits, three times does not.
+  pty.type("\x1b_Gi=31;OK\x1b\\\x1b[4;1000;1900t\x1b[?62;c");
+  HostRun r(pty, std::nullopt, true);
+  draw_add_and_finish(r, pty, "a=T", "m=0;");
+  KittyImage img = kitty_image(pty.output());
+  ASSERT_EQ(img.width, 1440);
+  ASSERT_EQ(img.height, 800);
+  EXPECT_TRUE(img.rgb == expected_rgb(r.machine, 2));
+}
+
+// The sixel images in `out`, drawn where the cursor stood, on a canvas of
+// `columns` x `rows` cells of `cell` pixels; the colours as the terminal
+// takes them from per cent.
+std::vector<std::uint8_t> sixel_canvas(const std::string& out, int width, int height, PixelSize cell, int& images,
+                                       int& most_registers) {
+  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height * 3);
+  images = 0, most_registers = 0;
+  int cx = 0, cy = 0;
+  for (std::size_t i = 0; i < out.size();) {
+    if (out.compare(i, 2, "\x1b[") == 0) {
+      std::size_t j = i + 2;
+      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
+      if (j < out.size() && out[j] == 'H') {
+        std::string ps = out.substr(i + 2, j - i - 2);
+        int row = ps.empty() ? 1 : std::stoi(ps);
+        int col = ps.find(';') == std::string::npos ? 1 : std::stoi(ps.substr(ps.find(';') + 1));
+        cx = (col - 1) * cell.width, cy = (row - 1) * cell.height;
+      }
+      i = j + 1;
+      continue;
+    }
+    if (out.compare(i, 2, "\x1bP") != 0) {
+      ++i;
+      continue;
+    }
+    std::size_t q = out.find('q', i), end = out.find("\x1b\\", i);
+    ++images;
+    std::array<std::array<int, 3>, 256> regs{};
+    int reg = 0, x = 0, y = 0, registers = 0;
+    auto put = [&](char sixel, int count) {
+      for (int m = 0; m < count; ++m, ++x)
+        for (int b = 0; b < 6; ++b) {
+          int px = cx + x, py = cy + y + b;
+          if (((sixel - 0x3F) >> b & 1) == 0 || px >= width || py >= height) continue;
+          for (int ch = 0; ch < 3; ++ch)
+            canvas[(static_cast<std::size_t>(py) * width + px) * 3 + ch] =
+                static_cast<std::uint8_t>(regs[static_cast<std::size_t>(reg)][static_cast<std::size_t>(ch)]);
+        }
+    };
+    for (std::size_t k = q + 1; k < end;) {
+      char c = out[k];
+      auto number = [&] {
+        int n = 0;
+        while (k < end && std::isdigit(static_cast<unsigned char>(out[k]))) n = n * 10 + (out[k++] - '0');
+        return n;
+      };
+      if (c == '"') {
+        ++k;
+        for (int n = 0; n < 4; ++n) {
+          number();
+          if (out[k] == ';') ++k;
+        }
+      } else if (c == '#') {
+        ++k;
+        reg = number();
+        if (out[k] == ';') {
+          ++k;
+          number();  // 2: RGB
+          std::array<int, 3> rgb{};
+          for (int& v : rgb) {
+            ++k;
+            v = (number() * 255 + 50) / 100;  // as xterm takes a per cent
+          }
+          regs[static_cast<std::size_t>(reg)] = rgb;
+          registers = std::max(registers, reg + 1);
+        }
+      } else if (c == '$') {
+        x = 0, ++k;
+      } else if (c == '-') {
+        x = 0, y += 6, ++k;
+      } else if (c == '!') {
+        ++k;
+        int n = number();
+        put(out[k++], n);
+      } else if (c >= 0x3F && c <= 0x7E) {
+        put(c, 1);
+        ++k;
+      } else {
+        ++k;
+      }
+    }
+    most_registers = std::max(most_registers, registers);
+    i = end + 2;
+  }
+  return canvas;
+}
+
+TEST(TerminalPictures, AVt340GetsSixelImagesOfAtMostSixteenColoursWithinOneLevel) {
+  Pty pty(100, 40);
+  pty.type(kVt340Answers);
+  HostRun r(pty, std::nullopt, true);
+  EXPECT_TRUE(r.host.abilities().sixel);
+  draw_add_and_finish(r, pty, "\x1bP", "\x1b\\");
+  EXPECT_EQ(r.host.showing(), TerminalHost::Showing::sixel_picture);
+  int images = 0, registers = 0;
+  std::vector<std::uint8_t> canvas = sixel_canvas(pty.output(), 1000, 640, PixelSize{10, 16}, images, registers);
+  EXPECT_GE(images, 2) << "the whole picture, then the changed part";
+  EXPECT_LE(registers, 16);
+  std::vector<std::uint8_t> want = expected_rgb(r.machine, 1);
+  int worst = 0;
+  for (int y = 0; y < picture::kHeight; ++y)
+    for (int x = 0; x < picture::kWidth * 3; ++x)
+      worst = std::max(worst, std::abs(canvas[static_cast<std::size_t>(y) * 3000 + x] -
+                                       want[static_cast<std::size_t>(y) * 2160 + x]));
+  EXPECT_LE(worst, 1) << "each component within one level of 255";
+}
+
+TEST(TerminalPictures, NoAnswerWithinTheBoundMeansTextAndALateAnswerIsNoKey) {
+  Pty pty;
+  HostRun r(pty, std::nullopt, true);
+  EXPECT_FALSE(r.host.abilities().answered);
+  EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
+  int got = -1;
+  r.run([&] {
+    dos::cprintf("TEXT AS EVER");
+    pty.type(kKittyAnswers + "k");  // the answers after the bound, then a key
+    got = dos::getch();
+    got = got == ' ' ? dos::getch() : -2;  // the Space among the answers was typed
+  });
+  EXPECT_EQ(got, 'k');
+  EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
+  EXPECT_NE(pty.output().find("TEXT AS EVER"), std::string::npos);
+}
+
+TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
+  struct Case {
+    const char* name;
+    std::string answers;
+    bool pictures;
+  };
+  for (const Case& c :
+       {Case{"too few pixels", "\x1b_Gi=31;OK\x1b\\\x1b[4;399;1000t\x1b[?62;c", true},
+        Case{"a claim no terminal has", "\x1b_Gi=31;OK\x1b\\\x1b[4;65535;65535t\x1b[?62;c", true},
+        Case{"no size given", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true}, Case{"--text", kKittyAnswers, false}}) {
+    Pty pty;
+    pty.type(c.answers);
+    HostRun r(pty, std::nullopt, c.pictures);
+    r.run([&] {
+      dos::cprintf("CELLS");
+      dos::delay(20);  // a wait shows the screen
+    });
+    EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
+    std::string out = pty.output();
+    EXPECT_NE(out.find("CELLS"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("a=T"), std::string::npos) << c.name;
+  }
+}
+
+TEST(TerminalPictures, AKittyErrorAboutTheImageFallsBackToTheCells) {
+  Pty pty(100, 40);
+  pty.type(kKittyAnswers);
+  HostRun r(pty, std::nullopt, true);
+  r.run([&] {
+    std::thread typist([&] {
+      pty.wait_for("m=0;", 0);
+      pty.type("\x1b_Gi=1995;ENOSPC:no room for it\x1b\\");
+      pty.type("x");
+    });
+    int key = -1;
+    draw_then_add_a_word(key);
+    typist.join();
+  });
+  EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
+  std::string out = pty.output();
+  std::size_t removed = out.find("a=d,d=I,i=1995", out.find("a=T"));
+  ASSERT_NE(removed, std::string::npos) << "the image is taken off";
+  EXPECT_NE(out.find("WORLD", removed), std::string::npos) << "and the screen comes back as cells";
+}
+
+TEST(TerminalPictures, AResizeFollowsAndTooSmallInPixelsFallsBackToTheCells) {
+  Pty pty(100, 40);
+  pty.type("\x1b_Gi=31;OK\x1b\\\x1b[6;15;8t\x1b[?62;c");  // the cell only: the area is reckoned from it
+  HostRun r(pty, std::nullopt, true);
+  r.run([&] {
+    dos::cprintf("SHRINKING");
+    dos::delay(30);
+    EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
+    pty.resize(80, 25);  // 640x375 pixels: the picture fits no more, the cells do
+    raise(SIGWINCH);
+    dos::delay(60);
+    EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
+    pty.resize(150, 50);
+    raise(SIGWINCH);
+    dos::delay(60);
+    EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
+  });
+  std::string out = pty.output();
+  std::size_t cells = out.find("SHRINKING");
+  ASSERT_NE(cells, std::string::npos);
+  EXPECT_NE(out.rfind("a=d,d=I", cells), std::string::npos) << "the picture was taken off first";
+  EXPECT_NE(out.find("a=T", cells), std::string::npos) << "and shown again once it fitted";
 }
 
 }  // namespace

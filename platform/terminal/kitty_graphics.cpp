@@ -1,0 +1,135 @@
+#include "platform/terminal/kitty_graphics.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/terminal/append_number.h"
+
+namespace platform::terminal {
+
+namespace {
+
+// Base64 payload bytes per escape code, at most, as the protocol asks.
+constexpr std::size_t kChunk = 4096;
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void append_base64(std::string_view bytes, std::string& out) {
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    auto v = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i]) << 16 |
+                                        static_cast<std::uint8_t>(bytes[i + 1]) << 8 |
+                                        static_cast<std::uint8_t>(bytes[i + 2]));
+    for (int s = 18; s >= 0; s -= 6) out += kBase64[(v >> s) & 0x3F];
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest == 0) return;
+  std::uint32_t v = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i]) << 16);
+  if (rest == 2) v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1]) << 8);
+  out += kBase64[(v >> 18) & 0x3F];
+  out += kBase64[(v >> 12) & 0x3F];
+  out += rest == 2 ? kBase64[(v >> 6) & 0x3F] : '=';
+  out += '=';
+}
+
+// The rectangle's pixels as RGB rows, compressed with zlib.
+std::string compressed_rgb(const ScaledPicture& p, PixelRect r) {
+  z_stream z{};
+  deflateInit(&z, Z_BEST_SPEED);
+  std::string packed;
+  std::string row(static_cast<std::size_t>(r.width) * 3, '\0');
+  unsigned char buf[16384];
+  for (int y = r.y; y < r.bottom(); ++y) {
+    for (int x = 0; x < r.width; ++x) {
+      const Rgb& c = p.colour(r.x + x, y);
+      row[static_cast<std::size_t>(x) * 3] = static_cast<char>(c.r);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(c.g);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(c.b);
+    }
+    z.next_in = reinterpret_cast<Bytef*>(row.data());
+    z.avail_in = static_cast<uInt>(row.size());
+    int flush = y + 1 == r.bottom() ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = buf;
+      z.avail_out = sizeof buf;
+      deflate(&z, flush);
+      packed.append(reinterpret_cast<char*>(buf), sizeof buf - z.avail_out);
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return packed;
+}
+
+// One command with its payload, cut into chunks; `more` is what each chunk
+// after the first repeats of the keys (a=f for a frame's data).
+void append_command(std::string_view keys, std::string_view more, const std::string& payload, std::string& out) {
+  std::string encoded;
+  append_base64(payload, encoded);
+  std::size_t at = 0;
+  bool first = true;
+  do {
+    std::size_t n = std::min(kChunk, encoded.size() - at);
+    bool last = at + n == encoded.size();
+    out += "\x1b_G";
+    out += first ? keys : more;
+    out += last ? "m=0;" : "m=1;";
+    out.append(encoded, at, n);
+    out += "\x1b\\";
+    at += n;
+    first = false;
+  } while (at < encoded.size());
+}
+
+void append_id(std::string& out) {
+  out += "i=";
+  append_number(out, kKittyImageId);
+}
+
+}  // namespace
+
+void KittyGraphics::show_whole(const ScaledPicture& p, std::string& out) {
+  remove(out);
+  out += "\x1b[H";
+  std::string keys = "a=T,";
+  append_id(keys);
+  keys += ",f=24,o=z,s=";
+  append_number(keys, p.width());
+  keys += ",v=";
+  append_number(keys, p.height());
+  keys += ",C=1,q=1,";  // the cursor stays; errors only are answered
+  append_command(keys, "q=1,", compressed_rgb(p, PixelRect{0, 0, p.width(), p.height()}), out);
+}
+
+void KittyGraphics::replace(const ScaledPicture& p, PixelRect r, std::string& out) {
+  // The root frame edited in place, its pixels replaced (X=1), not blended.
+  std::string keys = "a=f,r=1,";
+  append_id(keys);
+  keys += ",f=24,o=z,X=1,x=";
+  append_number(keys, r.x);
+  keys += ",y=";
+  append_number(keys, r.y);
+  keys += ",s=";
+  append_number(keys, r.width);
+  keys += ",v=";
+  append_number(keys, r.height);
+  keys += ",q=1,";
+  // Every chunk repeats the keys: the protocol asks only for a=f, but kitty
+  // before 0.27 takes the frame, place and mode of a frame's data from its
+  // last chunk; later versions read them from the first.
+  append_command(keys, keys, compressed_rgb(p, r), out);
+}
+
+void KittyGraphics::remove(std::string& out) {
+  out += "\x1b_Ga=d,d=I,";
+  append_id(out);
+  out += ",q=2\x1b\\";
+}
+
+bool is_kitty_image_error(const std::string& report_text) {
+  std::string ours = "i=" + std::to_string(kKittyImageId) + ";";
+  return report_text.starts_with(ours) && report_text.substr(ours.size()) != "OK";
+}
+
+}  // namespace platform::terminal

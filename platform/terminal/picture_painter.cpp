@@ -1,0 +1,98 @@
+#include "platform/terminal/picture_painter.h"
+
+#include <algorithm>
+
+namespace platform::terminal {
+
+namespace {
+
+using picture::kCellHeight;
+using picture::kHeight;
+using picture::kWidth;
+
+}  // namespace
+
+int picture_scale(PixelSize area) {
+  if (!area.known()) return 0;
+  return std::min({area.width / kWidth, area.height / kHeight, kMaxPictureScale});
+}
+
+void PicturePainter::set_scale(int scale) {
+  if (scale != scale_) whole_ = true;
+  scale_ = scale;
+}
+
+std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before,
+                                                     const std::array<Rgb, 256>& was,
+                                                     const std::uint8_t* after, const std::array<Rgb, 256>& is,
+                                                     int scale) {
+  std::vector<PixelRect> rects;
+  for (int band = 0; band < kHeight; band += kCellHeight) {
+    int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
+    for (int y = band; y < band + kCellHeight; ++y) {
+      std::size_t row = static_cast<std::size_t>(y) * kWidth;
+      for (int x = 0; x < kWidth; ++x) {
+        std::size_t i = row + static_cast<std::size_t>(x);
+        if (was[before[i]] == is[after[i]]) continue;
+        x0 = std::min(x0, x), x1 = std::max(x1, x + 1);
+        y0 = std::min(y0, y), y1 = y + 1;
+      }
+    }
+    if (x1 <= x0) continue;
+    PixelRect r{x0 * scale, y0 * scale, (x1 - x0) * scale, (y1 - y0) * scale};
+    if (!rects.empty()) {
+      // The band below the last one joins it when the two together cover
+      // little more than each alone: one image costs less than two.
+      PixelRect& last = rects.back();
+      int left = std::min(last.x, r.x), right = std::max(last.right(), r.right());
+      PixelRect joined{left, last.y, right - left, r.bottom() - last.y};
+      long apart = static_cast<long>(last.width) * last.height + static_cast<long>(r.width) * r.height;
+      if (last.bottom() >= r.y - kCellHeight * scale &&
+          static_cast<long>(joined.width) * joined.height <= apart + apart / 4) {
+        last = joined;
+        continue;
+      }
+    }
+    rects.push_back(r);
+  }
+  return rects;
+}
+
+void PicturePainter::paint(const VgaText& vga, std::uint64_t now_us, std::string& out) {
+  if (scale_ == 0) return;
+  std::uint64_t frame = picture::frame_at(now_us);
+  // Most frames of a program waiting for a key change nothing: a compare of
+  // the VGA state, no picture drawn.
+  if (!whole_ && shown_ && *shown_ == vga && !picture::phase_change_shows(vga, shown_frame_, frame)) return;
+  constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
+  next_.resize(kPixels);
+  picture::render_indexed(vga, frame, next_.data(), kWidth);
+  next_colours_ = picture::dac_colours(vga);
+  ScaledPicture p{next_.data(), &next_colours_, scale_};
+  if (whole_ || pixels_.size() != kPixels) {
+    out += "\x1b[?25l";  // the picture draws the VGA's own cursor
+    protocol_->show_whole(p, out);
+    whole_ = false;
+  } else {
+    for (PixelRect r : changed_rects(pixels_.data(), colours_, next_.data(), next_colours_, scale_))
+      protocol_->replace(p, protocol_->align(r), out);
+  }
+  pixels_.swap(next_);
+  colours_ = next_colours_;
+  shown_ = vga;
+  shown_frame_ = frame;
+}
+
+std::optional<std::uint64_t> PicturePainter::next_change_us(std::uint64_t) const {
+  if (!shown_) return std::nullopt;
+  std::optional<std::uint64_t> turn = picture::next_phase_change(*shown_, shown_frame_);
+  if (!turn) return std::nullopt;
+  return picture::frame_start(*turn);
+}
+
+void PicturePainter::remove(std::string& out) {
+  protocol_->remove(out);
+  whole_ = true;
+}
+
+}  // namespace platform::terminal

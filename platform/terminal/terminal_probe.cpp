@@ -1,0 +1,62 @@
+#include "platform/terminal/terminal_probe.h"
+
+#include <algorithm>
+
+#include "platform/terminal/append_number.h"
+
+namespace platform::terminal {
+
+std::string probe_queries() {
+  std::string q;
+  // A 1x1 RGB image to query, never stored or shown (a=q).
+  q += "\x1b_Gi=";
+  append_number(q, kGraphicsQueryId);
+  q += ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+  q += "\x1b[14t\x1b[16t";  // the text area, then a cell, in pixels
+  // U+00E9 is two bytes: a UTF-8 terminal moves one column, another two.
+  q += "\x1b[";
+  append_number(q, kProbeRow);
+  q += ";1H\xc3\xa9\x1b[6n\x1b[";
+  append_number(q, kProbeRow);
+  q += ";1H\x1b[K";
+  q += "\x1b[c";
+  return q;
+}
+
+PixelSize reported_size(int height, int width) {
+  if (height <= 0 || width <= 0 || height > kMaxReportedPixels || width > kMaxReportedPixels) return {};
+  return PixelSize{width, height};
+}
+
+bool take_probe_report(const TerminalReport& report, TerminalAbilities& abilities) {
+  using Kind = TerminalReport::Kind;
+  auto param = [&report](int i) { return report.params[static_cast<std::size_t>(i)]; };
+  switch (report.kind) {
+    case Kind::device_attributes:
+      abilities.answered = true;
+      abilities.device_attributes.assign(report.params.begin(), report.params.begin() + report.count);
+      // The first number is the terminal's class; the attributes follow.
+      abilities.sixel = std::find(abilities.device_attributes.begin() + std::min(report.count, 1),
+                                  abilities.device_attributes.end(), 4) != abilities.device_attributes.end();
+      return true;
+    case Kind::cursor_position:
+      if (param(0) == kProbeRow) abilities.utf8 = param(1) == 2;
+      return false;
+    case Kind::text_area_pixels:
+      abilities.text_area = reported_size(param(1), param(2));
+      return false;
+    case Kind::cell_pixels:
+      abilities.cell = reported_size(param(1), param(2));
+      return false;
+    case Kind::graphics: {
+      // "i=31;OK" for ours; an error ("i=31;ENOTSUPPORTED:...") or another
+      // id is no.
+      std::string ours = "i=" + std::to_string(kGraphicsQueryId) + ";";
+      if (report.text.starts_with(ours)) abilities.kitty_graphics = report.text.substr(ours.size()) == "OK";
+      return false;
+    }
+  }
+  return false;
+}
+
+}  // namespace platform::terminal
