@@ -6,6 +6,7 @@ leaving the terminal as it was.
 Usage: script_e2e_test.py ZELKVIEW ZELKGEN2 PACK_DIR
 """
 import os
+import resource
 import subprocess
 import sys
 import tempfile
@@ -103,6 +104,52 @@ class GoodScripts(unittest.TestCase):
                 self.assertIn(b"Name:  \x82l\x8ave\r\n", f.read())
             with open(os.path.join(tmp, "end.png"), "rb") as f:
                 self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+
+def limited_to(size):
+    """A child's file-size limit (ulimit -f), in bytes."""
+    return lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+
+
+class UnderAFileSizeLimit(unittest.TestCase):
+    """A limit is a failed write like any other: never the death of the run
+    by SIGXFSZ, the old file left as it was, the failure told."""
+
+    ANSWERS = ["Nyx", "Ada Tillman", "ANSi", "The Rusty Anchor", "555-0199", "email"]
+
+    def test_the_generators_answers_reach_standard_error(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            with open(os.path.join(tmp, "ZELK.APP"), "wb") as f:
+                f.write(b"the old application\r\n")
+            script = ("wait 0.5\nkey Space\nwait 2\nkey Space\nwait 1\n"
+                      + "".join(f"type {a}\nkey Enter\n" for a in self.ANSWERS) + "wait 1\n").encode()
+            with open(os.path.join(tmp, "test.script"), "wb") as f:
+                f.write(script)
+            done = subprocess.run([ZELKGEN2, "--script", "test.script"], cwd=tmp, capture_output=True,
+                                  timeout=TIMEOUT, preexec_fn=limited_to(0))
+            err = done.stderr.decode()
+            self.assertEqual(done.returncode, 1, err)
+            self.assertTrue(err.startswith("ZELK.APP could not be written: File too large. What it was to hold:\n"), err)
+            for answer in self.ANSWERS:
+                self.assertIn(answer, err)
+            with open(os.path.join(tmp, "ZELK.APP"), "rb") as f:
+                self.assertEqual(f.read(), b"the old application\r\n")
+            self.assertEqual(sorted(os.listdir(tmp)), ["ZELK.APP", "test.script"])
+
+    def test_a_snap_over_an_old_file_leaves_it_and_is_told_on_its_line(self):
+        for limit in (0, 1000):
+            with self.subTest(limit=limit), tempfile.TemporaryDirectory() as tmp:
+                with open(os.path.join(tmp, "menu.png"), "wb") as f:
+                    f.write(b"the old picture")
+                with open(os.path.join(tmp, "test.script"), "wb") as f:
+                    f.write(b"wait 1\nkey Space\nwait 1\nsnap menu.png\n")
+                done = subprocess.run([ZELKVIEW, "-C", PACK, "--script", "test.script"], cwd=tmp,
+                                      capture_output=True, timeout=TIMEOUT, preexec_fn=limited_to(limit))
+                self.assertEqual(done.returncode, 2)
+                self.assertEqual(done.stderr.decode(), "zelkview: script line 4: cannot write menu.png: File too large\n")
+                with open(os.path.join(tmp, "menu.png"), "rb") as f:
+                    self.assertEqual(f.read(), b"the old picture")
+                self.assertEqual(sorted(os.listdir(tmp)), ["menu.png", "test.script"])
 
 
 class InATerminal(TmuxTestCase):
