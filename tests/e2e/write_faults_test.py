@@ -42,6 +42,11 @@ SNAP_SCRIPT = "wait 0.5\nkey Space\nwait 1\nsnap menu.png\n"
 RECORD_SCRIPT = "wait 0.5\nkey Space\nwait 1\nrecord menu.gif 1.2\n"
 OLD = b"the old file\n"
 
+# LeakSanitizer cannot run under ptrace: a sanitized build's leak check is left
+# to the other tests.
+UNDER_PTRACE = dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                                    "detect_leaks=0"])))
+
 LINE = re.compile(r"^\d+\s+(\w+)\(")
 
 
@@ -64,7 +69,7 @@ class Path:
             args += ["-C", os.path.join(folder, "pack")]
             os.makedirs(os.path.join(folder, "pack"), exist_ok=True)
         return subprocess.run(["strace", "-f", "-qq", *strace_args, "--", *args], cwd=folder, capture_output=True,
-                              timeout=TIMEOUT)
+                              timeout=TIMEOUT, env=UNDER_PTRACE)
 
 
 def generator_told(result):
