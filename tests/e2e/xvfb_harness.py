@@ -19,10 +19,11 @@ class Xvfb:
     not reset when its last client leaves, which would refuse a program that
     connects just then."""
 
-    def __init__(self):
+    def __init__(self, extensions=()):
         read_end, write_end = os.pipe()
+        enabled = [arg for name in extensions for arg in ("+extension", name)]
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset", *enabled],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as f:
@@ -66,6 +67,14 @@ class Xvfb:
         width, height = self.geometry(wid)
         rgb = subprocess.run(["import", "-window", wid, "-depth", "8", "rgb:-"], env=self.env,
                              capture_output=True, timeout=10).stdout
+        if len(rgb) != width * height * 3:
+            raise AssertionError(f"capture of {len(rgb)} bytes for {width}x{height}")
+        return width, height, rgb
+
+    def capture_screen(self, width, height):
+        """The screen's top-left width x height pixels now: (width, height, RGB bytes)."""
+        rgb = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, timeout=30).stdout
         if len(rgb) != width * height * 3:
             raise AssertionError(f"capture of {len(rgb)} bytes for {width}x{height}")
         return width, height, rgb
