@@ -1,19 +1,27 @@
 #!/usr/bin/env python3
-"""Checks that the folders of the source tree include one another one way only.
+"""Checks that the folders of the source tree include one another one way only,
+and that each layer of platform/ includes only the layers the README allows.
 
 Every `#include "a/b/c.h"` in a C++ file of folder F is an edge F -> a/b. A
 cycle between folders (F uses G and G, through any path, uses F) is reported
-and fails the check. With no cycle, prints the folders of platform/ in an order
-where each uses only those before it: the layers, bottom first.
+and fails the check. The README's table of layers ("| layer | builds on |")
+names, for each folder of platform/, the layers it builds on; a folder of a
+layer (platform/dos/con is of platform/dos) may include its own layer and the
+layers it builds on, directly or through them, and nothing else. An include
+that the table does not allow, or a folder it does not name, fails the check.
+With none, prints the folders of platform/ in an order where each uses only
+those before it: the layers, bottom first.
 
 Usage: check_layers.py [ROOT]      (ROOT defaults to the repository)
-       check_layers.py --self-test  (the check run on a small tree with a cycle)
+       check_layers.py --self-test  (the check run on small trees that break each rule)
 """
 import os
 import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+LAYER_ROW = re.compile(r"^\|\s*`(platform/[a-z_]+)/`\s*\|(.*)\|\s*$")
+LAYER_NAME = re.compile(r"`(platform/[a-z_]+)/`")
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 SKIPPED = {".git", "node_modules"}
 
@@ -28,13 +36,62 @@ def folder_graph(root):
                 continue
             with open(os.path.join(here, name), encoding="utf-8", errors="replace") as f:
                 text = f.read()
+            edges.setdefault(folder, {})
             for target in INCLUDE.findall(text):
                 # Paths are from the root; a bare name is a file beside this one.
                 used = os.path.dirname(target) if "/" in target else folder
                 if used != folder and os.path.isdir(os.path.join(root, used)):
-                    edges.setdefault(folder, {}).setdefault(used, f"{folder}/{name} includes {target}")
-                edges.setdefault(folder, {})
+                    edges[folder].setdefault(used, f"{folder}/{name} includes {target}")
     return edges
+
+
+def allowed_layers(readme):
+    """The README's table of layers: each layer and the layers it builds on."""
+    table, in_table = {}, False
+    for line in readme.splitlines():
+        if re.match(r"^\|\s*layer\s*\|\s*builds on\s*\|", line):
+            in_table = True
+            continue
+        if in_table:
+            row = LAYER_ROW.match(line)
+            if row:
+                table[row.group(1)] = LAYER_NAME.findall(row.group(2))
+            elif not line.startswith("|---"):
+                break
+    return table
+
+
+def layer_of(folder):
+    """platform/dos/con -> platform/dos; None outside platform/."""
+    parts = folder.split("/")
+    return "/".join(parts[:2]) if parts[0] == "platform" and len(parts) > 1 else None
+
+
+def disallowed_includes(edges, table):
+    """The includes of platform/ that the table does not allow, as lines to report."""
+    closure = {}
+
+    def below(layer, seen=()):
+        if layer not in closure:
+            found = set()
+            for base in table.get(layer, []):
+                if base not in seen:
+                    found |= {base} | below(base, seen + (layer,))
+            closure[layer] = found
+        return closure[layer]
+
+    problems = []
+    for folder in sorted(edges):
+        layer = layer_of(folder)
+        if layer is None:
+            continue
+        if layer not in table:
+            problems.append(f"  {folder}: a folder the README's table of layers does not name")
+            continue
+        for used, why in sorted(edges[folder].items()):
+            if layer_of(used) != layer and layer_of(used) not in below(layer):
+                problems.append(f"  {why}: {layer}/ does not build on {used}/")
+    return problems
 
 
 def find_cycle(edges):
@@ -78,21 +135,47 @@ def layer_levels(edges, prefix):
 
 
 def self_test():
-    """The check itself: a tree with a cycle fails, the same tree without passes."""
+    """The check itself: a tree with a cycle fails, the same tree without passes;
+    an include the table does not allow fails, one it allows through a layer
+    between passes."""
     import tempfile
 
-    with tempfile.TemporaryDirectory() as root:
-        for folder, text in (("a", '#include "b/y.h"\n'), ("b", '#include "c/z.h"\n'), ("c", "")):
-            os.makedirs(os.path.join(root, folder))
-            with open(os.path.join(root, folder, "f.h"), "w") as f:
+    def tree(root, files):
+        for path, text in files.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as f:
                 f.write(text)
+
+    with tempfile.TemporaryDirectory() as root:
+        tree(root, {"a/f.h": '#include "b/y.h"\n', "b/f.h": '#include "c/z.h"\n', "c/f.h": ""})
         if find_cycle(folder_graph(root)) is not None:
             print("self-test: a tree without a cycle was reported", file=sys.stderr)
             return 1
-        with open(os.path.join(root, "c", "f.h"), "w") as f:
-            f.write('#include <vector>\n#include "a/x.h"\n')
+        tree(root, {"c/f.h": '#include <vector>\n#include "a/x.h"\n'})
         if find_cycle(folder_graph(root)) != ["a", "b", "c", "a"]:
             print("self-test: the cycle a -> b -> c -> a was not found", file=sys.stderr)
+            return 1
+    readme = (
+        "| layer | builds on |\n|---|---|\n| `platform/low/` | nothing |\n"
+        "| `platform/mid/` | `platform/low/` |\n| `platform/top/` | `platform/mid/` |\n"
+        "| `platform/side/` | `platform/low/` |\n"
+    )
+    with tempfile.TemporaryDirectory() as root:
+        tree(root, {
+            "platform/low/l.h": "",
+            "platform/mid/m.h": '#include "platform/low/l.h"\n',
+            "platform/mid/sub/s.h": '#include "platform/mid/m.h"\n',
+            "platform/top/t.h": '#include "platform/low/l.h"\n#include "platform/mid/sub/s.h"\n',
+            "platform/side/d.h": '#include "platform/low/l.h"\n',
+        })
+        if disallowed_includes(folder_graph(root), allowed_layers(readme)):
+            print("self-test: includes the table allows were reported", file=sys.stderr)
+            return 1
+        tree(root, {"platform/side/d.h": '#include "platform/mid/m.h"\n', "platform/new/n.h": ""})
+        problems = disallowed_includes(folder_graph(root), allowed_layers(readme))
+        if len(problems) != 2 or "does not build on platform/mid/" not in problems[1] or "platform/new" not in problems[0]:
+            print("self-test: an include past the table, or a folder it lacks, was not reported:", problems,
+                  file=sys.stderr)
             return 1
     print("self-test passed")
     return 0
@@ -109,7 +192,17 @@ def main():
         for a, b in zip(cycle, cycle[1:]):
             print(f"  {a} -> {b}: {edges[a][b]}", file=sys.stderr)
         return 1
-    print("no include cycle between folders; the platform's layers, bottom first:")
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        table = allowed_layers(f.read())
+    if not table:
+        print("the README has no table of layers ('| layer | builds on |')", file=sys.stderr)
+        return 1
+    problems = disallowed_includes(edges, table)
+    if problems:
+        print("includes that the README's table of layers does not allow:", file=sys.stderr)
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    print("no include cycle between folders, every include as the README's layers allow; the layers, bottom first:")
     for level, folder in layer_levels(edges, "platform/"):
         print(f"  {level}  {folder}")
     return 0

@@ -11,17 +11,14 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos/process.h"
 #include "platform/machine/host.h"
 #include "platform/machine/machine.h"
 #include "platform/machine/trace.h"
-#include "platform/runner/run_program.h"
 
 namespace platform {
 
@@ -96,42 +93,6 @@ class HeadlessHost : public Host {
   std::vector<Scheduled> keys_;  // sorted by time, stable
   std::size_t next_key_ = 0;
   int serves_to_break_ = 0;  // counts down to the serve call that reports the break
-};
-
-// How a headless run ended.
-struct RunResult {
-  std::optional<int> exit_status;  // set when the program ended
-  bool script_ended = false;       // set when the script ran out first
-};
-
-// A headless host, a machine and a trace, ready to run a program.
-class TestMachine {
- public:
-  explicit TestMachine(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : host(start), machine(host) {
-    machine.trace = &trace;
-  }
-  TestMachine(const TestMachine&) = delete;
-  TestMachine& operator=(const TestMachine&) = delete;
-
-  // Runs `program` as a fresh process, kept afterwards for the test to read.
-  RunResult run(Program program);
-
-  // The process of the last run; before any, one for the console device to
-  // be driven directly.
-  Process& process();
-
-  HeadlessHost host;
-  Machine machine;
-  Trace trace;
-  RunSettings settings;  // given to each run's process
-
-  // Lines that gets reads as if standard input were piped.
-  void pipe_lines(const std::vector<std::string>& lines);
-  ~TestMachine();
-
- private:
-  std::unique_ptr<Process> process_;
-  int piped_fd_ = -1;
 };
 
 // Civil date arithmetic: `start` moved on by `micros` microseconds.

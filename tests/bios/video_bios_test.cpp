@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 

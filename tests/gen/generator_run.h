@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "gen/zelkgen2.h"
-#include "platform/headless/headless_host.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/test_machine.h"
 
 namespace gen_testing {
 

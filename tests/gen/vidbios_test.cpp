@@ -7,9 +7,9 @@
 #include <cstring>
 #include <ostream>
 
-#include "platform/headless/headless_host.h"
 #include "platform/libc/console.h"
 #include "tests/support/run_body.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 using testing_support::run_body;

@@ -1,11 +1,11 @@
 // The headless machine itself: its clock, its script and its screen dump.
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
 #include "platform/machine/bios_timer.h"
 #include "tests/support/run_body.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 using testing_support::run_body;

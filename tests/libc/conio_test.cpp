@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
 #include "platform/machine/bios_timer.h"
 #include "tests/support/run_body.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
 #include "tests/support/run_body.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 using testing_support::run_body;

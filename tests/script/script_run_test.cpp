@@ -17,12 +17,12 @@
 #include <sstream>
 
 #include "gen/zelkgen2.h"
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
 #include "tests/picture/gif_playback.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/test_machine.h"
 #include "view/zelkview.h"
 
 using namespace platform;

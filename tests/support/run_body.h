@@ -1,8 +1,8 @@
 // A lambda run as the program of a machine, headless or on a display.
 #pragma once
 
-#include "platform/headless/headless_host.h"
 #include "platform/runner/run_program.h"
+#include "tests/support/test_machine.h"
 
 namespace platform::testing_support {
 

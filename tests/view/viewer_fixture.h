@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/text/screen_image.h"
+#include "tests/support/test_machine.h"
 #include "view/zelkview.h"
 
 namespace viewer_test {

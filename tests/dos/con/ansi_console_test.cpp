@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 

@@ -11,11 +11,11 @@
 #include <fstream>
 #include <string>
 
-#include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
 #include "tests/support/run_body.h"
 #include "tests/support/temporary_directory.h"
+#include "tests/support/test_machine.h"
 
 using namespace platform;
 using testing_support::run_body;
