@@ -200,8 +200,15 @@ ReplacingFile::~ReplacingFile() {
 
 bool ReplacingFile::write(std::string_view bytes) {
   if (error_ != 0 || done_) return false;
-  pending_ += bytes;
-  return pending_.size() < kWriteChunk || flush();
+  if (pending_.size() + bytes.size() < kWriteChunk) {
+    pending_ += bytes;
+    return true;
+  }
+  // A piece as large as the buffer goes straight to the file, after what
+  // came before it.
+  if (!flush()) return false;
+  if (!write_all(fd_, bytes)) error_ = errno;
+  return error_ == 0;
 }
 
 bool ReplacingFile::flush() {
