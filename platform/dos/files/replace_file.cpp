@@ -236,7 +236,7 @@ int ReplacingFile::commit(void (*before_rename)()) {
   if (error_ == 0 && temporary_.empty()) error_ = name_beside(fd_, path_, temporary_);
   int fd = fd_;
   fd_ = -1;
-  if (close(fd) != 0 && error_ == 0) error_ = errno;
+  if (fd >= 0 && close(fd) != 0 && error_ == 0) error_ = errno;
   if (error_ == 0 && before_rename != nullptr) before_rename();
   if (error_ == 0 && std::rename(temporary_.c_str(), path_.c_str()) != 0) error_ = errno;
   if (error_ == 0) temporary_.clear();
