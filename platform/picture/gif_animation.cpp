@@ -8,12 +8,6 @@ namespace platform::picture {
 
 namespace {
 
-int write_bytes(GifFileType* gif, const GifByteType* data, int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + length);
-  return length;
-}
-
 // The smallest power of two of palette entries that holds `n` (GIF's rule).
 int map_size(std::size_t n) {
   int size = 2;
@@ -21,20 +15,25 @@ int map_size(std::size_t n) {
   return size;
 }
 
-// Hundredths from the start of the recording, rounded.
+// Hundredths from the start of the clock, rounded.
 std::int64_t rounded(std::uint64_t us) { return static_cast<std::int64_t>((us + 5'000) / 10'000); }
 
-int hundredths(std::uint64_t from_us, std::uint64_t to_us) {
-  return static_cast<int>(std::max<std::int64_t>(1, rounded(to_us) - rounded(from_us)));
-}
-
 }  // namespace
+
+int hundredths(std::uint64_t from_us, std::uint64_t to_us) {
+  return static_cast<int>(std::max<std::int64_t>(0, rounded(to_us) - rounded(from_us)));
+}
 
 GifAnimation::~GifAnimation() {
   if (gif_ != nullptr) {
     int code = 0;
     EGifCloseFile(gif_, &code);
   }
+}
+
+int GifAnimation::write_bytes(GifFileType* gif, const GifByteType* data, int length) {
+  auto* self = static_cast<GifAnimation*>(gif->UserData);
+  return self->out_(data, static_cast<std::size_t>(length)) ? length : 0;
 }
 
 void GifAnimation::fail() {
@@ -44,7 +43,7 @@ void GifAnimation::fail() {
 
 bool GifAnimation::open() {
   int code = 0;
-  gif_ = EGifOpen(&bytes_, write_bytes, &code);
+  gif_ = EGifOpen(this, write_bytes, &code);
   if (gif_ == nullptr) {
     error_ = std::string("GIF: ") + GifErrorString(code);
     return false;
@@ -62,9 +61,27 @@ bool GifAnimation::open() {
   return true;
 }
 
-void GifAnimation::put(const Frame& f, int delay) {
+void GifAnimation::put(Frame frame, int delay) {
   if (!error_.empty()) return;
   if (gif_ == nullptr && !open()) return;
+  const IndexedPicture& picture = frame.picture;
+  // The rectangle of pixels whose colour differs from what the GIF shows (all
+  // of it for the first frame); an unchanged picture still needs a frame for
+  // its time, one pixel big.
+  int left = 0, top = 0, right = kWidth - 1, bottom = kHeight - 1;
+  if (shown_) {
+    left = kWidth, top = kHeight, right = -1, bottom = -1;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+        if (picture.colour(i) == shown_->colour(i)) continue;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+    if (right < 0) left = right = top = bottom = 0;
+  }
+  const int width = right - left + 1, height = bottom - top + 1;
+
   GraphicsControlBlock control{};
   control.DisposalMode = DISPOSE_DO_NOT;  // the next frame paints over this one
   control.DelayTime = delay;
@@ -72,73 +89,58 @@ void GifAnimation::put(const Frame& f, int delay) {
   GifByteType block[4];
   EGifGCBToExtension(&control, block);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_ERROR) return fail();
-  std::vector<GifColorType> colours(static_cast<std::size_t>(map_size(f.palette.size())), GifColorType{0, 0, 0});
-  for (std::size_t i = 0; i < f.palette.size(); ++i)
-    colours[i] = GifColorType{f.palette[i].r, f.palette[i].g, f.palette[i].b};
+  std::vector<GifColorType> colours(
+      static_cast<std::size_t>(map_size(std::max<std::size_t>(1, picture.palette.size()))), GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < picture.palette.size(); ++i)
+    colours[i] = GifColorType{picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
   if (map == nullptr) return fail();
-  int described = EGifPutImageDesc(gif_, f.left, f.top, f.width, f.height, false, map);
+  int described = EGifPutImageDesc(gif_, left, top, width, height, false, map);
   GifFreeMapObject(map);
   if (described == GIF_ERROR) return fail();
-  std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
-  for (int y = 0; y < f.height; ++y) {
-    std::copy_n(f.pixels.begin() + static_cast<std::ptrdiff_t>(y) * f.width, f.width, line.begin());
-    if (EGifPutLine(gif_, line.data(), f.width) == GIF_ERROR) return fail();
+  std::vector<GifPixelType> line(static_cast<std::size_t>(width));
+  for (int y = top; y <= bottom; ++y) {
+    std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kWidth + left, width, line.begin());
+    if (EGifPutLine(gif_, line.data(), width) == GIF_ERROR) return fail();
   }
+  shown_ = std::move(frame.picture);
 }
 
 void GifAnimation::add(const IndexedPicture& picture, std::uint64_t start_us) {
-  // The rectangle of pixels whose colour differs from the frame before (all
-  // of it for the first); an unchanged picture still needs a frame for its
-  // time, one pixel big.
-  int left = 0, top = 0, right = kWidth - 1, bottom = kHeight - 1;
-  if (last_) {
-    left = kWidth, top = kHeight, right = -1, bottom = -1;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
-        if (picture.colour(i) == last_->colour(i)) continue;
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-      }
-    if (right < 0) left = right = top = bottom = 0;
+  if (latest_ && hundredths(latest_->start_us, start_us) < kShortestDelay) {
+    latest_->picture = picture;  // merged: the later picture, from the earlier start
+    return;
   }
-  // The frame before now has its length.
-  if (pending_) put(*pending_, hundredths(pending_->start_us, start_us));
-  Frame f;
-  f.left = left, f.top = top, f.width = right - left + 1, f.height = bottom - top + 1;
-  f.palette = picture.palette;
-  if (f.palette.empty()) f.palette.push_back(Rgb{});
-  f.start_us = start_us;
-  f.pixels.reserve(static_cast<std::size_t>(f.width) * f.height);
-  for (int y = top; y <= bottom; ++y)
-    for (int x = left; x <= right; ++x) f.pixels.push_back(picture.pixels[static_cast<std::size_t>(y) * kWidth + x]);
-  pending_ = std::move(f);
-  last_ = picture;
+  // The frame before the latest now has its length, two hundredths or more:
+  // out it goes, and the latest, now as long, takes its place.
+  if (before_latest_) put(std::move(*before_latest_), hundredths(before_latest_->start_us, latest_->start_us));
+  before_latest_ = std::move(latest_);
+  latest_ = Frame{picture, start_us};
 }
 
-std::vector<std::uint8_t> GifAnimation::finish(std::uint64_t end_us, std::string& error) {
-  if (!pending_ && error_.empty()) error_ = "GIF: no frame";
-  if (pending_) put(*pending_, hundredths(pending_->start_us, end_us));
-  pending_.reset();
+bool GifAnimation::finish(std::uint64_t end_us, std::string& error) {
+  if (!latest_ && error_.empty()) error_ = "GIF: no frame";
+  // A last frame too short to stand is merged into the one before.
+  if (latest_ && before_latest_ && hundredths(latest_->start_us, end_us) < kShortestDelay) {
+    before_latest_->picture = std::move(latest_->picture);
+    latest_.reset();
+  }
+  if (before_latest_) {
+    std::uint64_t until = latest_ ? latest_->start_us : end_us;
+    put(std::move(*before_latest_), hundredths(before_latest_->start_us, until));
+    before_latest_.reset();
+  }
+  // A recording shorter than two hundredths still shows its one frame.
+  if (latest_) put(std::move(*latest_), std::max(1, hundredths(latest_->start_us, end_us)));
+  latest_.reset();
   if (gif_ != nullptr) {
     int code = 0;
     int closed = EGifCloseFile(gif_, &code);
     gif_ = nullptr;
     if (closed == GIF_ERROR && error_.empty()) error_ = std::string("GIF: ") + GifErrorString(code);
   }
-  if (!error_.empty()) {
-    error = error_;
-    return {};
-  }
-  return std::move(bytes_);
-}
-
-std::vector<int> hundredths_between(const std::vector<std::uint64_t>& starts, std::uint64_t end_us) {
-  std::vector<int> out;
-  for (std::size_t i = 0; i < starts.size(); ++i)
-    out.push_back(hundredths(starts[i], i + 1 < starts.size() ? starts[i + 1] : end_us));
-  return out;
+  error = error_;
+  return error_.empty();
 }
 
 }  // namespace platform::picture

@@ -1,14 +1,22 @@
-// Pictures as an animated GIF (giflib), looping: each frame holds the
-// rectangle that changed since the one before and how long it stays, in
-// hundredths of a second rounded so that the frames keep time. Frames are
-// encoded as they come, so a long recording holds only its compressed bytes
-// and one frame waiting for its length.
+// Pictures as an animated GIF (giflib), looping, written out as the frames
+// come: each frame holds the rectangle that changed since the one before and
+// how long it stays, in hundredths of a second rounded so that the frames
+// keep time. A recording of any length holds three pictures at most (what
+// the GIF shows so far, and the two latest frames, whose lengths may still
+// change), never the GIF itself.
+//
+// A frame shorter than two hundredths is merged into the one before it (the
+// later picture from the earlier start): browsers stretch a delay of 0 or 1
+// hundredth to a tenth of a second, which would make a recording run slow.
+// So every delay is two hundredths or more, and they add up to the whole
+// length, rounded.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "platform/picture/picture.h"
 
@@ -16,9 +24,16 @@ struct GifFileType;  // giflib's encoder, used by the .cpp only
 
 namespace platform::picture {
 
+// A frame at least this long stands on its own.
+inline constexpr int kShortestDelay = 2;
+
 class GifAnimation {
  public:
-  GifAnimation() = default;
+  // Where the GIF's bytes go as they are made; false when they could not be
+  // taken (the GIF is then failed).
+  using Sink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+
+  explicit GifAnimation(Sink out) : out_(std::move(out)) {}
   GifAnimation(const GifAnimation&) = delete;
   GifAnimation& operator=(const GifAnimation&) = delete;
   ~GifAnimation();
@@ -26,34 +41,35 @@ class GifAnimation {
   // Adds a frame shown from `start_us` (later than the frame before) on.
   void add(const IndexedPicture& picture, std::uint64_t start_us);
   // The picture of the last frame added, if any.
-  const IndexedPicture* last() const { return last_ ? &*last_ : nullptr; }
+  const IndexedPicture* last() const { return latest_ ? &latest_->picture : nullptr; }
 
-  // The GIF bytes, the last frame shown until `end_us`; empty, with `error`
-  // set, if giflib failed or there was no frame. Adds nothing more after.
-  std::vector<std::uint8_t> finish(std::uint64_t end_us, std::string& error);
+  // Writes what is left, the last frame shown until `end_us`, and the GIF's
+  // end. False, with `error` set, if giflib or the sink failed or there was
+  // no frame. Adds nothing more after.
+  bool finish(std::uint64_t end_us, std::string& error);
 
  private:
   struct Frame {
-    int left = 0, top = 0, width = 0, height = 0;
-    std::vector<Rgb> palette;
-    std::vector<std::uint8_t> pixels;  // width x height indices into palette
+    IndexedPicture picture;
     std::uint64_t start_us = 0;
   };
   bool open();
-  void put(const Frame& frame, int hundredths);
+  // Writes `frame` for `hundredths`, as the rectangle where it differs from
+  // what the GIF shows so far, and makes it that.
+  void put(Frame frame, int hundredths);
   void fail();
+  static int write_bytes(GifFileType* gif, const unsigned char* data, int length);
 
+  Sink out_;
   GifFileType* gif_ = nullptr;
-  std::vector<std::uint8_t> bytes_;
-  std::optional<Frame> pending_;  // added, its length not known yet
-  std::optional<IndexedPicture> last_;
+  std::optional<IndexedPicture> shown_;  // what the frames written so far show
+  std::optional<Frame> before_latest_;   // long enough to stand, not yet written
+  std::optional<Frame> latest_;          // its length not known yet
   std::string error_;
 };
 
-// Delays that keep time: the frames that start at `starts` (microseconds,
-// rising) and the end at `end_us` get hundredths rounded at each boundary, so
-// their sum is the whole length rounded and no frame is more than half a
-// hundredth away from its time; each delay is at least 1.
-std::vector<int> hundredths_between(const std::vector<std::uint64_t>& starts, std::uint64_t end_us);
+// Hundredths of a second from `from_us` to `to_us`, each rounded to the
+// nearest hundredth of the clock, so that lengths add up to the whole.
+int hundredths(std::uint64_t from_us, std::uint64_t to_us);
 
 }  // namespace platform::picture

@@ -28,10 +28,17 @@ using picture::frame_at;
 // The first display frame boundary after `us`.
 std::uint64_t next_frame_us(std::uint64_t us) { return picture::frame_start(frame_at(us) + 1); }
 
-// A record step under way.
+// A record step under way: its GIF goes to the file frame by frame, so a
+// recording of any length costs the same memory.
 struct Recording {
+  explicit Recording(const Step& step)
+      : file(step.full_path),
+        gif([this](const std::uint8_t* data, std::size_t size) { return file.write(data, size); }),
+        next_us(step.at_us) {}
+
+  ReplacingFile file;
   picture::GifAnimation gif;
-  std::uint64_t next_us = 0;        // the next moment to look at the screen
+  std::uint64_t next_us;            // the next moment to look at the screen
   std::optional<VgaText> last_vga;  // the state and frame last drawn
   std::uint64_t last_frame = 0;
 };
@@ -77,19 +84,21 @@ class Screens {
         ++next_;
         continue;
       }
-      if (!recording_) recording_.emplace().next_us = step.at_us;
+      if (!recording_) recording_.emplace(step);
       std::uint64_t end = step.at_us + step.length_us;
       for (; recording_->next_us < end; recording_->next_us = next_frame_us(recording_->next_us)) {
         if (recording_->next_us >= t_us) return;
         sample(recording_->next_us);
       }
       std::string error;
-      std::vector<std::uint8_t> gif = recording_->gif.finish(end, error);
-      if (gif.empty())
-        fail(step, error);
-      else
-        write(step, gif.data(), gif.size());
-      recording_.reset();
+      if (!recording_->gif.finish(end, error)) {
+        // A file that could not take the bytes is told as the file's failure.
+        int file_error = recording_->file.error();
+        fail(step, file_error != 0 ? std::strerror(file_error) : error);
+      } else if (int file_error = recording_->file.commit(); file_error != 0) {
+        fail(step, std::strerror(file_error));
+      }
+      recording_.reset();  // a recording that failed leaves no file
       ++next_;
     }
   }

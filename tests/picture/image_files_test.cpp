@@ -53,49 +53,104 @@ TEST(PngImage, DecodingRefusesWhatIsNotAPng) {
   }
 }
 
+// A GIF made into memory, its bytes taken as they come.
+struct GifInMemory {
+  std::vector<std::uint8_t> bytes;
+  GifAnimation gif{[this](const std::uint8_t* data, std::size_t size) {
+    bytes.insert(bytes.end(), data, data + size);
+    return true;
+  }};
+};
+
 TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
   VgaText a = busy_screen(16);
   VgaText b = a;
-  b.dac[7] = Rgb6{0x3F, 0, 0};  // a palette change: the whole screen's grey
+  b.dac[3] = Rgb6{63, 0, 0};  // a palette change: every pixel of colour 3
   VgaText c = b;
   c.at(40, 12) = Cell{'#', 0x4E};  // one cell: a small rectangle
-  GifAnimation gif;
-  gif.add(indexed_picture(a, 0), 0);
-  gif.add(indexed_picture(b, 0), 20'000);
-  gif.add(indexed_picture(c, 0), 30'000);
-  gif.add(indexed_picture(c, 0), 330'000);  // nothing changed: still a frame for its time
+  GifInMemory out;
+  out.gif.add(indexed_picture(a, 0), 0);
+  out.gif.add(indexed_picture(b, 0), 20'000);
+  out.gif.add(indexed_picture(c, 0), 40'000);
+  out.gif.add(indexed_picture(c, 0), 340'000);  // nothing changed: still a frame for its time
   std::string error;
-  std::vector<std::uint8_t> bytes = gif.finish(370'000, error);
-  ASSERT_FALSE(bytes.empty()) << error;
-  PlayedGif played = play(bytes);
+  ASSERT_TRUE(out.gif.finish(380'000, error)) << error;
+  PlayedGif played = play(out.bytes);
   ASSERT_EQ(played.frames.size(), 4u);
-  EXPECT_EQ(played.delays, (std::vector<int>{2, 1, 30, 4}));
+  EXPECT_EQ(played.delays, (std::vector<int>{2, 2, 30, 4}));
   EXPECT_TRUE(played.loops);
   const VgaText* want[] = {&a, &b, &c, &c};
   for (std::size_t i = 0; i < played.frames.size(); ++i)
     EXPECT_TRUE(played.frames[i] == render_rgb(*want[i], 0)) << "frame " << i;
 }
 
-TEST(GifAnimation, NoFramesIsAnError) {
-  std::string error;
-  EXPECT_TRUE(GifAnimation().finish(1'000'000, error).empty());
-  EXPECT_FALSE(error.empty());
-}
-
-TEST(GifAnimation, DelaysKeepTimeAtEachBoundary) {
+// Frames closer than two hundredths are merged into the one before, the
+// later picture from the earlier start, and the delays still add up to the
+// whole length: browsers would stretch a delay of 0 or 1.
+TEST(GifAnimation, MergesFramesCloserThanTwoHundredthsAndKeepsTime) {
+  const VgaText a = busy_screen(16);
+  VgaText b = a;
+  b.at(0, 0) = Cell{'B', 0x1F};
   struct Case {
-    std::vector<std::uint64_t> starts;
+    const char* name;
+    std::vector<std::pair<std::uint64_t, const VgaText*>> frames;
     std::uint64_t end;
-    std::vector<int> want;
+    std::vector<const VgaText*> shown;
+    std::vector<int> delays;
   };
   const Case cases[] = {
-      // frames at 70 a second: 1.43 hundredths each, rounded where each starts
-      {{0, 14'286, 28'571, 42'857}, 57'143, {1, 2, 1, 2}},
-      {{0}, 2'000'000, {200}},
-      {{0, 500'000, 514'286}, 2'000'000, {50, 1, 149}},
-      {{1'004'000, 1'006'000}, 1'030'000, {1, 2}},  // never 0: at least one hundredth
+      {"frames at 70 a second", {{0, &a}, {14'286, &b}, {28'571, &a}, {42'857, &b}}, 57'143, {&b, &b}, {3, 3}},
+      {"a change one hundredth after the frame before",
+       {{0, &a}, {20'000, &b}, {30'000, &a}},
+       330'000,
+       {&a, &a},
+       {2, 31}},
+      {"a last frame too short to stand", {{0, &a}, {1'990'000, &b}}, 2'000'000, {&b}, {200}},
+      {"a recording shorter than two hundredths", {{1'004'000, &a}}, 1'010'000, {&a}, {1}},
   };
-  for (const Case& c : cases) EXPECT_EQ(hundredths_between(c.starts, c.end), c.want);
+  for (const Case& c : cases) {
+    GifInMemory out;
+    for (const auto& [t, vga] : c.frames) out.gif.add(indexed_picture(*vga, 0), t);
+    std::string error;
+    ASSERT_TRUE(out.gif.finish(c.end, error)) << c.name << ": " << error;
+    PlayedGif played = play(out.bytes);
+    EXPECT_EQ(played.delays, c.delays) << c.name;
+    ASSERT_EQ(played.frames.size(), c.shown.size()) << c.name;
+    for (std::size_t i = 0; i < played.frames.size(); ++i)
+      EXPECT_TRUE(played.frames[i] == render_rgb(*c.shown[i], 0)) << c.name << ", frame " << i;
+  }
+}
+
+// The bytes leave as the frames come: all but the two latest frames are out
+// before the end, whatever the recording's length.
+TEST(GifAnimation, WritesEachFrameOutOnceItsLengthIsKnown) {
+  GifInMemory out;
+  std::vector<std::size_t> sent;
+  for (int i = 0; i < 6; ++i) {
+    VgaText vga = busy_screen(2 + i);
+    out.gif.add(indexed_picture(vga, 0), static_cast<std::uint64_t>(i) * 100'000);
+    sent.push_back(out.bytes.size());
+  }
+  EXPECT_EQ(sent[0], 0u) << "nothing before a frame has its length";
+  EXPECT_EQ(sent[1], 0u);
+  for (std::size_t i = 2; i < sent.size(); ++i) EXPECT_GT(sent[i], sent[i - 1]) << "frame " << i - 2 << " out";
+  std::string error;
+  ASSERT_TRUE(out.gif.finish(600'000, error)) << error;
+  EXPECT_EQ(play(out.bytes).frames.size(), 6u);
+}
+
+TEST(GifAnimation, NoFramesOrASinkThatFailsIsAnError) {
+  std::string error;
+  GifInMemory none;
+  EXPECT_FALSE(none.gif.finish(1'000'000, error));
+  EXPECT_EQ(error, "GIF: no frame");
+  int calls = 0;
+  GifAnimation refused([&calls](const std::uint8_t*, std::size_t) { return ++calls < 3; });
+  for (int i = 0; i < 4; ++i)
+    refused.add(indexed_picture(busy_screen(2 + i), 0), static_cast<std::uint64_t>(i) * 100'000);
+  error.clear();
+  EXPECT_FALSE(refused.finish(500'000, error));
+  EXPECT_FALSE(error.empty());
 }
 
 }  // namespace

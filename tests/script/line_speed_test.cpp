@@ -4,11 +4,13 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/script/script_run.h"
+#include "tests/picture/gif_playback.h"
 #include "tests/support/temporary_directory.h"
 #include "view/zelkview.h"
 
@@ -121,6 +123,30 @@ TEST_F(LineSpeed, CtrlCStopsThePieceAtThePrompt) {
   EXPECT_EQ(letters_shown(s[0], length), 120u) << s[0];
   EXPECT_NE(s[0].find("^C"), std::string::npos) << s[0];
   EXPECT_TRUE(prompt_shown(s[0])) << s[0];
+}
+
+// A recording of a piece coming in: a new screen every display frame, 1.43
+// hundredths apart, which the GIF merges in pairs, so that no delay is under
+// two hundredths (a browser would stretch it) and they add up to the length.
+TEST_F(LineSpeed, ARecordingOfAPieceComingInHasNoDelayUnderTwoHundredths) {
+  write_file("KA-01.ANS", letters(1000));
+  write_file("test.zs", "wait 0.1\nkey Space\nwait 0.1\nkey Enter\nrecord in.gif 3\nsnap end.txt\n");
+  RunSettings settings;
+  settings.baud = 2400;
+  ASSERT_EQ(script::run_file("test.zs", dir().string(), zelkview::main, "zelkview", settings), 0);
+  std::ifstream in(dir() / "in.gif", std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  picture_testing::PlayedGif gif = picture_testing::play(bytes);
+  ASSERT_GE(gif.frames.size(), 100u) << "the letters come in all along";
+  int total = 0;
+  for (int d : gif.delays) {
+    EXPECT_GE(d, 2);
+    total += d;
+  }
+  EXPECT_EQ(total, 300);
+  std::ifstream end(dir() / "end.txt", std::ios::binary);
+  std::string last((std::istreambuf_iterator<char>(end)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(letters_shown(last, 1000), 720u) << "three seconds of 240 a second";
 }
 
 }  // namespace
