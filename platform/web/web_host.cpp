@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "platform/display/real_clock.h"
+#include "platform/display/typed_keys.h"
 #include "platform/picture/picture.h"
-#include "platform/text/ascii.h"
 #include "platform/web/browser_keys.h"
 
 // The page's side, in web_display.js.
@@ -57,7 +57,7 @@ bool WebHost::serve() {
     zelk_web_wait(0);
     last_yield_us_ = now_us();
   }
-  return push_keys(keyboard());
+  return push_up_to_break(keys_, keyboard());
 }
 
 void WebHost::key_from_page(Key key) {
@@ -72,22 +72,9 @@ void WebHost::finish() {
 
 void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
 
-bool WebHost::push_keys(Keyboard& keyboard) {
-  bool typed_break = false;
-  for (const Key& k : keys_) {
-    if (k.ascii == ascii::kCtrlC) {
-      typed_break = true;
-      break;
-    }
-    keyboard.push(k);
-  }
-  keys_.clear();
-  return typed_break;
-}
-
 bool WebHost::wait(const Wait& w) {
   for (;;) {
-    if (push_keys(keyboard())) {
+    if (push_up_to_break(keys_, keyboard())) {
       if (w.break_returns) return true;
       throw DisplayEnded{SIGINT};
     }

@@ -42,9 +42,6 @@ class WebHost : public Host {
   void tell_page_ended(int status, const std::string& messages);
 
  private:
-  // Moves the page's keys into the keyboard; true when the break key was
-  // among them (it and the keys after it are dropped).
-  bool push_keys(Keyboard& keyboard);
   // Hands the page a frame when the picture changed (at the pace when
   // `paced`) and rings a bell that was asked for. Returns when the picture
   // may next change by itself: a frame held back falls due, a blink phase

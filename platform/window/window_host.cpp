@@ -13,13 +13,13 @@
 #include <utility>
 
 #include "platform/display/real_clock.h"
+#include "platform/display/typed_keys.h"
 #include "platform/window/bell_tone.h"
 
 namespace platform::window {
 
 namespace {
 
-constexpr std::uint8_t kCtrlC = 0x03;
 constexpr std::uint64_t kFlashMicros = 100'000;
 constexpr int kAudioRate = 44100;
 
@@ -265,16 +265,7 @@ void WindowHost::handle(const SDL_Event& e) {
 
 bool WindowHost::push_keys(Keyboard& keyboard) {
   window_keyboard_.events_done(keys_);
-  bool typed_break = false;
-  for (const Key& k : keys_) {
-    if (k.ascii == kCtrlC) {
-      typed_break = true;
-      break;
-    }
-    keyboard.push(k);
-  }
-  keys_.clear();
-  return typed_break;
+  return push_up_to_break(keys_, keyboard);
 }
 
 void WindowHost::end_if_display_lost() {
