@@ -4,7 +4,8 @@
 # the browser build (`web`) and its tests (`web-test`).
 #   scripts/install_packages.sh run|test|web|web-test|npm
 set -euo pipefail
-build_pkgs=(cmake g++ libgtest-dev libfreetype-dev fonts-pc libpng-dev zlib1g-dev libgif-dev libsdl2-dev)
+build_pkgs=(cmake g++ pkg-config libgtest-dev libfreetype-dev fonts-pc libpng-dev zlib1g-dev libgif-dev libsdl2-dev
+  libminizip-dev)
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3
   groff-base mandoc man-db desktop-file-utils dpkg-dev lintian imagemagick file xvfb xdotool openbox strace)
 # The browser build (scripts/web.sh), and its tests in headless Chromium.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/dos/files/any_case_name.h"
 #include "view/zelkview.h"
 
 #ifndef ZELK_PACK_FROM_BINDIR
@@ -30,10 +29,10 @@ bool is_folder(const std::filesystem::path& p) {
 
 }  // namespace
 
-int pieces_here() {
+int pieces_in(platform::Folder& folder) {
   int found = 0;
   for (const slot& s : slots)
-    if (platform::find_any_case(piece_name(s))) ++found;
+    if (folder.find(piece_name(s))) ++found;
   return found;
 }
 
@@ -48,8 +47,9 @@ std::optional<std::string> installed_demo_pack() {
   return std::nullopt;
 }
 
-std::string no_pieces_note(const std::string& looked_in, const std::optional<std::string>& demo_pack) {
-  if (pieces_here() > 0) return {};
+std::string no_pieces_note(platform::Folder& folder, const std::string& looked_in,
+                           const std::optional<std::string>& demo_pack) {
+  if (pieces_in(folder) > 0) return {};
   std::string note = "zelkview: none of the 26 pieces (";
   note += piece_name(slots[0]);
   note += " to ";

@@ -7,10 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/files/folder.h"
+
 namespace zelkview {
 
-// How many of the 26 pieces the current directory holds, in any letter case.
-int pieces_here();
+// How many of the 26 pieces `folder` holds, in any letter case.
+int pieces_in(platform::Folder& folder);
 
 // The demo pack installed with the viewer, beside the running binary
 // (BINDIR/../share/zelk/pack, wherever the whole was installed), else in the
@@ -18,8 +20,9 @@ int pieces_here();
 // there, as for a binary run from its build folder.
 std::optional<std::string> installed_demo_pack();
 
-// The line for standard error when the current directory, `looked_in`,
-// holds none of the pieces; empty when it holds any.
-std::string no_pieces_note(const std::string& looked_in, const std::optional<std::string>& demo_pack);
+// The line for standard error when `folder`, which is `looked_in` (a folder
+// or a pack's zip archive), holds none of the pieces; empty when it holds any.
+std::string no_pieces_note(platform::Folder& folder, const std::string& looked_in,
+                           const std::optional<std::string>& demo_pack);
 
 }  // namespace zelkview

@@ -2,15 +2,19 @@
 
 #include <stdexcept>
 
+#include "platform/dos/files/real_folder.h"
+
 namespace platform {
 
 namespace {
 thread_local Process* g_running = nullptr;
 }  // namespace
 
-Process::Process(Machine& m) : machine(m) {
+Process::Process(Machine& m) : machine(m), current_directory_(current_directory()) {
   conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col(), m.vga.cursor_row()).attr & 0x7F);
 }
+
+std::shared_ptr<Folder> Process::folder() const { return settings.pack ? settings.pack : current_directory_; }
 
 Process& current_process() {
   if (g_running == nullptr) throw std::logic_error("a console call outside a running program");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos/con/ansi_console.h"
+#include "platform/dos/files/folder.h"
 #include "platform/dos/files/piped_lines.h"
 #include "platform/dos/files/text_file.h"
 #include "platform/machine/machine.h"
@@ -50,6 +51,10 @@ struct RunSettings {
   // A pipe or file that line input takes its lines from instead of the
   // keys, so that answers can be piped in; -1: the keys.
   int standard_input = -1;
+  // The folder TYPE reads from: a pack's zip archive, or (null) the current
+  // directory. A display may put another in while the program runs (a pack
+  // dropped on it); the next TYPE reads from that one.
+  std::shared_ptr<Folder> pack;
 };
 
 class Process {
@@ -67,12 +72,18 @@ class Process {
   AnsiConsole console;
   RunSettings settings;
 
+  // The folder TYPE reads from: the settings' pack, else the current directory.
+  std::shared_ptr<Folder> folder() const;
+
   // The files the program has open for writing (platform/dos/files/).
   std::vector<std::unique_ptr<dos::FILE>> open_files;
 
   // Said on standard error once the display is given back (the terminal
   // restored), in order: what the program could not tell on the screen.
   std::vector<std::string> messages_after_exit;
+
+ private:
+  std::shared_ptr<Folder> current_directory_;
 };
 
 // Thrown by dos::exit and caught by run_program, so that the program's stack

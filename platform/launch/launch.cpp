@@ -1,6 +1,7 @@
 #include "platform/launch/launch.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos/files/zip_folder.h"
 #include "platform/launch/run_terminal.h"
 #include "platform/launch/run_window.h"
 #include "platform/launch/standard_streams.h"
@@ -43,6 +45,25 @@ std::optional<int> run_on_display(Program program, const char* name, const Optio
   return run.status;
 }
 
+// The -C folder entered, or for a binary that reads a pack, a pack's zip
+// archive opened in its place and checked whole. False when neither can be
+// had, told in one line on standard error.
+bool enter_folder(const BinaryInfo& binary, Options& options) {
+  const std::string& dir = options.directory;
+  struct stat st;
+  if (binary.reads_pack && stat(dir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    std::string why;
+    options.run.pack = open_zip_folder(dir, why);
+    if (options.run.pack) return true;
+    put(std::string(binary.name) + ": cannot read the pack '" + dir + "': " + why + '\n', stderr);
+    return false;
+  }
+  if (chdir(dir.c_str()) == 0) return true;
+  int error = errno;
+  put(std::string(binary.name) + ": cannot enter the folder '" + dir + "': " + std::strerror(error) + '\n', stderr);
+  return false;
+}
+
 }  // namespace
 
 int launch(const BinaryInfo& binary, Program program, int argc, const char* const* argv, AfterRun after_run) {
@@ -63,18 +84,12 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
     case CommandLine::Action::run:
       break;
   }
-  const Options& options = line.options;
+  Options& options = line.options;
   // A script is read and checked before anything else happens, its files
   // named from where the command was started.
   std::optional<script::Script> scripted;
   if (!options.script.empty() && !(scripted = script::load(options.script, "", binary.name))) return 2;
-  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) {
-    int error = errno;
-    put(std::string(binary.name) + ": cannot enter the folder '" + options.directory + "': " + std::strerror(error) +
-            '\n',
-        stderr);
-    return 2;
-  }
+  if (!options.directory.empty() && !enter_folder(binary, options)) return 2;
   std::optional<int> status = scripted ? script::run(*scripted, program, binary.name, options.run)
                                        : run_on_display(program, binary.name, options);
   if (!status) return 2;

@@ -33,6 +33,8 @@ struct BinaryInfo {
   // --help names it in the usage line, and what it sets; none when null.
   const char* operand = nullptr;
   std::string (*apply_operand)(CommandLine& line, std::string_view operand) = nullptr;
+  // The viewer: -C may name a pack's zip archive as well as a folder.
+  bool reads_pack = false;
 };
 
 // The settings the options make.

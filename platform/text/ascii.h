@@ -11,6 +11,8 @@ inline constexpr std::uint8_t kCtrlC = 0x03;  // the break key
 inline constexpr std::uint8_t kCtrlZ = 0x1A;  // end of a text file, end of input
 inline constexpr std::uint8_t kEsc = 0x1B;
 
+constexpr bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
 constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c; }
 
 // True when `a` and `b` differ at most in the case of ASCII letters.

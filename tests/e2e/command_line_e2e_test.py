@@ -11,6 +11,7 @@ import select
 import subprocess
 import sys
 import tempfile
+import zipfile
 import unittest
 
 BINARIES = {}
@@ -120,14 +121,22 @@ class CommandLine(unittest.TestCase):
             (["-x"], "invalid option '-x'"),
             (["-C"], "option '-C' requires an argument"),
             (["--directory"], "option '--directory' requires an argument"),
-            (["stray"], "unexpected argument 'stray'"),
-            # An operand is one wherever it stands.
-            (["--version", "extra"], "unexpected argument 'extra'"),
-            (["--help", "extra"], "unexpected argument 'extra'"),
-            (["--", "-C"], "unexpected argument '-C'"),
         ]
+        # The viewer's one operand is its pack, as -C names it; the generator
+        # takes none.
+        only = {
+            "zelkgen2": [(["stray"], "unexpected argument 'stray'"),
+                         # An operand is one wherever it stands.
+                         (["--version", "extra"], "unexpected argument 'extra'"),
+                         (["--help", "extra"], "unexpected argument 'extra'"),
+                         (["--", "-C"], "unexpected argument '-C'")],
+            "zelkview": [(["a", "b"], "unexpected argument 'b'"),
+                         (["-C", "a", "b"], "PACK 'b': -C names the pack already"),
+                         (["--", "a", "b"], "unexpected argument 'b'"),
+                         (["--version", "a", "b"], "unexpected argument 'b'")],
+        }
         for name, program in BINARIES.items():
-            for args, says in cases:
+            for args, says in cases + only[name]:
                 with self.subTest(binary=name, args=args):
                     status, out, err = run_on_a_terminal(program, *args)
                     self.assertEqual(status, 2)
@@ -139,13 +148,29 @@ class CommandLine(unittest.TestCase):
             missing = os.path.join(tmp, "no-such-pack")
             a_file = os.path.join(tmp, "a-file")
             open(a_file, "w").close()
+            a_zip = os.path.join(tmp, "pack.zip")
+            with zipfile.ZipFile(a_zip, "w") as z:
+                z.writestr("KA-01.ANS", "a piece")
+            cannot_enter = "{name}: cannot enter the folder '{folder}': {why}"
+            cannot_read = "{name}: cannot read the pack '{folder}': {why}"
+            cases = {
+                # The generator writes ZELK.APP to a folder: a zip is refused.
+                "zelkgen2": [(missing, cannot_enter, "No such file or directory"),
+                             (a_file, cannot_enter, "Not a directory"),
+                             (a_zip, cannot_enter, "Not a directory")],
+                "zelkview": [(missing, cannot_enter, "No such file or directory"),
+                             (a_file, cannot_read, "not a zip archive, or one cut short")],
+            }
             for name, program in BINARIES.items():
-                for folder, why in ((missing, "No such file or directory"), (a_file, "Not a directory")):
-                    for args in (["-C", folder], [f"--directory={folder}"]):
+                for folder, line, why in cases[name]:
+                    forms = [["-C", folder], [f"--directory={folder}"]]
+                    if name == "zelkview":
+                        forms += [[folder], ["--", folder]]
+                    for args in forms:
                         with self.subTest(binary=name, args=args):
                             status, out, err = run_on_a_terminal(program, *args)
                             self.assertEqual((status, out), (2, ""))
-                            self.assertEqual(err, f"{name}: cannot enter the folder '{folder}': {why}\n")
+                            self.assertEqual(err, line.format(name=name, folder=folder, why=why) + "\n")
 
     def test_no_terminal_to_run_on_is_one_line_with_status_2_and_nothing_after(self):
         # In a folder without pieces: the viewer never ran, so it has nothing

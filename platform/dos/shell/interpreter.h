@@ -22,11 +22,14 @@ inline constexpr std::size_t kMaxCommandLine = 123;
 // else is answered with "Bad command or file name".
 int run_command(Process& p, std::string_view line);
 
-// TYPE: the file `name` in the current directory copied to the console, up
-// to its first Ctrl-Z. A name that is not there gets "File not found - name";
-// one that is not a readable regular file gets "Access denied", and nothing
-// is read from it. The display is served between blocks; the break key
-// (Ctrl-C) stops the TYPE with "^C" and a new line.
+// TYPE: the file `name` in the process's folder (the current directory, or
+// the pack's zip archive) copied to the console, up to its first Ctrl-Z. A
+// name that is not there gets "File not found - name"; one that is not a
+// readable regular file gets "Access denied", and nothing is read from it;
+// one whose bytes stop being readable part way (damaged compressed data)
+// gets "Data error reading file name" after what was read. The display is
+// served between blocks; the break key (Ctrl-C) stops the TYPE with "^C" and
+// a new line.
 void type_file(Process& p, std::string_view name);
 
 // One of the interpreter's own messages: at the cursor if it stands at the

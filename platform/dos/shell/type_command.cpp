@@ -1,19 +1,15 @@
-// TYPE: copies a file from the current directory to the console, up to its
-// first Ctrl-Z, so that a SAUCE record after it never shows. The file is read
-// in fixed blocks, so memory stays the same whatever its size, and the display
+// TYPE: copies a file from the current folder (a directory, or a pack's zip
+// archive) to the console, up to its first Ctrl-Z, so that a SAUCE record
+// after it never shows. The file is read (or inflated) in fixed blocks, so
+// memory stays the same whatever its size, and the display
 // is served between them: the piece shows as it is read, keys and signals are
 // answered, and Ctrl-C stops a file that never ends as it stopped TYPE on DOS.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 
-#include "platform/dos/files/any_case_name.h"
+#include "platform/dos/files/folder.h"
 #include "platform/dos/process.h"
 #include "platform/dos/shell/interpreter.h"
 #include "platform/dos/shell/line_pace.h"
@@ -25,21 +21,6 @@ namespace {
 
 using ascii::kCtrlZ;
 constexpr std::size_t kBlockSize = 16384;
-
-// Opens `path` for reading when it is a regular file; -1 otherwise. A
-// directory, device or FIFO is never opened for reading, and O_NONBLOCK makes
-// sure that one swapped in after the check cannot hang the open.
-int open_regular_file(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Bytes to the console: at once, or as the line brings them; false when the
 // break key stopped the line first.
@@ -57,52 +38,47 @@ bool to_console(Process& p, std::optional<LinePace>& line, const std::uint8_t* b
   return true;
 }
 
-// The file's bytes to the console up to the first Ctrl-Z or its end; false
-// when the break key stopped it first.
-bool copy_to_console(Process& p, int fd) {
+enum class Copied { whole, broken, unreadable };
+
+// The file's bytes to the console up to the first Ctrl-Z or its end.
+Copied copy_to_console(Process& p, FileReader& file) {
   std::optional<LinePace> line;
   if (p.settings.baud != 0) line.emplace(p.machine, p.settings.baud);
   std::uint8_t block[kBlockSize];
   for (;;) {
-    if (p.machine.serve()) return false;
-    ssize_t n = read(fd, block, sizeof block);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return true;
+    if (p.machine.serve()) return Copied::broken;
+    long n = file.read(block, sizeof block);
+    if (n < 0) return Copied::unreadable;
+    if (n == 0) return Copied::whole;
     std::size_t len = static_cast<std::size_t>(n);
     const void* stop = std::memchr(block, kCtrlZ, len);
-    if (stop != nullptr) {
-      return to_console(p, line, block, static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block));
-    }
-    if (!to_console(p, line, block, len)) return false;
+    if (stop != nullptr) len = static_cast<std::size_t>(static_cast<const std::uint8_t*>(stop) - block);
+    if (!to_console(p, line, block, len)) return Copied::broken;
+    if (stop != nullptr) return Copied::whole;
   }
 }
 
 }  // namespace
 
 void type_file(Process& p, std::string_view name) {
-  // A name with a directory part is not looked up: TYPE reads the current
-  // directory only.
-  std::optional<std::string> entry;
-  if (name.find('/') == std::string_view::npos && name.find('\\') == std::string_view::npos)
-    entry = find_any_case(name);
+  std::shared_ptr<Folder> folder = p.folder();
+  std::optional<std::string> entry = folder->find(name);
   if (!entry) {
     show_message(p, "File not found - " + std::string(name));
     return;
   }
-  int fd = open_regular_file(*entry);
-  if (fd < 0) {
+  // Closed however the copy is left: the display may end the run in the
+  // middle of it (a signal, the window closed, the end of a script).
+  std::unique_ptr<FileReader> file = folder->open(*entry);
+  if (!file) {
     show_message(p, "Access denied");
     return;
   }
-  // Closed however the copy is left: the display may end the run in the
-  // middle of it (a signal, the window closed, the end of a script).
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
-  bool whole = copy_to_console(p, fd);
+  Copied copied = copy_to_console(p, *file);
+  file.reset();
   p.console.end_of_input();
-  if (!whole) p.console.write(p.machine, "^C\r\n");  // as DOS answered the break key
+  if (copied == Copied::broken) p.console.write(p.machine, "^C\r\n");  // as DOS answered the break key
+  if (copied == Copied::unreadable) show_message(p, "Data error reading file " + std::string(name));
 }
 
 }  // namespace platform

@@ -1,0 +1,274 @@
+#include "platform/dos/files/zip_folder.h"
+
+#include <unistd.h>
+#include <unzip.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/dos/files/real_folder.h"
+#include "platform/text/ascii.h"
+
+namespace platform {
+
+namespace {
+
+// minizip's file functions over a stdio stream opened beforehand: the archive
+// is opened (and checked to be a regular file) here, never by minizip from a
+// name.
+voidpf stream_open(voidpf opaque, const void*, int) { return opaque; }
+uLong stream_read(voidpf, voidpf stream, void* buffer, uLong size) {
+  return std::fread(buffer, 1, size, static_cast<std::FILE*>(stream));
+}
+uLong stream_write(voidpf, voidpf, const void*, uLong) { return 0; }
+ZPOS64_T stream_tell(voidpf, voidpf stream) {
+  off_t at = ftello(static_cast<std::FILE*>(stream));
+  return at < 0 ? static_cast<ZPOS64_T>(-1) : static_cast<ZPOS64_T>(at);
+}
+long stream_seek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+  if (offset > static_cast<ZPOS64_T>(INT64_MAX)) return -1;
+  int whence = origin == ZLIB_FILEFUNC_SEEK_CUR ? SEEK_CUR : origin == ZLIB_FILEFUNC_SEEK_END ? SEEK_END : SEEK_SET;
+  return fseeko(static_cast<std::FILE*>(stream), static_cast<off_t>(offset), whence) == 0 ? 0 : -1;
+}
+int stream_close(voidpf, voidpf stream) { return std::fclose(static_cast<std::FILE*>(stream)); }
+int stream_error(voidpf, voidpf stream) { return std::ferror(static_cast<std::FILE*>(stream)); }
+
+// The open archive. minizip reads one entry at a time; `generation` counts
+// the entries opened, so that a reader knows when another has taken over.
+struct Archive {
+  explicit Archive(unzFile z) : zip(z) {}
+  ~Archive() { unzClose(zip); }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  unzFile zip;
+  unsigned long generation = 0;
+};
+
+class EntryReader : public FileReader {
+ public:
+  explicit EntryReader(std::shared_ptr<Archive> archive)
+      : archive_(std::move(archive)), generation_(archive_->generation) {}
+  ~EntryReader() override {
+    if (!ended_ && current()) unzCloseCurrentFile(archive_->zip);
+  }
+  EntryReader(const EntryReader&) = delete;
+  EntryReader& operator=(const EntryReader&) = delete;
+
+  long read(std::uint8_t* buffer, std::size_t size) override {
+    if (ended_) return 0;
+    if (!current()) return -1;
+    int n = unzReadCurrentFile(archive_->zip, buffer, static_cast<unsigned>(std::min<std::size_t>(size, INT_MAX)));
+    if (n > 0) return n;
+    ended_ = true;
+    // At the end, the CRC tells whether these were the bytes stored.
+    int closed = unzCloseCurrentFile(archive_->zip);
+    return n == 0 && closed == UNZ_OK ? 0 : -1;
+  }
+
+ private:
+  bool current() const { return archive_->generation == generation_; }
+
+  std::shared_ptr<Archive> archive_;
+  unsigned long generation_;
+  bool ended_ = false;
+};
+
+// One entry at the folder's level.
+struct Entry {
+  std::string name;
+  unz64_file_pos position{};
+  bool readable = false;  // a regular file, stored or deflated, not encrypted
+};
+
+class ZipFolder : public Folder {
+ public:
+  ZipFolder(std::shared_ptr<Archive> archive, std::vector<Entry> entries)
+      : archive_(std::move(archive)), entries_(std::move(entries)) {}
+
+  std::optional<std::string> find(std::string_view name) override {
+    if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return std::nullopt;
+    const Entry* found = nullptr;
+    for (const Entry& e : entries_) {
+      if (e.name == name) return e.name;
+      if (ascii::same_letters(e.name, name) && (found == nullptr || e.name < found->name)) found = &e;
+    }
+    if (found == nullptr) return std::nullopt;
+    return found->name;
+  }
+
+  std::unique_ptr<FileReader> open(const std::string& entry) override {
+    auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.name == entry; });
+    if (e == entries_.end() || !e->readable) return nullptr;
+    ++archive_->generation;
+    if (unzGoToFilePos64(archive_->zip, &e->position) != UNZ_OK || unzOpenCurrentFile(archive_->zip) != UNZ_OK)
+      return nullptr;
+    return std::make_unique<EntryReader>(archive_);
+  }
+
+ private:
+  std::shared_ptr<Archive> archive_;
+  std::vector<Entry> entries_;
+};
+
+// An entry's name as its parts, '\\' taken as '/' as some DOS zippers wrote
+// it, "." and empty parts left out; nullopt for a name that must never be
+// used: a NUL in it, an absolute path, a drive letter, a ".." part.
+struct EntryPath {
+  std::vector<std::string> parts;
+  bool directory = false;
+};
+
+std::optional<EntryPath> entry_path(std::string name) {
+  if (name.find('\0') != std::string::npos) return std::nullopt;
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (name.starts_with('/')) return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':' && ascii::is_letter(name[0])) return std::nullopt;
+  EntryPath path;
+  path.directory = name.ends_with('/');
+  std::string_view rest = name;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") path.parts.emplace_back(part);
+  }
+  if (path.parts.empty()) return std::nullopt;
+  return path;
+}
+
+// What an archive made on a Mac holds beside the files: never a piece.
+constexpr std::string_view kMacMetadata = "__MACOSX";
+
+// The Unix file type in the upper half of the external attributes, where the
+// archive was made on Unix ("version made by" 3).
+constexpr unsigned long kMadeOnUnix = 3;
+constexpr unsigned long kUnixTypeMask = 0170000;
+constexpr unsigned long kUnixSymlink = 0120000;
+constexpr unsigned long kEncrypted = 1;  // general purpose flag bit 0
+constexpr unsigned long kStored = 0, kDeflated = 8;
+
+bool readable_file(const unz_file_info64& info, const EntryPath& path) {
+  bool symlink = (info.version >> 8) == kMadeOnUnix && ((info.external_fa >> 16) & kUnixTypeMask) == kUnixSymlink;
+  bool method_known = info.compression_method == kStored || info.compression_method == kDeflated;
+  return !path.directory && !symlink && (info.flag & kEncrypted) == 0 && method_known;
+}
+
+// A name for a message: its printable ASCII, anything else as '?', so that
+// no byte of the archive reaches the terminal.
+std::string shown(std::string_view name) {
+  std::string out;
+  for (char c : name) out += c >= 0x20 && c < 0x7f ? c : '?';
+  return out;
+}
+
+struct Listed {
+  EntryPath path;
+  unz64_file_pos position;
+  bool readable;
+  std::string raw_name;
+};
+
+// Every usable entry of the archive, in its order; false with `error` when
+// its list is damaged.
+bool list_entries(unzFile zip, std::vector<Listed>& out, std::string& error) {
+  unz_global_info64 global;
+  if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
+    error = "its list of files is damaged or cut short";
+    return false;
+  }
+  if (global.number_entry == 0) return true;
+  std::vector<char> name(65536 + 1);  // a name's length is 16 bits
+  int step = unzGoToFirstFile(zip);
+  for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
+    unz_file_info64 info;
+    if (unzGetCurrentFileInfo64(zip, &info, name.data(), name.size(), nullptr, 0, nullptr, 0) != UNZ_OK) break;
+    std::string raw(name.data(), std::min<std::size_t>(info.size_filename, name.size() - 1));
+    std::optional<EntryPath> path = entry_path(raw);
+    if (!path || path->parts[0] == kMacMetadata) continue;
+    Listed entry{*path, {}, readable_file(info, *path), std::move(raw)};
+    if (unzGetFilePos64(zip, &entry.position) != UNZ_OK) break;
+    out.push_back(std::move(entry));
+  }
+  if (step != UNZ_END_OF_LIST_OF_FILE) {
+    error = "its list of files is damaged or cut short";
+    return false;
+  }
+  return true;
+}
+
+// When every entry is inside one folder at the top, as many packs are made,
+// that folder is the one the pieces are in.
+void enter_the_one_top_folder(std::vector<Listed>& entries) {
+  if (entries.empty()) return;
+  const std::string& top = entries[0].path.parts[0];
+  for (const Listed& e : entries) {
+    bool inside = e.path.parts.size() >= 2 || e.path.directory;
+    if (!inside || e.path.parts[0] != top) return;
+  }
+  std::vector<Listed> inner;
+  for (Listed& e : entries) {
+    if (e.path.parts.size() < 2) continue;
+    e.path.parts.erase(e.path.parts.begin());
+    inner.push_back(std::move(e));
+  }
+  entries = std::move(inner);
+}
+
+}  // namespace
+
+std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
+  zlib_filefunc64_def functions{};
+  functions.zopen64_file = stream_open;
+  functions.zread_file = stream_read;
+  functions.zwrite_file = stream_write;
+  functions.ztell64_file = stream_tell;
+  functions.zseek64_file = stream_seek;
+  functions.zclose_file = stream_close;
+  functions.zerror_file = stream_error;
+  functions.opaque = file;
+  unzFile zip = unzOpen2_64("pack", &functions);  // closes the stream when it fails
+  if (zip == nullptr) {
+    error = "not a zip archive, or one cut short";
+    return nullptr;
+  }
+  auto archive = std::make_shared<Archive>(zip);
+  std::vector<Listed> listed;
+  if (!list_entries(zip, listed, error)) return nullptr;
+  enter_the_one_top_folder(listed);
+
+  std::vector<Entry> entries;
+  for (const Listed& e : listed) {
+    // A folder inside the pack is there, but is no file to read.
+    bool own = e.path.parts.size() == 1;
+    if (own && e.readable) {
+      // Its local header, which the list points to, must be there and agree.
+      if (unzGoToFilePos64(zip, &e.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
+        error = "the entry '" + shown(e.raw_name) + "' is damaged";
+        return nullptr;
+      }
+      unzCloseCurrentFile(zip);
+    }
+    entries.push_back({e.path.parts[0], e.position, own && e.readable});
+  }
+  return std::make_shared<ZipFolder>(std::move(archive), std::move(entries));
+}
+
+std::shared_ptr<Folder> open_zip_folder(const std::string& path, std::string& error) {
+  int fd = open_regular_file(path);
+  std::FILE* file = fd < 0 ? nullptr : fdopen(fd, "rb");
+  if (file == nullptr) {
+    if (fd >= 0) close(fd);
+    error = "not a file that can be read";
+    return nullptr;
+  }
+  return open_zip_folder(file, error);
+}
+
+}  // namespace platform

@@ -1,0 +1,210 @@
+// A pack's zip archive as TYPE's folder: names found as in a directory, the
+// one folder at the top entered, and every way an archive can be wrong.
+#include "platform/dos/files/zip_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
+#include "platform/libc/console.h"
+#include "tests/support/run_body.h"
+#include "tests/support/temporary_directory.h"
+#include "tests/support/zip_writer.h"
+
+using namespace platform;
+using testing_support::make_zip;
+using testing_support::run_body;
+using testing_support::ZipEntry;
+
+namespace {
+
+class ZipFolder : public testing_support::InTemporaryDirectory {
+ protected:
+  // The archive of `entries` (or of `bytes`) opened as the folder of `tm`'s
+  // runs; false with the error when it is refused.
+  static bool use_zip(TestMachine& tm, const std::string& bytes, std::string& error) {
+    testing_support::write_file("pack.zip", bytes);
+    tm.settings.pack = open_zip_folder("pack.zip", error);
+    return tm.settings.pack != nullptr;
+  }
+  static void use_zip(TestMachine& tm, const std::vector<ZipEntry>& entries) {
+    std::string error;
+    ASSERT_TRUE(use_zip(tm, make_zip(entries), error)) << error;
+  }
+  // The screen's first rows after the command lines, each run through system.
+  static std::string after(TestMachine& tm, std::initializer_list<const char*> lines, int rows = 2) {
+    run_body(tm, [&] {
+      dos::clrscr();
+      for (const char* line : lines) dos::system(line);
+    });
+    std::string out;
+    for (int row = 1; row <= rows; ++row) {
+      std::string text = text_at(tm.machine.vga, 1, row, 80);
+      out += text.substr(0, text.find_last_not_of(' ') + 1) + "|";
+    }
+    return out;
+  }
+};
+
+struct Layout {
+  const char* what;
+  std::vector<ZipEntry> entries;
+  const char* command;
+  const char* shows;  // the first two rows, each ended with '|'
+};
+
+void PrintTo(const Layout& c, std::ostream* os) { *os << c.what; }
+
+class ZipLayouts : public ZipFolder, public testing::WithParamInterface<Layout> {};
+
+TEST_P(ZipLayouts, TypeFindsWhatADirectoryWouldHold) {
+  TestMachine tm;
+  use_zip(tm, GetParam().entries);
+  EXPECT_EQ(after(tm, {GetParam().command}), GetParam().shows) << dump_screen(tm.machine.vga);
+}
+
+const char* const kNotFound = "File not found - KA-01.ANS||";
+const char* const kDenied = "Access denied||";
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, ZipLayouts,
+    testing::Values(
+        Layout{"stored_any_case", {{"ka-01.ans", "stored"}}, "TYPE KA-01.ANS", "stored||"},
+        Layout{"deflated",
+               {{"KA-01.ANS", std::string(300, 'd'), true}},
+               "type ka-01.ans",
+               "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd|"
+               "dddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddddd|"},
+        Layout{"exact_spelling_first", {{"ka-01.ans", "lower"}, {"KA-01.ANS", "upper"}}, "TYPE ka-01.ans", "lower||"},
+        Layout{"first_in_byte_order", {{"ka-01.ans", "lower"}, {"Ka-01.ans", "mixed"}}, "TYPE KA-01.ANS", "mixed||"},
+        Layout{"inside_one_top_folder",
+               {{"zelk1295/", ""}, {"zelk1295/ka-01.ans", "inside"}},
+               "TYPE KA-01.ANS",
+               "inside||"},
+        Layout{"top_folder_without_its_entry",
+               {{"zelk/ka-01.ans", "in"}, {"zelk/ka-02.ans", "x"}},
+               "TYPE KA-01.ANS",
+               "in||"},
+        Layout{"dos_backslashes", {{"ZELK\\KA-01.ANS", "dos"}}, "TYPE KA-01.ANS", "dos||"},
+        Layout{"mac_metadata_left_aside",
+               {{"pack/KA-01.ANS", "mac"}, {"__MACOSX/pack/._KA-01.ANS", "fork"}},
+               "TYPE KA-01.ANS",
+               "mac||"},
+        Layout{"two_top_folders", {{"a/KA-01.ANS", "a"}, {"b/KA-02.ANS", "b"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{
+            "a_file_beside_the_top_folder", {{"zelk/KA-01.ANS", "in"}, {"README", "r"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"deeper_than_the_top_folder",
+               {{"zelk/art/KA-01.ANS", "deep"}, {"zelk/x", ""}},
+               "TYPE KA-01.ANS",
+               kNotFound},
+        Layout{"a_path_is_not_looked_up",
+               {{"art/KA-01.ANS", "deep"}, {"x", ""}},
+               "TYPE art/KA-01.ANS",
+               "File not found - art/KA-01.ANS||"},
+        // Names that climb out of the archive, or hide a NUL, are never used.
+        Layout{"parent", {{"../KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"parent_inside", {{"zelk/../KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"absolute", {{"/KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"absolute_dos", {{"\\KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"drive_letter", {{"C:KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"drive_letter_root", {{"c:\\zelk\\KA-01.ANS", "out"}}, "TYPE KA-01.ANS", kNotFound},
+        Layout{"nul_in_the_name", {{std::string("KA-01.ANS\0.txt", 14), "nul"}}, "TYPE KA-01.ANS", kNotFound},
+        // Entries there but not to be read.
+        Layout{"encrypted", {{"KA-01.ANS", "secret", false, 1}}, "TYPE KA-01.ANS", kDenied},
+        Layout{"unknown_method", {{"KA-01.ANS", "bzip2?", false, 0, 12}}, "TYPE KA-01.ANS", kDenied},
+        Layout{"symbolic_link",
+               {{"KA-01.ANS", "KA-02.ANS", false, 0, -1, 0120777}, {"KA-02.ANS", "target"}},
+               "TYPE KA-01.ANS",
+               kDenied},
+        Layout{"directory", {{"KA-01.ANS/", ""}, {"KA-02.ANS", "x"}}, "TYPE KA-01.ANS", kDenied},
+        Layout{"folder_inside", {{"KA-01.ANS/x", "x"}, {"KA-02.ANS", "x"}}, "TYPE KA-01.ANS", kDenied},
+        // Entries sharing one local header (the overlapping zip bomb): each
+        // read is the one entry's, streamed as any other.
+        Layout{"overlapping",
+               {{"KA-01.ANS", "shared", true}, {"KA-02.ANS", "shared", true, 0, -1, 0100644, 0}},
+               "TYPE KA-02.ANS",
+               "shared||"}),
+    [](const testing::TestParamInfo<Layout>& info) { return std::string(info.param.what); });
+
+struct Damage {
+  const char* what;
+  std::string bytes;
+  const char* error;
+};
+
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.what; }
+
+class DamagedZip : public ZipFolder, public testing::WithParamInterface<Damage> {};
+
+TEST_P(DamagedZip, IsRefusedWithWhatIsWrong) {
+  TestMachine tm;
+  std::string error;
+  EXPECT_FALSE(use_zip(tm, GetParam().bytes, error));
+  EXPECT_EQ(error, GetParam().error);
+}
+
+const std::string kGood = make_zip({{"KA-01.ANS", "first piece", true}, {"KA-02.ANS", "second piece"}});
+const char* const kNotAZip = "not a zip archive, or one cut short";
+
+std::string with_byte(std::string bytes, std::size_t at, char c) {
+  bytes.at(at) = c;
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Archives, DamagedZip,
+    testing::Values(Damage{"empty", "", kNotAZip}, Damage{"text", "KA-01.ANS is a piece\n", kNotAZip},
+                    Damage{"cut_to_one_byte", kGood.substr(0, 1), kNotAZip},
+                    Damage{"cut_in_half", kGood.substr(0, kGood.size() / 2), kNotAZip},
+                    Damage{"cut_before_its_end_record", kGood.substr(0, kGood.size() - 22), kNotAZip},
+                    Damage{"cut_in_its_end_record", kGood.substr(0, kGood.size() - 10),
+                           "its list of files is damaged or cut short"},
+                    Damage{"list_damaged", with_byte(kGood, kGood.find("PK\1\2", 0) + 2, 'X'),
+                           "its list of files is damaged or cut short"},
+                    Damage{"local_header_damaged", with_byte(kGood, 2, 'X'), "the entry 'KA-01.ANS' is damaged"},
+                    Damage{"name_shown_without_control_bytes",
+                           with_byte(make_zip({{"KA-01.ANS", "x"}}), 0, 'X')
+                               .replace(make_zip({{"KA-01.ANS", "x"}}).rfind("KA-01.ANS"), 1, "\x1b"),
+                           "the entry '?A-01.ANS' is damaged"}),
+    [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
+
+// Bytes that stop being readable part way (here a piece whose stored bytes
+// no longer match their CRC) are shown as far as they came, then the error.
+TEST_F(ZipFolder, DataThatDoesNotMatchItsCrcIsADataError) {
+  std::string bytes = make_zip({{"KA-01.ANS", "changed piece"}});
+  bytes[bytes.find("changed")] = 'C';
+  TestMachine tm;
+  std::string error;
+  ASSERT_TRUE(use_zip(tm, bytes, error)) << error;
+  EXPECT_EQ(after(tm, {"TYPE KA-01.ANS", "TYPE KA-01.ANS"}, 4),
+            "Changed piece|Data error reading file KA-01.ANS|Changed piece|Data error reading file KA-01.ANS|");
+}
+
+// The entry is inflated as TYPE reads it, block by block with the display
+// served between: a break at the third serve leaves two blocks shown, and
+// nothing of the rest was ever inflated onto the screen.
+TEST_F(ZipFolder, AnEntryIsStreamedAndCtrlCStopsIt) {
+  TestMachine tm;
+  use_zip(tm, {{"LONG.ANS", std::string(2 * 16384 - 5, 'x') + "MARK!" + std::string(5'000'000, 'y'), true}});
+  tm.host.break_while_working(3);
+  run_body(tm, [&] {
+    dos::clrscr();
+    dos::system("TYPE LONG.ANS");
+  });
+  const VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(text_at(vga, 44, 24, 8), "MARK!^C ") << dump_screen(vga);
+  EXPECT_EQ(dump_screen(vga).find('y'), std::string::npos);
+}
+
+// A piece stops at its first Ctrl-Z in a zip too, and a second TYPE of the
+// same entry reads it again from its start.
+TEST_F(ZipFolder, StopsAtCtrlZAndReadsAgain) {
+  TestMachine tm;
+  use_zip(tm, {{"KA-01.ANS", "art\x1aSAUCE00", true}});
+  EXPECT_EQ(after(tm, {"TYPE KA-01.ANS", "TYPE KA-01.ANS"}), "artart||");
+}
+
+}  // namespace
