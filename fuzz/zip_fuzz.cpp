@@ -1,0 +1,62 @@
+// The pack's zip reader on any bytes: an archive is opened or refused with a
+// reason; every name it finds is the folder's own (no '/', '\\', NUL or
+// ".."), found only for a name of the same letters; and every entry reads to
+// its end or a failure, never past what was asked, a second reader ending the
+// first.
+#include <stdlib.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/dos/files/zip_folder.h"
+#include "platform/text/ascii.h"
+
+namespace {
+
+// Names a pack holds, and some it should never give out.
+constexpr std::array<std::string_view, 8> kNames = {"KA-01.ANS", "ka-02.ans", "NE-02.ANS", "A", "..", ".", "a/b", ""};
+
+// Reads `file` to its end, a failure or about 4 MiB (a bomb's entry would go
+// on for as long as its size; that is TYPE's to stream).
+void read_some(platform::FileReader& file) {
+  std::uint8_t block[4096];
+  for (int i = 0; i < 1024; ++i) {
+    long n = file.read(block, sizeof block);
+    if (n < 0 || n == 0) return;
+    if (n > static_cast<long>(sizeof block)) abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;  // fmemopen takes no empty buffer
+  std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
+  if (file == nullptr) return 0;
+  std::string error;
+  std::shared_ptr<platform::Folder> folder = platform::open_zip_folder(file, error);
+  if (!folder) {
+    if (error.empty()) abort();
+    return 0;
+  }
+  std::unique_ptr<platform::FileReader> before;
+  for (std::string_view name : kNames) {
+    std::optional<std::string> found = folder->find(name);
+    if (!found) continue;
+    if (!platform::ascii::same_letters(*found, name)) abort();
+    if (found->find_first_of(std::string_view("/\\\0", 3)) != std::string::npos || *found == ".." || *found == ".")
+      abort();
+    std::unique_ptr<platform::FileReader> reader = folder->open(*found);
+    if (!reader) continue;
+    if (before) {
+      std::uint8_t byte;
+      if (before->read(&byte, 1) > 0) abort();  // its turn is over
+    }
+    read_some(*reader);
+    before = std::move(reader);
+  }
+  return 0;
+}
