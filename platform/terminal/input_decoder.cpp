@@ -395,6 +395,11 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
       emit(ascii_key(p[0]));
       return 1;
     }
+    if (!charset_.is_utf8()) {
+      std::optional<char32_t> c = charset_.typed(p[0]);
+      emit(c ? typed_key(*c) : Key::refused_character());
+      return 1;
+    }
     std::size_t used = 0;
     char32_t cp = utf8::decode(p, n, used);
     if (used == 0) return final ? n : 0;                // cut off: wait, or drop it once time is up

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/machine/keyboard.h"
+#include "platform/terminal/terminal_charset.h"
 
 namespace platform::terminal {
 
@@ -64,6 +65,10 @@ class InputDecoder {
   // kMaxReports are kept: a terminal that floods us loses the oldest).
   std::vector<TerminalReport> take_reports();
 
+  // The character set typed text comes in: UTF-8 unless told otherwise; an
+  // 8-bit set's upper half is read a byte a character.
+  void set_charset(const TerminalCharset& charset) { charset_ = charset; }
+
  private:
   // Longer than any key's sequence or report; a longer one is dropped as it
   // arrives.
@@ -90,6 +95,7 @@ class InputDecoder {
   std::uint64_t string_last_us_ = 0;
   std::string string_text_;
   std::vector<TerminalReport> reports_;
+  TerminalCharset charset_ = TerminalCharset::utf8();
 };
 
 }  // namespace platform::terminal

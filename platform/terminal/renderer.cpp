@@ -235,7 +235,9 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
   Frame next;
   resolve(vga, blink_on, code, next);
   scroll_if_it_pays(next, out);
-  const auto& glyphs = cp437::utf8_glyphs();
+  // Line characters of a terminal that is not UTF-8 come from the DEC line
+  // drawing set, which takes the place of ASCII's 5Fh-7Eh while it is in.
+  bool line_drawing = false;
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kColumns; ++col) {
       std::size_t i = static_cast<std::size_t>(row * kColumns + col);
@@ -253,12 +255,19 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
         for (int c = col; c < kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
         break;
       }
-      const cp437::Utf8Glyph& g = glyphs[next[i].glyph];
+      const TerminalCharset::Glyph& g = charset_.glyph(next[i].glyph);
+      auto byte = static_cast<unsigned char>(g.bytes[0]);
+      bool either = g.length == 1 && (byte < 0x5F || byte >= 0xA0);  // the same in both sets
+      if (g.line_drawing != line_drawing && !either) {
+        out += g.line_drawing ? "\x1b(0" : "\x1b(B";
+        line_drawing = g.line_drawing;
+      }
       out.append(g.bytes, g.length);
       ++cursor_col_;
       front_[i] = next[i];
     }
   }
+  if (line_drawing) out += "\x1b(B";  // no frame leaves the terminal in it
   show_cursor(vga, out);
 }
 

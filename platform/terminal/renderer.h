@@ -3,8 +3,8 @@
 // cursor) and sends only the difference: SGR only where the colour changes,
 // a cursor move only where a run of changed cells breaks, an erase for the
 // blanks that end a row, a scroll where the screen moved up. Every cell goes
-// out as the UTF-8 form of its glyph, so nothing on the screen can send a
-// control byte of its own.
+// out as its glyph in the terminal's character set (UTF-8 unless told
+// otherwise), so nothing on the screen can send a control byte of its own.
 //
 // The 80x25 screen sits at the terminal's top-left corner; nothing is painted
 // outside it, which keeps the terminal's own colours.
@@ -17,6 +17,7 @@
 
 #include "platform/machine/vga.h"
 #include "platform/terminal/colour_depth.h"
+#include "platform/terminal/terminal_charset.h"
 
 namespace platform::terminal {
 
@@ -32,6 +33,13 @@ class Renderer {
   // The terminal's width, which decides how a row's trailing blanks are
   // erased (80 until told).
   void set_terminal_columns(int columns) { terminal_columns_ = columns; }
+
+  // The terminal's character set, from the next frame on (the frame after
+  // it repaints in it).
+  void set_charset(const TerminalCharset& charset) {
+    charset_ = charset;
+    invalidate();
+  }
 
   // Forgets what the terminal shows, so the next frame repaints it all:
   // after the terminal was cleared, resized or used by another program.
@@ -67,6 +75,7 @@ class Renderer {
   void show_cursor(const VgaText& vga, std::string& out);
 
   ColourDepth depth_;
+  TerminalCharset charset_ = TerminalCharset::utf8();
   int terminal_columns_ = kColumns;
   Frame front_{};  // what the terminal shows
   std::optional<ColourCode> pen_fg_, pen_bg_;

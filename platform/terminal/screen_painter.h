@@ -35,6 +35,8 @@ class CellPainter : public ScreenPainter {
   std::optional<std::uint64_t> next_change_us(std::uint64_t now_us) const override;
   // The terminal's width, which decides how a row's trailing blanks go.
   void set_terminal_columns(int columns) { renderer_.set_terminal_columns(columns); }
+  // The terminal's character set.
+  void set_charset(const TerminalCharset& charset) { renderer_.set_charset(charset); }
 
  private:
   Renderer renderer_;

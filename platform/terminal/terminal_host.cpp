@@ -29,6 +29,7 @@ void TerminalHost::start() {
   terminal_.take();
   started_ = true;
   probe();
+  set_charset(choose_charset(abilities_.utf8, locale_codeset()));
 }
 
 void TerminalHost::probe() {
@@ -122,6 +123,11 @@ void TerminalHost::choose_painter() {
   if (wanted == painter_) return;
   painter_ = wanted;
   pacer_.repaint();
+}
+
+void TerminalHost::set_charset(const TerminalCharset& charset) {
+  cells_.set_charset(charset);
+  input_.set_charset(charset);
 }
 
 void TerminalHost::finish() {

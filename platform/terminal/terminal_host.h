@@ -48,6 +48,8 @@ class TerminalHost : public Host {
   // How the screen is shown now.
   enum class Showing { cells, kitty_picture, sixel_picture };
   Showing showing() const;
+  // The character set the terminal shows and types in (UTF-8 until told).
+  void set_charset(const TerminalCharset& charset);
   // Shows the last screen (when a machine was made on it) and gives the terminal back as it was. Safe to
   // call more than once.
   void finish();
