@@ -73,6 +73,8 @@ std::optional<std::string> unwritable(const std::string& full_path) {
   if (S_ISLNK(st.st_mode) && stat(full_path.c_str(), &st) != 0) return "it is a symbolic link to nothing";
   if (S_ISDIR(st.st_mode)) return std::string("it is a folder");
   if (!S_ISREG(st.st_mode)) return std::string("it is not a regular file");
+  // A read-only file is left alone, by root too, as the writer leaves it.
+  if (geteuid() == 0 && (st.st_mode & 0222) == 0) return std::string(std::strerror(EACCES));
   if (access(full_path.c_str(), W_OK) != 0) return std::string(std::strerror(errno));
   return std::nullopt;
 }

@@ -228,6 +228,8 @@ TEST_F(ScriptRun, ANameThatIsNeitherARegularFileNorNewIsRefusedBeforeTheRun) {
   ASSERT_EQ(mkfifo((dir() / "fifo.png").c_str(), 0600), 0);
   fs::create_symlink("/no/such/folder/x.png", dir() / "dangling.png");
   fs::create_symlink("/dev/full", dir() / "full.txt");
+  write_file("kept.png", "a picture kept read-only");
+  fs::permissions(dir() / "kept.png", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const std::set<std::string> before = files();
   struct Case {
     const char* name;
@@ -237,6 +239,7 @@ TEST_F(ScriptRun, ANameThatIsNeitherARegularFileNorNewIsRefusedBeforeTheRun) {
       {"fifo.png", "it is not a regular file"},
       {"dangling.png", "it is a symbolic link to nothing"},
       {"full.txt", "it is not a regular file"},
+      {"kept.png", "Permission denied"},
   };
   for (const Case& c : cases) {
     testing::internal::CaptureStderr();
