@@ -1,10 +1,12 @@
 // Throughput of the console driver in MB/s on two kinds of input, next to
-// the same bytes through a minimal classify-and-store loop (the ceiling for
-// this work) and, when it was found at build time, through libvterm.
+// the same bytes through the fastest loop we have that draws the same cells
+// (the ceiling for this work) and, when it was found at build time, through
+// libvterm.
 //
 //   build/bench/ansi_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +14,10 @@
 
 #include "platform/dos/con/ansi_console.h"
 #include "platform/headless/headless_host.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #ifdef ZELK_HAVE_VTERM
 #include <vterm.h>
@@ -115,51 +121,194 @@ void BM_Driver(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// The least that any driver must do with these bytes: tell characters from
-// line ends and sequences, and store characters with immediate wrap and
-// scroll. No parameter is read and the attribute never changes.
-void BM_ClassifyAndStore(benchmark::State& state) {
-  const std::string& bytes = input(static_cast<int>(state.range(0)));
+// The SGR codes of these inputs, attr = (attr AND mask) OR value, as the
+// driver applies them (2 and the codes not listed change nothing).
+struct SgrEffect {
+  std::uint8_t and_mask = 0xFF, or_value = 0x00;
+};
+static constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
+  constexpr std::uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  std::array<SgrEffect, 256> table{};
+  table[0] = {0x00, 0x07};
+  table[1] = {0xFF, 0x08};
+  table[5] = {0xFF, 0x80};
+  for (int i = 0; i < 8; ++i) {
+    table[30 + i] = {0xF8, kAnsiToPc[i]};
+    table[40 + i] = {0x8F, static_cast<std::uint8_t>(kAnsiToPc[i] << 4)};
+  }
+  return table;
+}();
+
+// The ceiling: the least work that draws what the driver draws from these
+// bytes, done as fast as we know how. The next control or escape byte is
+// found sixteen bytes at a time (SSE2, or two words), and the characters
+// before it are stored as they are scanned, with the attribute in force
+// (wrap at column 80, scroll at row 25); a sequence's parameters are read
+// and applied, SGR and CUF. None of the driver's generality: no other
+// sequence or control, no bound kept on a parameter, only the SGR codes
+// these inputs use. Before it is timed it is checked to draw the same
+// cells as the driver, so that it does all of the work.
+class Ceiling {
+ public:
   std::array<Cell, kColumns * kRows> cells{};
-  for (auto _ : state) {
-    int col = 0, row = 0;
-    bool in_sequence = false;
-    for (unsigned char b : bytes) {
-      if (in_sequence) {
-        in_sequence = b < 0x40;
+  int col = 0, row = 0;
+
+  void write(const std::string& text) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    while (p != end) {
+      if (*p >= 0x20) {
+        p = characters(p, end);
         continue;
       }
-      if (b == 0x1B) {
-        in_sequence = true;
-        continue;
-      }
-      if (b == '\r') {
-        col = 0;
-        continue;
-      }
-      bool new_row = b == '\n';
-      if (!new_row) {
-        cells[static_cast<std::size_t>(row * kColumns + col)] = Cell{b, 0x07};
-        new_row = ++col == kColumns;
-        if (new_row) col = 0;
-      }
-      if (new_row) {
-        if (row < kRows - 1) {
-          ++row;
-        } else {
-          std::memmove(cells.data(), cells.data() + kColumns, sizeof(Cell) * kColumns * (kRows - 1));
-          std::fill(cells.end() - kColumns, cells.end(), Cell{});
-        }
+      switch (*p++) {
+        case '\r':
+          col = 0;
+          break;
+        case '\n':
+          line_feed();
+          break;
+        case 0x1B:
+          p = sequence(p, end);
+          break;
+        default:
+          break;
       }
     }
-    benchmark::DoNotOptimize(cells.data());
+  }
+
+ private:
+  // The characters from `p` up to the next byte below 20h, stored with the
+  // attribute, wrapping as they go; returns where they stop.
+  const std::uint8_t* characters(const std::uint8_t* p, const std::uint8_t* end) {
+    for (;;) {
+      Cell* out = &cells[static_cast<std::size_t>(row * kColumns + col)];
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
+      std::ptrdiff_t n = 0;
+      // Sixteen at a time while no control byte is among them, then one by one.
+      for (; n + 16 <= room; n += 16) {
+        if (unsigned hit = controls_in_16(p + n); hit != 0) {
+          const std::ptrdiff_t stop = n + __builtin_ctz(hit);
+          store(out, p, n, stop);
+          return advance(p, stop);
+        }
+        store_16(out + n, p + n);
+      }
+      std::ptrdiff_t stop = n;
+      while (stop < room && p[stop] >= 0x20) ++stop;
+      store(out, p, n, stop);
+      p = advance(p, stop);
+      if (col != 0 || p == end || *p < 0x20) return p;  // on to the next row only at a wrap
+    }
+  }
+
+  // Moves the cursor past `n` characters stored, wrapping at column 80.
+  const std::uint8_t* advance(const std::uint8_t* p, std::ptrdiff_t n) {
+    col += static_cast<int>(n);
+    if (col == kColumns) {
+      col = 0;
+      line_feed();
+    }
+    return p + n;
+  }
+
+  void store(Cell* out, const std::uint8_t* p, std::ptrdiff_t from, std::ptrdiff_t to) const {
+    for (std::ptrdiff_t i = from; i < to; ++i) out[i] = Cell{p[i], attr_};
+  }
+
+#if defined(__SSE2__)
+  // Bit i set when byte i of the 16 at `p` is below 20h.
+  static unsigned controls_in_16(const std::uint8_t* p) {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i printable = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x20)), v);
+    return ~static_cast<unsigned>(_mm_movemask_epi8(printable)) & 0xFFFFu;
+  }
+  // Sixteen cells: each character with the attribute, as Cell lays them out.
+  void store_16(Cell* out, const std::uint8_t* p) const {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i a = _mm_set1_epi8(static_cast<char>(attr_));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(v, a));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(v, a));
+  }
+#else
+  // Two words at a time: a byte b < 20h is the one whose b - 20h borrows into
+  // its top bit while b's own top bit is clear; the borrow never reaches a
+  // byte below the first such, so the lowest bit found is exact.
+  static unsigned controls_in_16(const std::uint8_t* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kTops = 0x8080808080808080ull;
+    for (int half = 0; half < 2; ++half) {
+      std::uint64_t v;
+      std::memcpy(&v, p + 8 * half, 8);
+      if (std::uint64_t hit = (v - kOnes * 0x20) & ~v & kTops; hit != 0)
+        return 1u << (8 * half + (__builtin_ctzll(hit) >> 3));
+    }
+    return 0;
+  }
+  void store_16(Cell* out, const std::uint8_t* p) const { store(out, p, 0, 16); }
+#endif
+
+  void line_feed() {
+    if (row < kRows - 1) {
+      ++row;
+      return;
+    }
+    std::memmove(cells.data(), cells.data() + kColumns, sizeof(Cell) * kColumns * (kRows - 1));
+    std::fill(cells.end() - kColumns, cells.end(), Cell{0x20, attr_});
+  }
+
+  // After ESC: '[', parameters, the final byte. Each parameter's SGR effect
+  // is composed as it ends, so that nothing is kept but the first (CUF's).
+  const std::uint8_t* sequence(const std::uint8_t* p, const std::uint8_t* end) {
+    if (p == end || *p != '[') return p;
+    std::uint8_t and_mask = 0xFF, or_value = 0x00;
+    int value = 0, first = 0, count = 0;
+    for (++p; p != end; ++p) {
+      const std::uint8_t b = *p;
+      if (static_cast<unsigned>(b - '0') < 10) {
+        value = value * 10 + (b - '0');
+        continue;
+      }
+      const SgrEffect& e = kSgrEffect[value < 256 ? value : 2];
+      and_mask &= e.and_mask;
+      or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
+      if (count++ == 0) first = value;
+      value = 0;
+      if (b == ';') continue;
+      if (b == 'm') attr_ = static_cast<std::uint8_t>((attr_ & and_mask) | or_value);
+      if (b == 'C') col = std::min(kColumns - 1, col + std::max(1, first));
+      return p + 1;
+    }
+    return p;
+  }
+
+  std::uint8_t attr_ = 0x07;
+};
+
+void BM_Ceiling(benchmark::State& state) {
+  const std::string& bytes = input(static_cast<int>(state.range(0)));
+  {
+    platform::HeadlessHost host;
+    platform::Machine m(host);
+    platform::AnsiConsole console;
+    console.write(m, bytes);
+    Ceiling check;
+    check.write(bytes);
+    if (check.cells != m.vga.cells || check.col != m.vga.cursor_col() || check.row != m.vga.cursor_row()) {
+      state.SkipWithError("the ceiling does not draw what the driver draws");
+      return;
+    }
+  }
+  Ceiling ceiling;
+  for (auto _ : state) {
+    ceiling.write(bytes);
+    benchmark::DoNotOptimize(ceiling.cells.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 BENCHMARK(BM_Driver)->ArgName("text")->Arg(0)->Arg(1);
-BENCHMARK(BM_ClassifyAndStore)->ArgName("text")->Arg(0)->Arg(1);
+BENCHMARK(BM_Ceiling)->ArgName("text")->Arg(0)->Arg(1);
 
 #ifdef ZELK_HAVE_VTERM
 // libvterm with its screen layer, which keeps the cells as our VGA does.
