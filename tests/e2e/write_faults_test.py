@@ -124,6 +124,10 @@ def path_calls(trace, target):
                 if (names[i] in ("rename", "unlink") and target in lines[i])), None)
     if end is None:
         end = next(i for i in range(first + 1, len(lines)) if names[i] == "close" and f"close({fd})" in lines[i])
+    # Between the first call and the last, the program goes on (a recording
+    # is written as its frames come): only the calls on the path's own
+    # descriptors (the folder swept, the new file) or naming its files count.
+    path_fds = {lines[start].rsplit("= ", 1)[-1].strip(), fd}
     counts, calls, unnamed_open = {}, [], None
     for i, name in enumerate(names):
         if name is None:
@@ -131,7 +135,10 @@ def path_calls(trace, target):
         counts[name] = counts.get(name, 0) + 1
         if i == first and "O_TMPFILE" in lines[i]:
             unnamed_open = counts[name]
-        if start <= i <= end and name not in NOT_FAILED:
+        first_argument = re.split(r"[,)]", lines[i].split("(", 1)[1], maxsplit=1)[0]
+        ours = (i in (start, first) or first_argument in path_fds or target in lines[i]
+                or "/proc/self/fd/" in lines[i])
+        if start <= i <= end and ours and name not in NOT_FAILED:
             calls.append((name, counts[name]))
     return calls, unnamed_open
 
