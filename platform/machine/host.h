@@ -5,7 +5,8 @@
 //
 // A display implements five calls: its clock (now_us), the local time
 // (local_time), one wait (wait), a turn for long work (serve) and the bell
-// (bell). The screen it shows and the keyboard it fills are handed to it once,
+// (bell); one more, program_ended, only if it must hold the last screen
+// itself. The screen it shows and the keyboard it fills are handed to it once,
 // when the machine is made on it (attach). The waits the machine's users know
 // (a key, a tick, a delay, a paced line, piped input) are thin wrappers over
 // the one wait in Machine (platform/machine/machine.h); one runner
