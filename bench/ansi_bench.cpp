@@ -14,6 +14,7 @@
 
 #include "platform/dos/con/ansi_console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/machine/machine.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

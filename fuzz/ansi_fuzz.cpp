@@ -9,6 +9,7 @@
 
 #include "platform/dos/con/ansi_console.h"
 #include "platform/headless/headless_host.h"
+#include "platform/machine/machine.h"
 
 using namespace platform;
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "platform/machine/host.h"
-#include "platform/machine/machine.h"
 #include "platform/machine/trace.h"
 
 namespace platform {
