@@ -64,12 +64,18 @@ with zipfile.ZipFile(big_zip, "w", zipfile.ZIP_DEFLATED) as z:
             out.write(chunk)
 inflated = os.path.getsize(os.path.join(big, "KA-01.ANS"))
 print(f"the piece: {inflated / 2**20:.0f} MiB, {os.path.getsize(big_zip) / 2**20:.1f} MiB zipped")
-piece = script("piece.script", ["key Space", "wait 0.5", "key Enter", "wait 0.5", "snap piece.txt"])
+# The headless machine lets a millisecond of virtual time pass for each
+# 16 KiB block: the wait gives the whole piece the time it takes.
+blocks = inflated // 16384 + 1
+piece = script("piece.script", ["key Space", "wait 0.5", "key Enter", f"wait {blocks / 1000 + 1:.0f}", "snap piece.txt"])
 for what, args in (("folder", ["-C", big]), ("zip", [big_zip])):
     start = time.perf_counter()
     done = subprocess.run(["/usr/bin/time", "-v", viewer, *args, "--script", piece], cwd=w, check=True,
                           capture_output=True, text=True)
     took = time.perf_counter() - start
     rss = int(re.search(r"Maximum resident set size \(kbytes\): (\d+)", done.stderr).group(1))
+    with open(os.path.join(w, "piece.txt"), encoding="utf-8") as f:
+        if "Press ENTER To Continue" not in f.read():
+            sys.exit(f"the {what}'s piece did not reach its end")
     print(f"TYPE of the piece, {what:6}: peak memory {rss / 1024:.1f} MiB, {took:.1f} s")
 PY

@@ -55,6 +55,9 @@ struct RunSettings {
   // directory. A display may put another in while the program runs (a pack
   // dropped on it); the next TYPE reads from that one.
   std::shared_ptr<Folder> pack;
+  // The program reads a pack (the viewer): a zip dropped on the display is
+  // taken as the pack.
+  bool reads_pack = false;
 };
 
 class Process {

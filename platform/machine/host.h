@@ -15,7 +15,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "platform/machine/keyboard.h"
 #include "platform/machine/refresh.h"
@@ -94,6 +96,11 @@ class Host {
   // window, which goes with the process, holds it until a key, a click or
   // its closing.
   virtual void program_ended() {}
+
+  // Set by the runner while a program that reads a pack runs: a file dropped
+  // on the display (the window, the web page), by its path, taken as the pack
+  // from the next piece on. Returns what is wrong with it, or an empty string.
+  std::function<std::string(const std::string& path)> file_dropped;
 
  protected:
   const VgaText& screen() const { return *screen_; }

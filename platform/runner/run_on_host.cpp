@@ -2,16 +2,37 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <utility>
 
+#include "platform/dos/files/zip_folder.h"
 #include "platform/runner/end_by_signal.h"
 
 namespace platform {
+
+namespace {
+
+// A pack's zip archive dropped on the display: the folder of the process's
+// pieces from its next TYPE on, when it opens whole.
+std::string take_pack(Process& process, const std::string& path) {
+  std::string error;
+  std::shared_ptr<Folder> pack = open_zip_folder(path, error);
+  if (pack) process.settings.pack = std::move(pack);
+  return error;
+}
+
+}  // namespace
 
 HostRun run_on_host(Host& host, Program program, const RunSettings& settings, const GiveBack& give_back) {
   // A megabyte of conventional memory: not on the stack (a web page's is small).
   auto machine = std::make_unique<Machine>(host);
   Process process(*machine);
   process.settings = settings;
+  if (settings.reads_pack) host.file_dropped = [&process](const std::string& path) { return take_pack(process, path); };
+  struct Forget {  // the process goes with this call
+    Host& host;
+    ~Forget() { host.file_dropped = nullptr; }
+  } forget{host};
   HostRun run;
   int ending_signal = 0;
   try {

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <utility>
 
 #include "platform/display/real_clock.h"
@@ -258,9 +260,20 @@ void WindowHost::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (holding_last_screen_) dismissed_ = true;
       break;
+    case SDL_DROPFILE:
+      take_dropped_file(e.drop.file);
+      break;
     default:
       break;
   }
+}
+
+void WindowHost::take_dropped_file(char* file) {
+  std::unique_ptr<char, void (*)(void*)> owned(file, SDL_free);
+  if (file == nullptr || !file_dropped) return;  // a program that reads no pack
+  std::string error = file_dropped(file);
+  if (!error.empty())
+    std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(), file, error.c_str());
 }
 
 bool WindowHost::push_keys(Keyboard& keyboard) {

@@ -63,6 +63,10 @@ class WindowHost : public Host {
   // True when the break key came: what follows it is dropped.
   bool push_keys(Keyboard& keyboard);
   void toggle_full_screen();
+  // A file dropped on the window (SDL's copy of its path, freed here): the
+  // program's pack, when it reads one; what is wrong with it told on
+  // standard error.
+  void take_dropped_file(char* file);
   void wait_on_x(int timeout_ms, int extra_fd);
   // Once the X server is gone: says so in one line and ends the run as a
   // hang-up (DisplayEnded{SIGHUP}).

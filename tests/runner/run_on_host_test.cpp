@@ -11,8 +11,11 @@
 #include <string>
 
 #include "platform/headless/headless_host.h"
+#include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
 #include "tests/support/run_body.h"
+#include "tests/support/temporary_directory.h"
+#include "tests/support/zip_writer.h"
 
 using namespace platform;
 using platform::testing_support::as_program;
@@ -117,3 +120,37 @@ TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {
 }
 
 }  // namespace
+
+// A pack dropped on the display while a program that reads one runs is its
+// folder from the next TYPE on; a zip that does not open leaves the folder as
+// it was and says why; after the run, and for a program that reads no pack,
+// the display has nowhere to hand a drop.
+class DroppedPack : public testing_support::InTemporaryDirectory {};
+
+TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
+  testing_support::write_file("KA-01.ANS", "from the folder ");
+  testing_support::write_file("drop.zip", testing_support::make_zip({{"zelk/ka-01.ans", "from the zip ", true}}));
+  testing_support::write_file("bad.zip", "not a zip");
+  HeadlessHost host;
+  std::string refused;
+  auto body = [&] {
+    dos::system("TYPE KA-01.ANS");
+    refused = host.file_dropped("bad.zip");
+    dos::system("TYPE KA-01.ANS");
+    EXPECT_EQ(host.file_dropped("drop.zip"), "");
+    dos::system("TYPE KA-01.ANS");
+  };
+  RunSettings settings;
+  settings.reads_pack = true;
+  std::string screen;
+  run_on_host(host, as_program(body), settings, [&](const VgaText& last) {
+    screen = text_at(last, 1, 1, 80);
+    return 0;
+  });
+  EXPECT_EQ(screen.substr(0, 45), "from the folder from the folder from the zip ");
+  EXPECT_EQ(refused, "not a zip archive, or one cut short");
+  EXPECT_FALSE(host.file_dropped) << "the process went with the run";
+
+  auto takes_none = [&] { EXPECT_FALSE(host.file_dropped); };
+  run_on_host(host, as_program(takes_none), RunSettings{});
+}
