@@ -1,5 +1,7 @@
 #include "platform/picture/picture.h"
 
+#include <algorithm>
+
 #include "platform/picture/vga_font.h"
 
 namespace platform::picture {
@@ -40,12 +42,13 @@ CellLook look(const VgaText& vga, int col, int row, BlinkPhase phase, CursorLine
   return out;
 }
 
-// Calls put(pixel_row_start, x, dac_register) for every pixel, cell by cell.
+// Calls put(pixel_row_start, x, dac_register) for every pixel of the text
+// rows `rows`, cell by cell.
 template <typename Put>
-void draw(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Put put) {
+void draw(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows, Put put) {
   BlinkPhase phase = blink_phase(frame);
   CursorLines cursor = cursor_lines(vga.cursor_shape);
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = std::max(rows.first, 0); row < std::min(rows.end, kRows); ++row) {
     for (int col = 0; col < kColumns; ++col) {
       CellLook cell = look(vga, col, row, phase, cursor);
       for (int y = 0; y < kCellHeight; ++y) {
@@ -101,6 +104,36 @@ bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t
   return false;
 }
 
+Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText& now, std::uint64_t now_frame) {
+  if (was == now && !phase_change_shows(now, was_frame, now_frame)) return {0, 0};
+  // Whatever differs beside the cells and the cursor's shape (a palette or
+  // DAC write, the blink mode, the cursor's place) is redrawn on every row.
+  VgaText rest = now;
+  rest.cells = was.cells;
+  rest.cursor_shape = was.cursor_shape;
+  if (rest != was) return {};
+  Rows rows{kRows, 0};
+  auto add = [&rows](int row) {
+    rows.first = std::min(rows.first, row);
+    rows.end = std::max(rows.end, row + 1);
+  };
+  BlinkPhase a = blink_phase(was_frame), b = blink_phase(now_frame);
+  bool text_turned = a.text_on != b.text_on && now.blink_enabled;
+  for (int row = 0; row < kRows; ++row) {
+    auto first = now.cells.begin() + row * kColumns;
+    if (!std::equal(first, first + kColumns, was.cells.begin() + row * kColumns) ||
+        (text_turned && std::any_of(first, first + kColumns, [](const Cell& c) { return (c.attr & 0x80) != 0; })))
+      add(row);
+  }
+  auto cursor_shows = [](const VgaText& v) {
+    CursorLines lines = cursor_lines(v.cursor_shape);
+    return v.cursor_visible() && lines.first <= lines.last;
+  };
+  bool cursor_turned = was.cursor_shape != now.cursor_shape || a.cursor_on != b.cursor_on;
+  if (cursor_turned && (cursor_shows(was) || cursor_shows(now))) add(now.cursor_row());
+  return rows;
+}
+
 std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame) {
   // The cursor turns every 8 frames, text every 16, both on multiples of 8.
   for (std::uint64_t period : {kCursorBlinkFrames, kTextBlinkFrames}) {
@@ -111,19 +144,20 @@ std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t
 }
 
 void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride) {
-  draw(vga, frame, pixels, stride, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
+  draw(vga, frame, pixels, stride, Rows{}, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
 }
 
-void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format) {
+void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format,
+            Rows rows) {
   std::array<Rgb, 256> colours = dac_colours(vga);
   if (format == PixelFormat::kRgb) {
-    draw(vga, frame, pixels, stride, [&](std::uint8_t* line, int x, std::uint8_t dac) {
+    draw(vga, frame, pixels, stride, rows, [&](std::uint8_t* line, int x, std::uint8_t dac) {
       const Rgb& c = colours[dac];
       std::uint8_t* p = line + x * 3;
       p[0] = c.r, p[1] = c.g, p[2] = c.b;
     });
   } else {
-    draw(vga, frame, pixels, stride, [&](std::uint8_t* line, int x, std::uint8_t dac) {
+    draw(vga, frame, pixels, stride, rows, [&](std::uint8_t* line, int x, std::uint8_t dac) {
       const Rgb& c = colours[dac];
       std::uint8_t* p = line + x * 4;
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 0xFF;

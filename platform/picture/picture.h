@@ -50,14 +50,32 @@ bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t
 // the screen blinks: when a display showing a still screen must next draw.
 std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame);
 
+// A run of text rows, `first` up to (not including) `end`; empty when
+// first >= end.
+struct Rows {
+  int first = 0, end = kRows;
+  bool empty() const { return first >= end; }
+  friend bool operator==(const Rows&, const Rows&) = default;
+};
+
+// The rows whose pixels can differ between the picture of `was` at frame
+// `was_frame` and that of `now` at `now_frame`: the rows of cells that
+// changed, of blinking cells whose phase turned, of the cursor when it
+// changed shape or turned; every row when anything else differs (a palette
+// or DAC write, the blink mode, the cursor's place). A display that keeps
+// its last picture redraws only these.
+Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText& now, std::uint64_t now_frame);
+
 // Each pixel as the DAC register it shows, one byte a pixel, rows `stride`
 // bytes apart: the form for indexed PNG and GIF, with dac_colours as palette.
 void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride);
 
 // Each pixel as bytes R, G, B (kRgb) or R, G, B, 255 (kRgba: a canvas's
-// ImageData, SDL's RGBA32), rows `stride` bytes apart.
+// ImageData, SDL's RGBA32), rows `stride` bytes apart; only the text rows
+// `rows`, the pixels of the others left as they are.
 enum class PixelFormat { kRgb, kRgba };
-void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format);
+void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format,
+            Rows rows = {});
 
 // The whole picture, packed RGB rows.
 std::vector<std::uint8_t> render_rgb(const VgaText& vga, std::uint64_t frame);

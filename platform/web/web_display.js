@@ -4,7 +4,7 @@
 // hears of the end through the Module object (web/page.js).
 mergeInto(LibraryManager.library, {
   $zelkWeb: {
-    frame: null,      // the newest frame not yet drawn: where its pixels are in memory
+    frame: null,      // the newest frame not yet drawn: where its pixels are, the rows that changed
     drawQueued: false,
     framesDrawn: 0,
     wakeUp: null,     // resumes the waiting program
@@ -13,19 +13,28 @@ mergeInto(LibraryManager.library, {
   },
 
   // Draws on the next animation frame, once however many frames came since:
-  // the page shows the newest, and a hidden page draws nothing.
+  // the page shows the newest, and a hidden page draws nothing. Only the
+  // pixel rows that changed since the last drawing are copied to the canvas.
   zelk_web_present__deps: ['$zelkWeb'],
-  zelk_web_present: function(ptr, width, height) {
-    zelkWeb.frame = {ptr: ptr, width: width, height: height};
+  zelk_web_present: function(ptr, width, height, top, bottom) {
+    var f = zelkWeb.frame;
+    if (f) {
+      f.top = Math.min(f.top, top);
+      f.bottom = Math.max(f.bottom, bottom);
+    } else {
+      zelkWeb.frame = {ptr: ptr, width: width, height: height, top: top, bottom: bottom};
+    }
     if (zelkWeb.drawQueued) return;
     zelkWeb.drawQueued = true;
     requestAnimationFrame(function() {
       zelkWeb.drawQueued = false;
       var f = zelkWeb.frame;
+      zelkWeb.frame = null;
       var canvas = Module['canvas'];
       // A fresh view each time: the memory's buffer changes when it grows.
       var pixels = new Uint8ClampedArray(HEAPU8.buffer, f.ptr, f.width * f.height * 4);
-      canvas.getContext('2d').putImageData(new ImageData(pixels, f.width, f.height), 0, 0);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, f.width, f.height), 0, 0, 0, f.top, f.width,
+                                           f.bottom - f.top);
       zelkWeb.framesDrawn++;
       if (Module['onFrame']) Module['onFrame'](zelkWeb.framesDrawn);
     });

@@ -13,7 +13,8 @@
 
 // The page's side, in web_display.js.
 extern "C" {
-void zelk_web_present(const std::uint8_t* rgba, int width, int height);
+// The picture's pixel rows `top` up to `bottom` changed.
+void zelk_web_present(const std::uint8_t* rgba, int width, int height, int top, int bottom);
 void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for a key
 void zelk_web_wake();
 void zelk_web_bell();
@@ -25,6 +26,7 @@ namespace platform::web {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
+constexpr std::size_t kStride = static_cast<std::size_t>(picture::kWidth) * 4;
 
 // A key pressed on the canvas. The events that give a keystroke are the
 // program's, and the browser does not act on them (no scrolling on the
@@ -53,7 +55,7 @@ bool WebHost::serve() {
   // frame, to draw and to take keys, as a wait would.
   std::uint64_t now = now_us();
   if (now >= last_yield_us_ + kFrameMicros) {
-    present(true);
+    present(true, now);
     zelk_web_wait(0);
     last_yield_us_ = now_us();
   }
@@ -66,44 +68,48 @@ void WebHost::key_from_page(Key key) {
 }
 
 void WebHost::finish() {
-  if (attached()) present(false);
+  if (attached()) present(false, now_us());
   emscripten_html5_remove_all_event_listeners();
 }
 
 void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
 
 bool WebHost::wait(const Wait& w) {
-  for (;;) {
+  for (bool woken = false;; woken = true) {
     if (push_up_to_break(keys_, keyboard())) {
       if (w.break_returns) return true;
       throw DisplayEnded{SIGINT};
     }
-    std::optional<std::uint64_t> wake = present(true);
-    if (w.for_key && keyboard().has_input()) return false;
     std::uint64_t now = now_us();
-    if (w.until_us && now >= *w.until_us) return false;
+    bool over = (w.for_key && keyboard().has_input()) || (w.until_us && now >= *w.until_us);
+    // Woken at its end, the wait shows nothing new: the screen is as it was
+    // when the wait began, and the program comes back to a wait soon.
+    if (over && woken) return false;
+    std::optional<std::uint64_t> wake = present(true, now);
+    if (over) return false;
     if (w.until_us && (!wake || *w.until_us < *wake)) wake = w.until_us;
     // Whole milliseconds, rounded up, so that the timer never fires early.
     zelk_web_wait(wake ? static_cast<int>((std::max(*wake, now) - now + 999) / 1000) : -1);
   }
 }
 
-std::optional<std::uint64_t> WebHost::present(bool paced) {
+std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
   const VgaText& screen = this->screen();
-  std::uint64_t now = now_us();
   std::uint64_t frame = picture::frame_at(now);
-  bool changed = !shown_ || *shown_ != screen || picture::phase_change_shows(screen, shown_frame_, frame);
+  picture::Rows rows = shown_ ? picture::rows_that_differ(*shown_, shown_frame_, screen, frame) : picture::Rows{};
   std::optional<std::uint64_t> wake;
   if (std::optional<FramePacer::Frame> f = pacer_.begin(now, paced)) {
     if (f->bell) zelk_web_bell();
-    if (changed) {
-      picture::render(screen, frame, pixels_.data(), static_cast<std::size_t>(picture::kWidth) * 4,
-                      picture::PixelFormat::kRgba);
-      zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight);
+    if (!rows.empty()) {
+      // The page keeps the last picture: only the rows that changed are
+      // drawn again (the clock's second, the marker's two rows).
+      picture::render(screen, frame, pixels_.data(), kStride, picture::PixelFormat::kRgba, rows);
+      zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight, rows.first * picture::kCellHeight,
+                       rows.end * picture::kCellHeight);
       shown_ = screen;
       shown_frame_ = frame;
     }
-    pacer_.end(now, changed);
+    pacer_.end(now, !rows.empty());
   } else {
     wake = pacer_.wake_at(now, false);  // held back: at the end of the pace
   }

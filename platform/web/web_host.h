@@ -42,14 +42,14 @@ class WebHost : public Host {
   void tell_page_ended(int status, const std::string& messages);
 
  private:
-  // Hands the page a frame when the picture changed (at the pace when
-  // `paced`) and rings a bell that was asked for. Returns when the picture
-  // may next change by itself: a frame held back falls due, a blink phase
-  // turns.
-  std::optional<std::uint64_t> present(bool paced);
+  // Hands the page the rows of the picture that changed (at the pace when
+  // `paced`) and rings a bell that was asked for, at time `now`. Returns
+  // when the picture may next change by itself: a frame held back falls
+  // due, a blink phase turns.
+  std::optional<std::uint64_t> present(bool paced, std::uint64_t now);
 
   FramePacer pacer_;
-  std::vector<std::uint8_t> pixels_;  // the picture as the canvas's RGBA ImageData
+  std::vector<std::uint8_t> pixels_;  // the last picture, as the canvas's RGBA ImageData
   std::optional<VgaText> shown_;      // the screen of the last frame
   std::uint64_t shown_frame_ = 0;     // the VGA frame it was drawn at, for the blink phases
   std::uint64_t last_yield_us_ = 0;   // when serve last let the browser run

@@ -316,3 +316,38 @@ TEST(Picture, IndexedPictureKeepsTheColoursWithAPaletteOfThoseShown) {
 }
 
 }  // namespace
+
+TEST(Picture, RowsThatDifferAreTheOnesARedrawOfThePictureNeeds) {
+  VgaText base = quiet_screen();
+  base.at(10, 4) = Cell{'x', 0x87};  // blinks
+  struct Case {
+    const char* what;
+    void (*change)(VgaText&);
+    std::uint64_t was_frame, now_frame;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"nothing", [](VgaText&) {}, 0, 1, {0, 0}},
+      {"a cell on row 1", [](VgaText& v) { v.at(70, 0).ch = '7'; }, 0, 1, {0, 1}},
+      {"cells on rows 3 and 6", [](VgaText& v) { v.at(0, 2).ch = 'a', v.at(5, 5).attr = 0x1F; }, 0, 0, {2, 6}},
+      {"the blinking cell's phase", [](VgaText&) {}, 15, 16, {4, 5}},
+      {"a DAC write", [](VgaText& v) { v.dac[7].b = 1; }, 0, 0, {0, kRows}},
+      {"the blink mode", [](VgaText& v) { v.blink_enabled = false; }, 0, 0, {0, kRows}},
+      {"the cursor shown", [](VgaText& v) { v.cursor_shape = kCursorUnderline; }, 0, 0, {0, 1}},
+      {"the cursor moved", [](VgaText& v) { v.move_cursor(5, 8); }, 0, 0, {0, kRows}},
+  };
+  for (const Case& c : cases) {
+    VgaText now = base;
+    c.change(now);
+    Rows rows = rows_that_differ(base, c.was_frame, now, c.now_frame);
+    EXPECT_EQ(rows, c.rows) << c.what;
+    // The picture of `base` with those rows drawn again is the picture of
+    // `now`: no row outside them changed.
+    const std::size_t stride = kWidth * 4;
+    std::vector<std::uint8_t> redrawn(stride * kHeight), fresh(stride * kHeight);
+    render(base, c.was_frame, redrawn.data(), stride, PixelFormat::kRgba);
+    render(now, c.now_frame, redrawn.data(), stride, PixelFormat::kRgba, rows);
+    render(now, c.now_frame, fresh.data(), stride, PixelFormat::kRgba);
+    EXPECT_EQ(redrawn, fresh) << c.what;
+  }
+}
