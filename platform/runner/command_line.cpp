@@ -146,9 +146,21 @@ class Parser {
     if (!wrong.empty()) fail(joined({binary_.operand, " '", arg, "': ", wrong}));
   }
 
+  // The mistake in one line, whatever the arguments it quotes hold: a
+  // control character (a line end, an escape) is shown as ^ and its letter.
   void fail(const std::string& what) {
     line_.action = CommandLine::Action::error;
-    line_.error = joined({binary_.name, ": ", what, " (see '", binary_.name, " --help')"});
+    std::string shown;
+    for (char c : what) {
+      auto b = static_cast<unsigned char>(c);
+      if (b < 0x20 || b == 0x7F) {
+        shown += '^';
+        shown += static_cast<char>(b ^ 0x40);
+      } else {
+        shown += c;
+      }
+    }
+    line_.error = joined({binary_.name, ": ", shown, " (see '", binary_.name, " --help')"});
   }
 
   // `--name`, `--name=value` or `--name value`; an unambiguous start of a

@@ -244,6 +244,14 @@ TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
   EXPECT_EQ(line.error, "zelkgen2: unrecognized option '--bogus' (see 'zelkgen2 --help')");
 }
 
+// A mistake is told in one line whatever the argument it quotes holds: line
+// ends and escapes are shown as ^ and their letter, never written as they are.
+TEST(CommandLine, AMistakeQuotingControlCharactersStaysOneLine) {
+  EXPECT_EQ(parse(kGenerator, {"--bogus\n\x1b[2Jx\x7f"}).error,
+            "zelkgen2: unrecognized option '--bogus^J^[[2Jx^?' (see 'zelkgen2 --help')");
+  EXPECT_EQ(parse(kViewer, {"--baud=96\r00"}).error.find('\r'), std::string::npos);
+}
+
 // --help lists every option of the binary's table, each once, with its
 // argument; the keys and exit statuses the binary gives; and nothing of the
 // options only the other binary takes.

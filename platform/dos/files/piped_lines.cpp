@@ -39,13 +39,13 @@ void PipedLines::add(const char* data, std::size_t size) {
     const char* stop = nl != nullptr ? nl : end;
     std::size_t length = static_cast<std::size_t>(stop - data);
     line_bytes_ += length;
-    if (line_bytes_ > kEndlessLine) {
+    if (line_bytes_ > bounds_.endless) {
       partial_.clear();
       ended_ = true;
       return;
     }
     if (!discarding_) {
-      std::size_t kept = std::min(kMaxPipedLine - partial_.size(), length);
+      std::size_t kept = std::min(bounds_.kept - partial_.size(), length);
       partial_.append(data, kept);
       discarding_ = kept < length;
     }

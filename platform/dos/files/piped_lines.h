@@ -22,9 +22,16 @@ inline constexpr std::size_t kMaxPipedLine = 4096;
 // costs about a millisecond.
 inline constexpr std::size_t kEndlessLine = 1024 * 1024;
 
+// The bounds in bytes: a line kept up to `kept`, one longer than `endless`
+// the end of the input (smaller ones for the fuzzer, which reaches them).
+struct PipedLineBounds {
+  std::size_t kept = kMaxPipedLine;
+  std::size_t endless = kEndlessLine;
+};
+
 class PipedLines {
  public:
-  explicit PipedLines(int fd) : fd_(fd) {}
+  explicit PipedLines(int fd, PipedLineBounds bounds = {}) : fd_(fd), bounds_(bounds) {}
 
   int fd() const { return fd_; }
   // True when a whole line, or the end of the pipe, is there to take.
@@ -42,6 +49,7 @@ class PipedLines {
 
  private:
   int fd_;
+  PipedLineBounds bounds_;
   std::string lines_;           // whole lines, each with its line end
   std::string partial_;         // the line being read, at most kMaxPipedLine bytes
   bool discarding_ = false;     // past kMaxPipedLine: dropping up to the line end

@@ -1,0 +1,133 @@
+// Line input (gets) driven by any keystrokes, into a buffer of 1 to 32 bytes
+// from a cursor anywhere on the screen: each line is what a plain editing
+// model makes of the keys (stored up to the buffer's size less one, Backspace
+// and Left rub out, Esc clears, Enter ends, Ctrl-Z ends the input), the
+// buffer is never written past its size (ASan), the cursor stays on the
+// screen, and after Ctrl-Z every call reports the end at once.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/headless_rig.h"
+#include "platform/dos/process.h"
+#include "platform/libc/console.h"
+#include "platform/runner/run_program.h"
+
+using namespace platform;
+
+namespace {
+
+struct Input {
+  std::size_t buffer_size = 1;
+  int column = 1, row = 1;
+  std::vector<Key> keys;
+};
+
+const Input* input = nullptr;
+std::vector<std::string> lines;  // what each call gave; "\x1a" for the end
+bool broken = false;
+
+// What the keys should give, line by line, "\x1a" once the input has ended.
+std::vector<std::string> model(const Input& in) {
+  std::vector<std::string> out;
+  std::string text;
+  std::size_t capacity = in.buffer_size - 1;
+  for (const Key& k : in.keys) {
+    if (k.refused) continue;
+    if (k.ascii == 0) {
+      if (k.scan == 0x4B && !text.empty()) text.pop_back();  // Left
+      continue;
+    }
+    switch (k.ascii) {
+      case '\r':
+        out.push_back(text);
+        text.clear();
+        continue;
+      case 0x08:
+      case 0x7F:
+        if (!text.empty()) text.pop_back();
+        continue;
+      case 0x1B:
+        text.clear();
+        continue;
+      case 0x1A:
+        if (!text.empty()) out.push_back(text);
+        out.emplace_back("\x1a");
+        return out;
+      case 0x03:
+      case 0x0A:
+        continue;
+      default:
+        if (text.size() < capacity) text.push_back(static_cast<char>(k.ascii));
+    }
+  }
+  return out;
+}
+
+int program() {
+  dos::gotoxy(input->column, input->row);
+  for (;;) {
+    // The buffer alone on the heap, so that a byte past it is ASan's to see.
+    auto buffer = std::make_unique<char[]>(input->buffer_size);
+    std::memset(buffer.get(), 'U', input->buffer_size);
+    char* got = dos::gets_bounded(buffer.get(), input->buffer_size);
+    Process& p = current_process();
+    int col = p.machine.vga.cursor_col(), row = p.machine.vga.cursor_row();
+    if (col < 0 || col >= kColumns || row < 0 || row >= kRows) broken = true;
+    if (got == nullptr) {
+      lines.emplace_back("\x1a");
+      // The end stays the end.
+      if (dos::gets_bounded(buffer.get(), input->buffer_size) != nullptr) broken = true;
+      return 0;
+    }
+    if (got != buffer.get() || std::memchr(got, '\0', input->buffer_size) == nullptr) broken = true;
+    lines.emplace_back(got, std::strlen(got));
+    if (current_process().line_input.ended) {
+      lines.emplace_back("\x1a");
+      return 0;
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 3) return 0;
+  Input in;
+  in.buffer_size = data[0] % 32 + 1;
+  in.column = data[1] % 80 + 1;
+  in.row = data[2] % 25 + 1;
+  // Each further byte a key: FFh a refused character, 00h an extended key
+  // whose scan code is the next byte, anything else that code's key.
+  for (std::size_t i = 3; i < size; ++i) {
+    if (data[i] == 0xFF) {
+      in.keys.push_back(Key::refused_character());
+    } else if (data[i] == 0 && i + 1 < size) {
+      in.keys.push_back(Key{0, data[++i]});
+    } else if (data[i] != 0) {
+      in.keys.push_back(Key{data[i], 0});
+    }
+  }
+  if (in.keys.size() > Keyboard::kCapacity / 2) in.keys.resize(Keyboard::kCapacity / 2);
+  input = &in;
+  lines.clear();
+  broken = false;
+
+  static HeadlessRig rig;
+  Machine& m = rig.fresh();
+  for (const Key& k : in.keys) rig.host().key_at(0, k);
+  Process p(m);
+  try {
+    run_program(p, program);
+  } catch (const DisplayEnded&) {
+    // the keys ran out while a line was being typed
+  }
+  if (broken) std::abort();
+  std::vector<std::string> expected = model(in);
+  if (lines != expected) std::abort();
+  return 0;
+}
