@@ -1,7 +1,8 @@
 // The terminal input decoder on any bytes, arriving in pieces at any times:
-// it never crashes, never yields more keys than bytes, and once the Esc
-// timeout has passed nothing is left waiting. A control code comes only with
+// it never crashes, never yields more keys than bytes, and once its
+// timeouts have passed nothing is left waiting. A control code comes only with
 // the scan code of the key that makes it, never from a typed character.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decoder.feed(data + pos, length, now, keys);
     pos += length;
   }
-  decoder.expire(now + kEscTimeoutMicros, keys);
+  // Once the longer of the two timeouts has passed (the Esc's, and the gap
+  // after which a terminal's reply cut off is dropped), nothing waits.
+  decoder.expire(now + std::max(kEscTimeoutMicros, platform::terminal::kReplyGapMicros), keys);
   if (decoder.deadline().has_value()) std::abort();
   if (keys.size() > size) std::abort();
   for (const platform::Key& k : keys) {
