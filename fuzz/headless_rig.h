@@ -6,6 +6,7 @@
 #include <new>
 
 #include "platform/headless/headless_host.h"
+#include "platform/machine/machine.h"
 
 class HeadlessRig {
  public:
