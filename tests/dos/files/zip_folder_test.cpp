@@ -154,6 +154,12 @@ std::string with_byte(std::string bytes, std::size_t at, char c) {
   return bytes;
 }
 
+// A damaged zip whose entry's name starts with Esc.
+std::string with_escape_in_its_name() {
+  std::string bytes = with_byte(make_zip({{"KA-01.ANS", "x"}}), 0, 'X');
+  return with_byte(bytes, bytes.rfind("KA-01.ANS"), '\x1b');
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, DamagedZip,
     testing::Values(Damage{"empty", "", kNotAZip}, Damage{"text", "KA-01.ANS is a piece\n", kNotAZip},
@@ -165,9 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage{"list_damaged", with_byte(kGood, kGood.find("PK\1\2", 0) + 2, 'X'),
                            "its list of files is damaged or cut short"},
                     Damage{"local_header_damaged", with_byte(kGood, 2, 'X'), "the entry 'KA-01.ANS' is damaged"},
-                    Damage{"name_shown_without_control_bytes",
-                           with_byte(make_zip({{"KA-01.ANS", "x"}}), 0, 'X')
-                               .replace(make_zip({{"KA-01.ANS", "x"}}).rfind("KA-01.ANS"), 1, "\x1b"),
+                    Damage{"name_shown_without_control_bytes", with_escape_in_its_name(),
                            "the entry '?A-01.ANS' is damaged"}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
