@@ -1,16 +1,22 @@
-// The bytes the terminal renderer sends for recorded changes of the screen,
-// and the time it takes to work them out. Counters:
-//   bytes      what the renderer sent for one frame of the change
+// The bytes the terminal's painters send for recorded changes of the screen,
+// and the time it takes to work them out: the cells (the renderer), and the
+// VGA picture at 720x400 in kitty's graphics protocol and in sixel. Counters:
+//   bytes      what the painter sent for one frame of the change
 //   reference  for a full screen: the same screen encoded plainly, row after
 //              row with CR LF, SGR only where a colour changes (blanks need
 //              no foreground), UTF-8 glyphs
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/machine/vga.h"
+#include "platform/terminal/kitty_graphics.h"
+#include "platform/terminal/picture_painter.h"
 #include "platform/terminal/renderer.h"
+#include "platform/terminal/screen_painter.h"
+#include "platform/terminal/sixel_graphics.h"
 #include "platform/text/cp437.h"
 #include "screens/menu.h"
 #include "screens/title.h"
@@ -54,34 +60,55 @@ std::size_t reference_bytes(const VgaText& vga) {
   return out.size();
 }
 
-void full_screen(benchmark::State& state, const ScreenImage& image) {
-  Renderer r(ColourDepth::truecolor);
+// How the screen goes to the terminal.
+enum class Shown { cells, kitty, sixel };
+
+std::unique_ptr<ScreenPainter> painter(Shown shown) {
+  switch (shown) {
+    case Shown::cells:
+      return std::make_unique<CellPainter>(ColourDepth::truecolor);
+    case Shown::kitty: {
+      auto p = std::make_unique<PicturePainter>(std::make_unique<KittyGraphics>());
+      p->set_scale(1);
+      return p;
+    }
+    case Shown::sixel: {
+      auto p = std::make_unique<PicturePainter>(std::make_unique<SixelGraphics>(PixelSize{10, 20}));
+      p->set_scale(1);
+      return p;
+    }
+  }
+  return nullptr;
+}
+
+void full_screen(benchmark::State& state, const ScreenImage& image, Shown shown) {
+  std::unique_ptr<ScreenPainter> p = painter(shown);
   VgaText vga;
   load(vga, image);
   std::string out;
   for (auto _ : state) {
-    r.invalidate();
+    p->invalidate();
     out.clear();
-    r.render(vga, true, out);
+    p->paint(vga, 0, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
-  state.counters["reference"] = static_cast<double>(reference_bytes(vga));
+  if (shown == Shown::cells) state.counters["reference"] = static_cast<double>(reference_bytes(vga));
 }
 
-void BM_FullScreen_Title(benchmark::State& state) { full_screen(state, TITLE); }
-void BM_FullScreen_Menu(benchmark::State& state) { full_screen(state, MENU); }
+void BM_FullScreen_Title(benchmark::State& state, Shown shown) { full_screen(state, TITLE, shown); }
+void BM_FullScreen_Menu(benchmark::State& state, Shown shown) { full_screen(state, MENU, shown); }
 
-// Renders `vga` once, then measures the frame that follows each `change`.
+// Paints `vga` once, then measures the frame that follows each `change`.
 template <typename Change>
-void frames_after(benchmark::State& state, VgaText& vga, Change change) {
-  Renderer r(ColourDepth::truecolor);
+void frames_after(benchmark::State& state, Shown shown, VgaText& vga, Change change) {
+  std::unique_ptr<ScreenPainter> p = painter(shown);
   std::string out;
-  r.render(vga, true, out);
+  p->paint(vga, 0, out);
   for (auto _ : state) {
     change();
     out.clear();
-    r.render(vga, true, out);
+    p->paint(vga, 0, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());
@@ -89,13 +116,13 @@ void frames_after(benchmark::State& state, VgaText& vga, Change change) {
 
 // The viewer's clock: eight cells at columns 2-9 of the top row, of which
 // the last digit changes each second.
-void BM_ClockSecond(benchmark::State& state) {
+void BM_ClockSecond(benchmark::State& state, Shown shown) {
   VgaText vga;
   load(vga, MENU);
   const char* clock = " 9:05:07";
   for (int i = 0; i < 8; ++i) vga.at(1 + i, 0) = Cell{static_cast<std::uint8_t>(clock[i]), 0x07};
   int second = 7;
-  frames_after(state, vga, [&] {
+  frames_after(state, shown, vga, [&] {
     second = second == 7 ? 8 : 7;
     vga.at(8, 0).ch = static_cast<std::uint8_t>('0' + second);
   });
@@ -103,11 +130,11 @@ void BM_ClockSecond(benchmark::State& state) {
 
 // One step of the generator's pulse: DAC register 7 written, so every cell
 // shown in colour 7 goes out again in its new colour.
-void BM_PalettePulseFrame(benchmark::State& state) {
+void BM_PalettePulseFrame(benchmark::State& state, Shown shown) {
   VgaText vga;
   load(vga, TITLE);
   std::uint8_t blue = 0;
-  frames_after(state, vga, [&] {
+  frames_after(state, shown, vga, [&] {
     blue = static_cast<std::uint8_t>((blue + 1) & 0x3F);
     vga.dac[7] = Rgb6{0, 0, blue};
   });
@@ -115,7 +142,7 @@ void BM_PalettePulseFrame(benchmark::State& state) {
 
 // A text file typed to the screen: everything moves up one row and a new
 // row of text comes in at the bottom.
-void BM_ScrollOneRow(benchmark::State& state) {
+void BM_ScrollOneRow(benchmark::State& state, Shown shown) {
   VgaText vga;
   vga.cursor_shape = kCursorHidden;
   int line = 0;
@@ -127,22 +154,26 @@ void BM_ScrollOneRow(benchmark::State& state) {
                                     static_cast<std::uint8_t>(0x07 + (line % 7))};
   };
   for (int i = 0; i < kRows; ++i) scroll_in_a_row();
-  frames_after(state, vga, scroll_in_a_row);
+  frames_after(state, shown, vga, scroll_in_a_row);
 }
 
 // What each wait of a program spinning on kbhit costs when nothing changed.
-void BM_UnchangedFrame(benchmark::State& state) {
+void BM_UnchangedFrame(benchmark::State& state, Shown shown) {
   VgaText vga;
   load(vga, MENU);
-  frames_after(state, vga, [] {});
+  frames_after(state, shown, vga, [] {});
 }
 
 }  // namespace
 
-BENCHMARK(BM_FullScreen_Title);
-BENCHMARK(BM_FullScreen_Menu);
-BENCHMARK(BM_ClockSecond);
-BENCHMARK(BM_PalettePulseFrame);
-BENCHMARK(BM_ScrollOneRow);
-BENCHMARK(BM_UnchangedFrame);
+#define EACH_WAY_SHOWN(bench)                    \
+  BENCHMARK_CAPTURE(bench, cells, Shown::cells); \
+  BENCHMARK_CAPTURE(bench, kitty, Shown::kitty); \
+  BENCHMARK_CAPTURE(bench, sixel, Shown::sixel)
+EACH_WAY_SHOWN(BM_FullScreen_Title);
+EACH_WAY_SHOWN(BM_FullScreen_Menu);
+EACH_WAY_SHOWN(BM_ClockSecond);
+EACH_WAY_SHOWN(BM_PalettePulseFrame);
+EACH_WAY_SHOWN(BM_ScrollOneRow);
+EACH_WAY_SHOWN(BM_UnchangedFrame);
 BENCHMARK_MAIN();

@@ -143,8 +143,8 @@ std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t
   return std::nullopt;
 }
 
-void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride) {
-  draw(vga, frame, pixels, stride, Rows{}, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
+void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows) {
+  draw(vga, frame, pixels, stride, rows, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
 }
 
 void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format,

@@ -67,8 +67,9 @@ struct Rows {
 Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText& now, std::uint64_t now_frame);
 
 // Each pixel as the DAC register it shows, one byte a pixel, rows `stride`
-// bytes apart: the form for indexed PNG and GIF, with dac_colours as palette.
-void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride);
+// bytes apart: the form for indexed PNG and GIF, with dac_colours as palette;
+// only the text rows `rows`, the pixels of the others left as they are.
+void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows = {});
 
 // Each pixel as bytes R, G, B (kRgb) or R, G, B, 255 (kRgba: a canvas's
 // ImageData, SDL's RGBA32), rows `stride` bytes apart; only the text rows

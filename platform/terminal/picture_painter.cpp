@@ -22,12 +22,11 @@ void PicturePainter::set_scale(int scale) {
   scale_ = scale;
 }
 
-std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before,
-                                                     const std::array<Rgb, 256>& was,
+std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before, const std::array<Rgb, 256>& was,
                                                      const std::uint8_t* after, const std::array<Rgb, 256>& is,
-                                                     int scale) {
+                                                     int scale, picture::Rows rows) {
   std::vector<PixelRect> rects;
-  for (int band = 0; band < kHeight; band += kCellHeight) {
+  for (int band = rows.first * kCellHeight; band < rows.end * kCellHeight; band += kCellHeight) {
     int x0 = kWidth, x1 = 0, y0 = kHeight, y1 = 0;
     for (int y = band; y < band + kCellHeight; ++y) {
       std::size_t row = static_cast<std::size_t>(y) * kWidth;
@@ -65,19 +64,27 @@ void PicturePainter::paint(const VgaText& vga, std::uint64_t now_us, std::string
   // the VGA state, no picture drawn.
   if (!whole_ && shown_ && *shown_ == vga && !picture::phase_change_shows(vga, shown_frame_, frame)) return;
   constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
-  next_.resize(kPixels);
-  picture::render_indexed(vga, frame, next_.data(), kWidth);
   next_colours_ = picture::dac_colours(vga);
-  ScaledPicture p{next_.data(), &next_colours_, scale_};
+  ScaledPicture p{pixels_.data(), &next_colours_, scale_};
   if (whole_ || pixels_.size() != kPixels) {
+    pixels_.resize(kPixels);
+    next_.resize(kPixels);
+    picture::render_indexed(vga, frame, pixels_.data(), kWidth);
+    p.pixels = pixels_.data();
     out += "\x1b[?25l";  // the picture draws the VGA's own cursor
     protocol_->show_whole(p, out);
     whole_ = false;
   } else {
-    for (PixelRect r : changed_rects(pixels_.data(), colours_, next_.data(), next_colours_, scale_))
-      protocol_->replace(p, protocol_->align(r), out);
+    // Only the text rows that may have changed are drawn again and looked
+    // through: the clock's second costs one row, not the screen.
+    picture::Rows rows = picture::rows_that_differ(*shown_, shown_frame_, vga, frame);
+    picture::render_indexed(vga, frame, next_.data(), kWidth, rows);
+    std::vector<PixelRect> rects = changed_rects(pixels_.data(), colours_, next_.data(), next_colours_, scale_, rows);
+    auto band = [](int row) { return static_cast<std::ptrdiff_t>(row) * kCellHeight * kWidth; };
+    if (!rows.empty())
+      std::copy(next_.begin() + band(rows.first), next_.begin() + band(rows.end), pixels_.begin() + band(rows.first));
+    for (PixelRect r : rects) protocol_->replace(p, protocol_->align(r), out);
   }
-  pixels_.swap(next_);
   colours_ = next_colours_;
   shown_ = vga;
   shown_frame_ = frame;

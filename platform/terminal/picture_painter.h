@@ -37,7 +37,7 @@ struct PixelRect {
 // The picture as the terminal shows it: each of its pixels a block of
 // scale x scale.
 struct ScaledPicture {
-  const std::uint8_t* pixels;                    // 720x400, each the DAC register it shows
+  const std::uint8_t* pixels;           // 720x400, each the DAC register it shows
   const std::array<Rgb, 256>* colours;  // the DAC as colours
   int scale = 1;
   int width() const { return picture::kWidth * scale; }
@@ -62,6 +62,8 @@ class PictureProtocol {
   virtual void remove(std::string& out) = 0;
   // The rectangle, holding `r`, that replace() can send.
   virtual PixelRect align(PixelRect r) const { return r; }
+  // The part of a text area of `area` pixels that the picture may take.
+  virtual PixelSize room(PixelSize area) const { return area; }
 };
 
 class PicturePainter : public ScreenPainter {
@@ -72,6 +74,8 @@ class PicturePainter : public ScreenPainter {
   // when it does not fit. A new scale repaints.
   void set_scale(int scale);
   int scale() const { return scale_; }
+  // The part of the text area the protocol lets the picture take.
+  PixelSize room(PixelSize area) const { return protocol_->room(area); }
 
   void paint(const VgaText& vga, std::uint64_t now_us, std::string& out) override;
   void invalidate() override { whole_ = true; }
@@ -81,11 +85,12 @@ class PicturePainter : public ScreenPainter {
   void remove(std::string& out);
 
   // The rectangles of the terminal's pixels that differ between two
-  // pictures: a rectangle for each text row's band of lines that changed,
-  // neighbouring bands joined where that adds little.
+  // pictures, looked for in the text rows `rows`: a rectangle for each text
+  // row's band that changed, neighbouring bands joined where that adds
+  // little.
   static std::vector<PixelRect> changed_rects(const std::uint8_t* before, const std::array<Rgb, 256>& was,
-                                              const std::uint8_t* after, const std::array<Rgb, 256>& is,
-                                              int scale);
+                                              const std::uint8_t* after, const std::array<Rgb, 256>& is, int scale,
+                                              picture::Rows rows = {});
 
  private:
   std::unique_ptr<PictureProtocol> protocol_;

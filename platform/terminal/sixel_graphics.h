@@ -23,6 +23,9 @@ class SixelGraphics : public PictureProtocol {
   void replace(const ScaledPicture& p, PixelRect r, std::string& out) override;
   void remove(std::string& out) override;
   PixelRect align(PixelRect r) const override;
+  // An image that reaches the last row scrolls the screen once drawn (the
+  // cursor goes below it): the picture keeps that row free.
+  PixelSize room(PixelSize area) const override { return PixelSize{area.width, area.height - cell_.height}; }
 
  private:
   PixelSize cell_;

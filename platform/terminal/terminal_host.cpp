@@ -116,7 +116,7 @@ void TerminalHost::choose_painter() {
   ScreenPainter* wanted = &cells_;
   if (picture_ && !pictures_failed_) {
     if (sixel_ != nullptr) sixel_->set_cell(cell_size());
-    picture_->set_scale(picture_scale(text_area()));
+    picture_->set_scale(picture_scale(picture_->room(text_area())));
     if (picture_->scale() > 0) wanted = picture_.get();
   }
   terminal_.set_picture_fits(wanted != &cells_);
@@ -154,6 +154,9 @@ WallClock TerminalHost::local_time() { return local_time_now(); }
 // shows, so a screen that stands still sends nothing and counts no frame.
 void TerminalHost::present(bool paced, Keyboard* keyboard) {
   out_.clear();
+  // What the terminal answered meanwhile, however it was read (in a wait, or
+  // while a frame went out), decides this frame.
+  for (const TerminalReport& r : input_.take_reports()) take_report(r);
   if (terminal_.take_lost()) {
     pacer_.repaint();
     // A new size: the text area in pixels is asked again where the system
@@ -280,7 +283,6 @@ bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
   if (signalled) input_.handle_signals();
   if (typed) input_.read_keys(keyboard, now_us());
   input_.expire(keyboard, now_us());
-  for (const TerminalReport& r : input_.take_reports()) take_report(r);
   return input_.take_break();
 }
 

@@ -6,6 +6,12 @@ xterm, the clock's cells aside; keys typed reach the program. Through tmux
 inside kitty, the same viewer shows cells.
 
     python3 tests/e2e/terminal_pictures_e2e_test.py BUILD/view/zelkview PACK
+    python3 tests/e2e/terminal_pictures_e2e_test.py --measure BUILD/view/zelkview PACK [BEFORE/zelkview]
+
+--measure reports, in kitty and in xterm, the time from start to the first
+frame (through strace; BEFORE, a viewer built without the terminal's
+queries, is measured the same way), and what the viewer costs idle on its
+menu over 10 s (CPU, wake-ups a second), instead of running the tests.
 """
 
 import os
@@ -37,6 +43,17 @@ def snaps():
             f.write(f"wait 1\nsnap {out}/title.png\nkey Space\nwait 1.5\nsnap {out}/menu.png\n")
         subprocess.run([VIEWER, "-C", PACK, "--script", script], check=True, timeout=60, stdin=subprocess.DEVNULL)
         return read_png(os.path.join(out, "title.png")), read_png(os.path.join(out, "menu.png"))
+
+
+def launch(x, terminal_command, line, cwd):
+    """The terminal started on the desktop `x`, running the shell command
+    `line`: (its process, its window)."""
+    env = dict(x.env, LIBGL_ALWAYS_SOFTWARE="1")
+    for name in ("TMUX", "STY", "COLORTERM"):
+        env.pop(name, None)
+    proc = subprocess.Popen([*terminal_command, "sh", "-c", line], env=env, cwd=cwd,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return proc, x.find_window(proc.pid, timeout=PATIENCE)
 
 
 def worst_difference(shown, want, left_out=frozenset()):
@@ -78,13 +95,9 @@ class TerminalPictures(unittest.TestCase):
         """Starts the terminal running `inner` (a shell command line); its
         window id. The status of `inner` goes to a file."""
         self.status_file = os.path.join(self.tmp.name, "status")
-        line = f"{inner}; echo $? > {self.status_file}; sleep 600"
-        env = dict(self.x.env, LIBGL_ALWAYS_SOFTWARE="1")
-        for name in ("TMUX", "STY", "COLORTERM"):
-            env.pop(name, None)
-        self.proc = subprocess.Popen([*terminal_command, "sh", "-c", line], env=env, cwd=self.tmp.name,
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return self.x.find_window(self.proc.pid, timeout=PATIENCE)
+        self.proc, wid = launch(self.x, terminal_command, f"{inner}; echo $? > {self.status_file}; sleep 600",
+                                self.tmp.name)
+        return wid
 
     def wait_for_picture(self, want, tolerance, left_out=frozenset()):
         deadline = time.monotonic() + PATIENCE
@@ -152,7 +165,97 @@ KITTY = ["kitty", "--config", "NONE", "-o", "placement_strategy=top-left", "-o",
 XTERM = ["xterm", "-ti", "vt340", "-geometry", "130x40+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0", "-e"]
 
 
+def first_frame_ms(x, terminal_command, command):
+    """The time from the viewer's start to the end of its first frame's
+    write, and what the terminal's queries took, in ms (strace's clock)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        log = os.path.join(tmp, "log")
+        done = os.path.join(tmp, "done")
+        proc, wid = launch(x, terminal_command,
+                           f"strace -f -ttt -s 256 -e trace=execve,read,write -o {log} {command}; touch {done}", tmp)
+        time.sleep(3)
+        x.keys(wid, "space")  # the menu
+        time.sleep(1)
+        x.keys(wid, "Escape")  # and out
+        deadline = time.monotonic() + PATIENCE
+        while not os.path.exists(done) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        proc.kill()
+        proc.wait(timeout=30)
+        start = probe = answered = frame = None
+        with open(log) as f:
+            entries = f.read().splitlines()
+        for entry in entries:
+            fields = entry.split(None, 2)
+            if len(fields) < 3:
+                continue
+            t, call = float(fields[1]), fields[2]
+            if call.startswith("execve(") and start is None:
+                start = t
+            elif call.startswith("write(") and "\\33_Gi=31" in call:
+                probe = t
+            elif call.startswith("read(") and probe is not None and answered is None and "[?" in call:
+                answered = t
+            elif call.startswith("write(") and frame is None and start is not None:
+                size = int(call.rsplit("=", 1)[1].strip()) if "=" in call else 0
+                if size > 1000:
+                    frame = t
+        probe_ms = (answered - probe) * 1000 if probe is not None and answered is not None else None
+        return (frame - start) * 1000, probe_ms
+
+
+def idle_cost(x, terminal_command, command):
+    """The viewer idle on its menu for 10 s: (per cent of a core, wake-ups a second)."""
+    with tempfile.TemporaryDirectory() as tmp:
+        pid_file = os.path.join(tmp, "pid")
+        proc, wid = launch(x, terminal_command, f"echo $$ > {pid_file}; exec {command}", tmp)
+        time.sleep(2)
+        x.keys(wid, "space")
+        time.sleep(2)
+        with open(pid_file) as f:
+            pid = int(f.read())
+
+        def sample():
+            with open(f"/proc/{pid}/schedstat") as f:
+                cpu_ns = int(f.read().split()[0])
+            switches = 0
+            with open(f"/proc/{pid}/status") as f:
+                for entry in f:
+                    if entry.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
+                        switches += int(entry.split()[1])
+            return time.monotonic(), cpu_ns, switches
+
+        t0, c0, s0 = sample()
+        time.sleep(10)
+        t1, c1, s1 = sample()
+        proc.kill()
+        proc.wait(timeout=30)
+        return (c1 - c0) / 1e9 / (t1 - t0) * 100, (s1 - s0) / (t1 - t0)
+
+
+def measure(before):
+    x = Xvfb(extensions=("GLX",))
+    try:
+        runs = [("kitty", KITTY, f"{VIEWER} -C {PACK}"), ("kitty --text", KITTY, f"{VIEWER} --text -C {PACK}"),
+                ("xterm -ti vt340", XTERM, f"{VIEWER} -C {PACK}")]
+        if before:
+            runs += [("kitty, a viewer without the queries", KITTY, f"{before} -C {PACK}"),
+                     ("xterm, a viewer without the queries", XTERM, f"{before} -C {PACK}")]
+        for name, terminal, command in runs:
+            frame, probe = first_frame_ms(x, terminal, command)
+            cpu, wakes = idle_cost(x, terminal, command)
+            told = f", the queries answered in {probe:.1f} ms" if probe is not None else ""
+            print(f"{name}: first frame {frame:.1f} ms after start{told}; idle on the menu "
+                  f"{cpu:.3f}% of a core, {wakes:.1f} wake-ups a second")
+    finally:
+        x.stop()
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "--measure":
+        VIEWER, PACK = os.path.abspath(sys.argv[2]), os.path.abspath(sys.argv[3])
+        measure(os.path.abspath(sys.argv[4]) if len(sys.argv) > 4 else None)
+        sys.exit(0)
     VIEWER, PACK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     missing = [t for t in ("kitty", "xterm", "tmux") if shutil.which(t) is None]
     if missing:

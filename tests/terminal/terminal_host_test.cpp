@@ -846,7 +846,10 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
   for (const Case& c :
        {Case{"too few pixels", "\x1b_Gi=31;OK\x1b\\\x1b[4;399;1000t\x1b[?62;c", true},
         Case{"a claim no terminal has", "\x1b_Gi=31;OK\x1b\\\x1b[4;65535;65535t\x1b[?62;c", true},
-        Case{"no size given", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true}, Case{"--text", kKittyAnswers, false}}) {
+        Case{"no size given", "\x1b_Gi=31;OK\x1b\\\x1b[?62;c", true},
+        // 80x25 cells of 10x16 hold 720x400, but a sixel image that reaches
+        // the last row would scroll the screen.
+        Case{"sixel to the last row", "\x1b[6;16;10t\x1b[?63;4c", true}, Case{"--text", kKittyAnswers, false}}) {
     Pty pty;
     pty.type(c.answers);
     HostRun r(pty, std::nullopt, c.pictures);
@@ -858,6 +861,7 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
     std::string out = pty.output();
     EXPECT_NE(out.find("CELLS"), std::string::npos) << c.name;
     EXPECT_EQ(out.find("a=T"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << c.name;
   }
 }
 
@@ -876,6 +880,7 @@ TEST(TerminalPictures, AKittyErrorAboutTheImageFallsBackToTheCells) {
     typist.join();
   });
   EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
+  r.host.finish();  // the last frame sent
   std::string out = pty.output();
   std::size_t removed = out.find("a=d,d=I,i=1995", out.find("a=T"));
   ASSERT_NE(removed, std::string::npos) << "the image is taken off";
