@@ -90,8 +90,11 @@ std::optional<PcKey> pc_key_at(std::string_view code) {
 }
 
 std::optional<Key> browser_keystroke(const BrowserKeyEvent& event) {
-  std::optional<PcKey> pc = pc_key_at(event.code);
   std::optional<char32_t> c = single_character(event.key);
+  std::optional<PcKey> pc = pc_key_at(event.code);
+  // A phone's keyboard may send a key without its place ("Enter",
+  // "Backspace"): the keys without a character are named as their places.
+  if (!pc && !c) pc = pc_key_at(event.key);
   // The keypad's digit keys type digits with NumLock on, else move.
   Modifiers mods{.shift = event.shift,
                  .ctrl = event.ctrl,
@@ -105,6 +108,26 @@ std::optional<Key> browser_keystroke(const BrowserKeyEvent& event) {
   if (!pc) return std::nullopt;
   if (event.key == "Dead" || event.key == "Process") return std::nullopt;  // a compose or input method at work
   return keystroke(*pc, mods);
+}
+
+std::vector<Key> browser_text(std::string_view utf8) {
+  std::vector<Key> keys;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t used = 0;
+    char32_t c = utf8::decode(bytes + at, utf8.size() - at, used);
+    if (used == 0) c = utf8::kReplacement, used = utf8.size() - at;  // cut off at the end
+    at += used;
+    if (c == '\r' && at < utf8.size() && utf8[at] == '\n') continue;  // CR LF: one Enter, at the LF
+    if (c == '\r' || c == '\n') {
+      keys.push_back(*keystroke(PcKey::Enter));
+    } else if (c == '\t') {
+      keys.push_back(*keystroke(PcKey::Tab));
+    } else {
+      keys.push_back(typed_character(c).value_or(Key::refused_character()));
+    }
+  }
+  return keys;
 }
 
 }  // namespace platform::web

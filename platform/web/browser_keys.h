@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/machine/keyboard.h"
 #include "platform/machine/pc_keyboard.h"
@@ -28,5 +29,12 @@ std::optional<PcKey> pc_key_at(std::string_view code);
 // control code, is a refused character, which line input answers with the
 // bell.
 std::optional<Key> browser_keystroke(const BrowserKeyEvent& event);
+
+// Text the page was given without a key press (a phone's keyboard, an input
+// method, a paste) as the keystrokes that type it: each character as the
+// layout's characters are typed (a refused character where code page 437
+// has none), a line break (LF, CR or CR LF) as Enter, a tab as Tab; other
+// control characters are refused characters too.
+std::vector<Key> browser_text(std::string_view utf8);
 
 }  // namespace platform::web

@@ -25,10 +25,15 @@ namespace platform::web {
 
 namespace {
 
-constexpr const char* kCanvas = "#screen";
+// The page's text field takes the keyboard: a field, so that text that comes
+// without a key press (a phone's keyboard, an input method) reaches it too.
+constexpr const char* kKeyTarget = "#typing";
 constexpr std::size_t kStride = static_cast<std::size_t>(picture::kWidth) * 4;
 
-// A key pressed on the canvas. The events that give a keystroke are the
+// The host of the run on the page, for its own keys and its field's text.
+WebHost* page_host = nullptr;
+
+// A key pressed while the page's field has focus. The events that give a keystroke are the
 // program's, and the browser does not act on them (no scrolling on the
 // arrows, no leaving the field on Tab); the rest, the Meta (Command) shortcuts
 // among them, stay the browser's.
@@ -43,7 +48,12 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
 }  // namespace
 
 WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {
-  emscripten_set_keydown_callback(kCanvas, this, EM_FALSE, on_key_down);
+  emscripten_set_keydown_callback(kKeyTarget, this, EM_FALSE, on_key_down);
+  page_host = this;
+}
+
+WebHost::~WebHost() {
+  if (page_host == this) page_host = nullptr;
 }
 
 std::uint64_t WebHost::now_us() { return monotonic_micros(); }
@@ -70,6 +80,7 @@ void WebHost::key_from_page(Key key) {
 void WebHost::finish() {
   if (attached()) present(false, now_us());
   emscripten_html5_remove_all_event_listeners();
+  page_host = nullptr;
 }
 
 void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
@@ -123,3 +134,21 @@ std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
 }
 
 }  // namespace platform::web
+
+// What the page calls (web/page.js): its on-screen keys and the text its
+// field was given, while a run is on it.
+extern "C" {
+
+// A key as a script names it: "Down", "Enter", "Q", "Ctrl-C".
+EMSCRIPTEN_KEEPALIVE void zelk_web_press(const char* name) {
+  using platform::web::page_host;
+  std::optional<platform::Key> key = platform::keystroke_named(name);
+  if (page_host && key) page_host->key_from_page(*key);
+}
+
+EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
+  using platform::web::page_host;
+  if (!page_host) return;
+  for (const platform::Key& key : platform::web::browser_text(utf8)) page_host->key_from_page(key);
+}
+}

@@ -18,8 +18,11 @@ namespace platform::web {
 
 class WebHost : public Host {
  public:
-  // Takes the keys pressed on the page's canvas while it has focus.
+  // Takes the keys pressed while the page's text field has focus, the
+  // page's own keys and the text its field is given (zelk_web_press and
+  // zelk_web_type, which the page calls).
   WebHost();
+  ~WebHost() override;
 
   std::uint64_t now_us() override;
   WallClock local_time() override;

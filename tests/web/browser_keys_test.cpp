@@ -9,6 +9,7 @@
 
 using platform::Key;
 using platform::web::browser_keystroke;
+using platform::web::browser_text;
 using platform::web::BrowserKeyEvent;
 
 namespace {
@@ -73,3 +74,31 @@ INSTANTIATE_TEST_SUITE_P(
 // clang-format on
 
 }  // namespace
+
+TEST(BrowserKeys, KeysWithoutTheirPlaceAreNamedAsThePlaces) {
+  // A phone's keyboard sends Enter and Backspace with no code.
+  EXPECT_EQ(browser_keystroke({"", "Enter"}), (Key{0x0D, 0x1C}));
+  EXPECT_EQ(browser_keystroke({"", "Backspace"}), (Key{0x08, 0x0E}));
+  EXPECT_EQ(browser_keystroke({"", "Unidentified"}), std::nullopt);
+  EXPECT_EQ(browser_keystroke({"", "Process"}), std::nullopt);  // an input method at work
+}
+
+TEST(BrowserKeys, TextInsertedWithoutAKeyIsTypedAsTheLayoutTypes) {
+  struct TextCase {
+    const char* what;
+    const char* text;
+    std::vector<Key> keys;
+  };
+  const Key enter{0x0D, 0x1C}, refused = Key::refused_character();
+  const TextCase cases[] = {
+      {"letters", "Ren\xC3\xA9", {{'R', 0x13}, {'e', 0x12}, {'n', 0x31}, {0x82, 0}}},
+      {"line breaks of every kind", "a\nb\r\nc\r", {{'a', 0x1E}, enter, {'b', 0x30}, enter, {'c', 0x2E}, enter}},
+      {"tab", "\t", {{0x09, 0x0F}}},
+      {"no code page 437 form", "\xE2\x82\xAC", {refused}},     // €
+      {"a control code's picture", "\xE2\x99\xA5", {refused}},  // ♥
+      {"a control character", "\x03", {refused}},               // not Ctrl-C
+      {"cut off at the end", "x\xC3", {{'x', 0x2D}, refused}},
+      {"nothing", "", {}},
+  };
+  for (const TextCase& c : cases) EXPECT_EQ(browser_text(c.text), c.keys) << c.what;
+}

@@ -7,9 +7,17 @@ import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
 
+import {after, before} from 'node:test';
+
 import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
+
+// The pages built (SITE) and the native viewer whose --script snaps the
+// pictures they must show (ZELKVIEW).
+export const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
+export const viewer = path.resolve(process.env.ZELKVIEW || path.join(root, 'build/view/zelkview'));
+export const packFolder = path.join(root, 'pack');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
@@ -74,4 +82,66 @@ export function snaps(program, cwd, steps) {
   } finally {
     fs.rmSync(out, {recursive: true, force: true});
   }
+}
+
+// Pixels of the canvas that differ from the PNG, rows of text cells listed
+// in `skipRows` (0-based) aside; retried for `seconds` while they differ, as
+// the page draws on its own time.
+export async function differingPixels(page, png, {skipRows = [], seconds = 5} = {}) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const differ = await page.evaluate(async (base64, skip) => {
+      const image = new Image();
+      image.src = 'data:image/png;base64,' + base64;
+      await image.decode();
+      const scratch = document.createElement('canvas');
+      scratch.width = 720;
+      scratch.height = 400;
+      scratch.getContext('2d').drawImage(image, 0, 0);
+      const want = scratch.getContext('2d').getImageData(0, 0, 720, 400).data;
+      const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
+      let n = 0;
+      for (let y = 0; y < 400; ++y) {
+        if (skip.includes(Math.floor(y / 16))) continue;
+        for (let i = y * 720 * 4; i < (y + 1) * 720 * 4; i += 4)
+          if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++n;
+      }
+      return n;
+    }, png.toString('base64'), skipRows);
+    if (differ === 0 || Date.now() > deadline) return differ;
+    await sleep(100);
+  }
+}
+
+// The ZELK.APP the generator writes for `answers`, byte for byte: é, the one
+// character beyond ASCII the tests type, is 82h in code page 437.
+export function zelkApp(answers) {
+  const prefixes = ['Name:  ', 'Real Name: ', 'What Can Ya Do: ', 'Board: ', '#: ', 'Reach: '];
+  const text = 'zELK Application\r\n\r' + prefixes.map((p, i) => p + answers[i] + '\r\n').join('');
+  return Buffer.from(text.replaceAll('\u00e9', '\x82'), 'latin1');
+}
+
+// The file the page offers for download when the program has ended.
+export async function offeredFile(page) {
+  await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+  const link = await page.$eval('#files a', async (a) => ({
+    name: a.download,
+    bytes: Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())),
+  }));
+  return {name: link.name, bytes: Buffer.from(link.bytes)};
+}
+
+// For a test file: the site served and a browser, from before its first test
+// to after its last; `pages.server` and `pages.browser` once started.
+export function servedPages() {
+  const pages = {};
+  before(async () => {
+    pages.server = await serve(site);
+    pages.browser = await launchBrowser();
+  });
+  after(async () => {
+    await pages.browser?.close();
+    pages.server?.stop();
+  });
+  return pages;
 }

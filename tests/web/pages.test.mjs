@@ -7,70 +7,25 @@
 //
 // CHROMIUM names the browser (else chromium on PATH).
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
-import fs from 'node:fs';
-import os from 'node:os';
+import {before, describe, test} from 'node:test';
 import path from 'node:path';
 
-import {launchBrowser, serve, snaps, sleep} from './harness.mjs';
+import {differingPixels, offeredFile, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
 
-const here = path.dirname(new URL(import.meta.url).pathname);
-const root = path.resolve(here, '../..');
-const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
-const viewer = path.resolve(process.env.ZELKVIEW || path.join(root, 'build/view/zelkview'));
-
-let server;
-let browser;
-before(async () => {
-  server = await serve(site);
-  browser = await launchBrowser();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const pages = servedPages();
 
 // A page of the site; with `running`, once the program's first frame is on
 // the screen, as a person would wait to see it before typing.
 async function open(name, {running = true, javaScript = true, beforeLoad} = {}) {
-  const page = await browser.newPage();
+  const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
   await page.setJavaScriptEnabled(javaScript);
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(server.url + name);
+  await page.goto(pages.server.url + name);
   if (running) await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
   return page;
-}
-
-// Pixels of the canvas that differ from the PNG, rows of text cells listed
-// in `skipRows` (0-based) aside; retried for `seconds` while they differ, as
-// the page draws on its own time.
-async function differingPixels(page, png, {skipRows = [], seconds = 5} = {}) {
-  const deadline = Date.now() + seconds * 1000;
-  for (;;) {
-    const differ = await page.evaluate(async (base64, skip) => {
-      const image = new Image();
-      image.src = 'data:image/png;base64,' + base64;
-      await image.decode();
-      const scratch = document.createElement('canvas');
-      scratch.width = 720;
-      scratch.height = 400;
-      scratch.getContext('2d').drawImage(image, 0, 0);
-      const want = scratch.getContext('2d').getImageData(0, 0, 720, 400).data;
-      const got = document.getElementById('screen').getContext('2d').getImageData(0, 0, 720, 400).data;
-      let n = 0;
-      for (let y = 0; y < 400; ++y) {
-        if (skip.includes(Math.floor(y / 16))) continue;
-        for (let i = y * 720 * 4; i < (y + 1) * 720 * 4; i += 4)
-          if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) ++n;
-      }
-      return n;
-    }, png.toString('base64'), skipRows);
-    if (differ === 0 || Date.now() > deadline) return differ;
-    await sleep(100);
-  }
 }
 
 const pageState = (page) => page.evaluate(() => ({...window.zelkPage}));
@@ -79,7 +34,7 @@ const lineText = (page, id) => page.$eval('#' + id, (e) => (e.hidden ? '' : e.te
 describe('the viewer page', () => {
   let pictures;
   before(() => {
-    pictures = snaps(viewer, path.join(root, 'pack'), [
+    pictures = snaps(viewer, packFolder, [
       'snap title', 'key Space', 'wait 0.5', 'snap menu', 'key Down', 'wait 0.2', 'snap down', 'key Up',
       'wait 0.2', 'key Enter', 'wait 5', 'snap piece',
     ]);
@@ -88,7 +43,7 @@ describe('the viewer page', () => {
   test('shows the screens the VGA showed, the marker moves, Enter shows KA-01', async () => {
     const page = await open('zelkview.html');
     assert.equal(await differingPixels(page, pictures.title), 0, 'the title');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'the canvas has the keys');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the page\'s field has the keys');
     console.log(`# zelkview: first frame ${(await pageState(page)).firstFrameMs.toFixed(0)} ms after the page began`);
 
     await page.keyboard.press('Space');
@@ -117,7 +72,7 @@ describe('the viewer page', () => {
     // A click elsewhere takes the focus away; a click on the screen gives it back.
     await page.evaluate(() => document.activeElement.blur());
     await page.click('#screen');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     await page.close();
   });
 
@@ -142,31 +97,32 @@ describe('the viewer page', () => {
 });
 
 describe('the generator page', () => {
-  const answers = ['Nyx', 'Ada Tillman', 'ANSi, some Pascal', 'The Rusty Anchor', '555-0199', 'email me'];
-  const prefixes = ['Name:  ', 'Real Name: ', 'What Can Ya Do: ', 'Board: ', '#: ', 'Reach: '];
-  const expected = Buffer.from(
-      'zELK Application\r\n\r' + prefixes.map((p, i) => p + answers[i] + '\r\n').join(''), 'latin1');
+  // The second answer comes as text inserted without a key press, as an
+  // input method or the desktop's character picker gives it.
+  const answers = ['Nyx', 'Ren\u00e9 Tillman', 'ANSi, some Pascal', 'The Rusty Anchor', '555-0199', 'email me'];
 
   test('two keys and six answers give a ZELK.APP to download, byte for byte', async () => {
     const page = await open('zelkgen2.html');
+    const cdp = await page.createCDPSession();
     await sleep(1500);  // the logo, its second, its pulse
     await page.keyboard.press('Space');
     await sleep(1500);  // the title
     await page.keyboard.press('Space');
     await sleep(500);
-    for (const answer of answers) {
-      await page.keyboard.type(answer);
+    for (const [i, answer] of answers.entries()) {
+      if (i === 1) {
+        await cdp.send('Input.insertText', {text: answer});
+      } else {
+        await page.keyboard.type(answer);
+      }
       await page.keyboard.press('Enter');
     }
-    await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
-    const link = await page.$eval('#files a', async (a) => ({
-      download: a.download,
-      bytes: Array.from(new Uint8Array(await (await fetch(a.href)).arrayBuffer())),
-    }));
-    assert.equal(link.download, 'ZELK.APP');
-    assert.deepEqual(Buffer.from(link.bytes), expected);
+    const file = await offeredFile(page);
+    const expected = zelkApp(answers);
+    assert.equal(file.name, 'ZELK.APP');
+    assert.deepEqual(file.bytes, expected);
     assert.equal(await lineText(page, 'status'), 'zelkgen2 ended with status 1');
-    assert.equal(await lineText(page, 'files'), 'Download ZELK.APP (145 bytes) \u00b7 Run it again');
+    assert.equal(await lineText(page, 'files'), `Download ZELK.APP (${expected.length} bytes) \u00b7 Run it again`);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
@@ -223,7 +179,7 @@ describe('a browser that cannot run the programs', () => {
   });
 
   test('opened from a file: says to serve it', async () => {
-    const page = await browser.newPage();
+    const page = await pages.browser.newPage();
     await page.goto('file://' + path.join(site, 'zelkview.html'));
     const s = await shown(page);
     assert.equal(s.canvas, false);
