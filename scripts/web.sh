@@ -5,12 +5,13 @@
 #   scripts/web.sh [--port N]   build and serve (port 8080 unless told)
 #   scripts/web.sh --build      build only: build-web/site/ is the folder to host
 #   scripts/web.sh --test       build, then the pages' end-to-end tests in headless Chromium
-#   scripts/web.sh --measure    build, then the files' sizes, the time to the first frame
-#                               and the idle menu's cost in the browser
+#   scripts/web.sh --measure    build, then what the pages load, the time to the first frame
+#                               and the idle menu's cost, on a desktop and a phone
+#   scripts/web.sh --screenshots  build, then the README's pictures of the pages on a phone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '5,9s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '5,10s/^# \{0,1\}//p' "$0"; }
 mode=serve
 port=8080
 while [ $# -gt 0 ]; do
@@ -20,6 +21,7 @@ while [ $# -gt 0 ]; do
     --build) mode=build; shift ;;
     --test) mode=test; shift ;;
     --measure) mode=measure; shift ;;
+    --screenshots) mode=screenshots; shift ;;
     -h | --help) usage; exit 0 ;;
     *) echo "web.sh: unknown option $1" >&2; usage >&2; exit 2 ;;
   esac
@@ -29,7 +31,7 @@ if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
   exit 2
 fi
 
-if [ "$mode" = test ] || [ "$mode" = measure ]; then
+if [ "$mode" = test ] || [ "$mode" = measure ] || [ "$mode" = screenshots ]; then
   bash scripts/install_packages.sh web-test
 else
   bash scripts/install_packages.sh web
@@ -64,9 +66,6 @@ case "$mode" in
   build) echo "The pages are in $site/" ;;
   serve) exec python3 web/serve.py "$site" --port "$port" ;;
   test) tests_web; node --test tests/web/ ;;
-  measure)
-    tests_web
-    (cd "$site" && wc -c -- *.wasm *.js *.data *.html *.css)
-    node tests/web/measure.mjs
-    ;;
+  measure) tests_web; node tests/web/measure.mjs ;;
+  screenshots) tests_web; node tests/web/screenshots.mjs docs ;;
 esac

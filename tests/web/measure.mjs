@@ -1,19 +1,51 @@
-// Measures the viewer's page in headless Chromium: the time from the start of
-// loading to the first frame on the canvas, and what the menu costs while it
-// stands idle (its clock running), as the browser's own task time over 10 s.
+// Measures the pages in headless Chromium: what each page loads (raw and
+// compressed), the time from the start of loading to the first frame on the
+// canvas, and what the viewer's menu costs while it stands idle (its clock
+// running), as the browser's own task time, on a desktop and on an emulated
+// phone, each beside a page whose only work is a timer every 55 ms (the DOS
+// tick the program waits on), both open at once in the same browser.
 //
 //   SITE=build-web/site node tests/web/measure.mjs
+import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
-import {launchBrowser, serve, sleep} from './harness.mjs';
+import {launchBrowser, serve, site, sleep} from './harness.mjs';
 
-const site = path.resolve(process.env.SITE || 'build-web/site');
+const kB = (n) => (n / 1000).toFixed(1) + ' KB';
+
+// What a page of each program loads: its page, the shared script and style,
+// the program's .js, .wasm and (the viewer's pack) .data.
+for (const program of ['zelkview', 'zelkgen2']) {
+  const names = [`${program}.html`, 'page.js', 'page.css', `${program}.js`, `${program}.wasm`, `${program}.data`];
+  let raw = 0, packed = 0;
+  const parts = [];
+  for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    raw += bytes.length;
+    packed += zlib.gzipSync(bytes, {level: 9}).length;
+    parts.push(`${name} ${bytes.length}`);
+  }
+  console.log(`${program}: the page loads ${kB(raw)} (${kB(packed)} compressed): ${parts.join(', ')}`);
+}
+
 const server = await serve(site);
 const browser = await launchBrowser();
+const desktop = {width: 1280, height: 800};
+const phone = {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+
+// A page in a context of its own, so that both pages are shown at once (a
+// background tab would have its timers slowed).
+async function pageOnItsOwn(viewport) {
+  const page = await (await browser.createBrowserContext()).newPage();
+  await page.setViewport(viewport);
+  return page;
+}
+
 try {
   const firstFrames = [];
   for (let run = 0; run < 5; ++run) {
-    const page = await browser.newPage();
+    const page = await pageOnItsOwn(desktop);
     await page.goto(server.url + 'zelkview.html');
     await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
     firstFrames.push(await page.evaluate(() => window.zelkPage.firstFrameMs));
@@ -23,22 +55,36 @@ try {
   console.log(`first frame: ${firstFrames.map((t) => t.toFixed(0)).join(', ')} ms after the page began loading ` +
               `(median ${firstFrames[2].toFixed(0)} ms, 5 loads)`);
 
-  const page = await browser.newPage();
-  await page.goto(server.url + 'zelkview.html');
-  await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-  await page.keyboard.press('Space');
-  await sleep(2000);
-  const seconds = 10;
-  const before = await page.metrics();
-  const framesBefore = await page.evaluate(() => window.zelkPage.frames);
-  await sleep(seconds * 1000);
-  const afterwards = await page.metrics();
-  const frames = (await page.evaluate(() => window.zelkPage.frames)) - framesBefore;
-  const busy = afterwards.TaskDuration - before.TaskDuration;
-  const script = afterwards.ScriptDuration - before.ScriptDuration;
-  console.log(`idle menu: the page's main thread busy ${(busy * 1000).toFixed(0)} ms in ${seconds} s ` +
-              `(${(100 * busy / seconds).toFixed(2)}% of a core; script ${(script * 1000).toFixed(0)} ms), ` +
-              `${frames} frames drawn`);
+  const seconds = 10, rounds = 3;
+  for (const [where, viewport] of [['desktop', desktop], ['phone', phone]]) {
+    const bare = await pageOnItsOwn(viewport);
+    await bare.setContent('<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>');
+    const page = await pageOnItsOwn(viewport);
+    await page.goto(server.url + 'zelkview.html');
+    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+    if (viewport.hasTouch) await page.tap('[data-key="Space"]');
+    else await page.keyboard.press('Space');
+    await sleep(2000);
+    const ratios = [];
+    for (let round = 0; round < rounds; ++round) {
+      const before = await Promise.all([bare.metrics(), page.metrics()]);
+      const framesBefore = await page.evaluate(() => window.zelkPage.frames);
+      await sleep(seconds * 1000);
+      const afterwards = await Promise.all([bare.metrics(), page.metrics()]);
+      const frames = (await page.evaluate(() => window.zelkPage.frames)) - framesBefore;
+      const [busyBare, busy] = afterwards.map((m, i) => m.TaskDuration - before[i].TaskDuration);
+      const script = afterwards[1].ScriptDuration - before[1].ScriptDuration;
+      ratios.push(busy / busyBare);
+      console.log(`idle menu, ${where}: main thread busy ${(busy * 1000).toFixed(0)} ms in ${seconds} s ` +
+                  `(${(100 * busy / seconds).toFixed(2)}%; script ${(script * 1000).toFixed(0)} ms; ${frames} frames), ` +
+                  `the 55 ms timer page beside it ${(100 * busyBare / seconds).toFixed(2)}%: ` +
+                  `${(busy / busyBare).toFixed(2)} times`);
+    }
+    ratios.sort((a, b) => a - b);
+    console.log(`idle menu, ${where}: median ${ratios[Math.floor(rounds / 2)].toFixed(2)} times the bare timer`);
+    await bare.close();
+    await page.close();
+  }
 } finally {
   await browser.close();
   server.stop();
