@@ -74,7 +74,10 @@ class Machine {
   }
 
  private:
-  // About the polls a PC of the time made in one timer tick.
+  // The longest run of answers at once: enough for any run of changes
+  // between waits a program makes to draw one picture, and few enough that
+  // one that never stops changing the screen (and so never waits) still
+  // lets keys, signals and the clock in within a tick.
   static constexpr int kAtOnceAnswersInARow = 1000;
 
   std::uint64_t after_ms(std::uint32_t ms) { return host.now_us() + static_cast<std::uint64_t>(ms) * 1000; }

@@ -31,12 +31,9 @@ if REPORT:
 
 # Seconds: a fail-safe against a hang, not a measure.
 TIMEOUT = 120
-# The calls that cannot fail, and memory's, which are not the path's; nor is
-# the C library's own lock (the first exception thrown wakes a futex, which a
-# recording written as it goes has open across the run's end): a futex call
-# that fails aborts in the C library itself, whatever the program does.
+# The calls that cannot fail, and memory's, which are not the path's.
 NOT_FAILED = {"geteuid", "getegid", "getuid", "getgid", "getpid", "gettid", "umask", "brk", "mmap", "munmap",
-              "mremap", "madvise", "futex"}
+              "mremap", "madvise"}
 
 ANSWERS = ["Nyx", "Ada Tillman", "ANSi", "The Rusty Anchor", "555-0199", "email"]
 GENERATOR_SCRIPT = ("wait 0.5\nkey Space\nwait 2\nkey Space\nwait 1\n"
