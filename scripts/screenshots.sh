@@ -54,6 +54,10 @@ for made in "$out"/*; do
 done
 for kept in "$root"/docs/*.png "$root"/docs/*.gif; do
   [ -e "$kept" ] || continue
+  # The pages on a phone are the browser's pictures, not the VGA's: they are
+  # made by `scripts/web.sh --screenshots`, and a browser draws them a little
+  # differently from one version to the next.
+  case $(basename "$kept") in web-*) continue ;; esac
   if [ ! -e "$out/$(basename "$kept")" ]; then
     echo "docs/$(basename "$kept") is made by no script" >&2
     status=1
