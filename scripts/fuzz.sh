@@ -2,6 +2,8 @@
 # Builds the libFuzzer targets with clang under ASan and UBSan and runs them
 # all at once, each for a bounded time, as many at a time as there are cores:
 #   scripts/fuzz.sh [SECONDS per target, default 60]
+# With fewer cores than targets each gets its share of the time, so that the
+# whole run takes about SECONDS however many cores there are (10 s at least).
 # Each target's last lines are shown once all have ended; the status is 1 if
 # any target found a fault (its input is kept in build-fuzz/findings/).
 set -euo pipefail
@@ -19,6 +21,10 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 mkdir -p "$build/logs" "$build/findings"
 cores=$(nproc)
+if [ "${#targets[@]}" -gt "$cores" ]; then
+  seconds=$(( seconds * cores / ${#targets[@]} ))
+  [ "$seconds" -ge 10 ] || seconds=10
+fi
 running=0
 pids=()
 names=()
