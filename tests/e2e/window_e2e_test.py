@@ -221,6 +221,18 @@ class Viewer(WindowTestCase):
         self.x.close(wid)
         self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
 
+    def test_the_x_server_going_away_is_a_hangup(self):
+        # Not Xlib's exit with 1, which a caller would take for Esc.
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.find_window(p, timeout=START)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.proc.kill()
+        self.x.proc.wait(timeout=10)
+        self.assertEqual(self.wait_exit(p), -signal.SIGHUP)
+        self.assertEqual(p.stderr.read().decode().splitlines(), [f"zelkview: the display {self.x.display} went away"])
+
     def test_a_smaller_window_shows_the_picture_shrunk_and_a_larger_one_a_whole_factor(self):
         p = self.start(VIEWER, "--window", cwd=PACK)
         wid = self.find_window(p)

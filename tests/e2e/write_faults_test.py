@@ -239,6 +239,9 @@ class WriteFaults(unittest.TestCase):
     def test_record(self):
         self.check(PATHS[2], False)
 
+    def test_record_without_unnamed_files(self):
+        self.check(PATHS[2], True)
+
 
 if __name__ == "__main__":
     if shutil.which("strace") is None:
