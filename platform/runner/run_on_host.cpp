@@ -29,10 +29,9 @@ HostRun run_on_host(Host& host, Program program, const RunSettings& settings, co
   Process process(*machine);
   process.settings = settings;
   if (settings.reads_pack) host.file_dropped = [&process](const std::string& path) { return take_pack(process, path); };
-  struct Forget {  // the process goes with this call
-    Host& host;
-    ~Forget() { host.file_dropped = nullptr; }
-  } forget{host};
+  // The process goes with this call, and the host may go with the display
+  // given back (the window's does): forgotten before that, on every way out.
+  auto forget_drops = [&host] { host.file_dropped = nullptr; };
   HostRun run;
   int ending_signal = 0;
   try {
@@ -42,9 +41,11 @@ HostRun run_on_host(Host& host, Program program, const RunSettings& settings, co
   } catch (const DisplayEnded& e) {
     ending_signal = e.sig;
   } catch (...) {
+    forget_drops();
     if (give_back) give_back(machine->vga);
     throw;
   }
+  forget_drops();
   if (give_back) {
     int late = give_back(machine->vga);
     if (ending_signal == 0) ending_signal = late;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -153,4 +154,31 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
 
   auto takes_none = [&] { EXPECT_FALSE(host.file_dropped); };
   run_on_host(host, as_program(takes_none), RunSettings{});
+}
+
+// The window's host goes with the display given back: nothing of the run may
+// reach it after that, whichever way the run ended.
+TEST(RunOnHost, AHostDestroyedWithTheDisplayIsNotTouchedAfter) {
+  struct Case {
+    const char* name;
+    int (*program)();
+  };
+  const Case cases[] = {
+      {"returns", []() { return 7; }},
+      {"throws", []() -> int { throw std::runtime_error("crash"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto host = std::make_unique<HeadlessHost>();
+    RunSettings settings;
+    settings.reads_pack = true;  // the runner hands the host its drops
+    try {
+      run_on_host(*host, c.program, settings, [&host](const VgaText&) {
+        host.reset();
+        return 0;
+      });
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(host, nullptr) << "the display was given back";
+  }
 }
