@@ -1,8 +1,10 @@
 // Both programs' web pages on an emulated phone, upright and on its side:
-// everything in view with nothing to scroll, keys a finger can hit, taps on
-// the page's keys as the program's keys (the canvas read back against the
-// pictures `zelkview --script` snaps), and the form filled from the phone's
-// own keyboard, which inserts text without key presses.
+// everything in view with nothing to scroll, also once the phone is turned or
+// its keyboard comes and goes; keys a finger can hit; taps on the page's keys
+// as the program's keys (the canvas read back against the pictures
+// `zelkview --script` snaps), a held key let go however the hold ends; and
+// the form filled from the phone's own keyboard, which inserts text without
+// key presses, and from an input method's composition.
 //
 //   SITE=build-web/site ZELKVIEW=build/view/zelkview node --test tests/web/
 import assert from 'node:assert/strict';
@@ -16,17 +18,32 @@ const phones = [
   {name: 'on its side', width: 844, height: 390},
 ];
 
+const onPhone = (phone) => ({width: phone.width, height: phone.height, isMobile: true, hasTouch: true,
+                             deviceScaleFactor: 2, isLandscape: phone.width > phone.height});
+
 async function openOnPhone(name, phone) {
   const page = await pages.browser.newPage();
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
-  await page.setViewport({width: phone.width, height: phone.height, isMobile: true, hasTouch: true,
-                          deviceScaleFactor: 2});
+  await page.setViewport(onPhone(phone));
   await page.goto(pages.server.url + name);
   await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
   return page;
 }
+
+// The browser's window made `phone`'s size, as a turn or the phone's own
+// keyboard does; resolves once the page has had a frame to lay itself out.
+async function resize(page, phone) {
+  await page.setViewport(onPhone(phone));
+  await page.waitForFunction((w, h) => window.innerWidth === w && window.innerHeight === h, {}, phone.width,
+                             phone.height);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// The canvas as it is now, as a PNG, to compare later frames with.
+const canvasNow = async (page) =>
+  Buffer.from((await page.$eval('#screen', (e) => e.toDataURL())).split(',')[1], 'base64');
 
 // The screen and every key wholly in view, each key 44 CSS px or more, and
 // the page not moving when asked to scroll.
@@ -34,15 +51,19 @@ async function assertAllInView(page) {
   const seen = await page.evaluate(() => {
     const box = (e) => e.getBoundingClientRect();
     const parts = [document.getElementById('screen'), ...document.querySelectorAll('[data-key]')];
+    const v = window.visualViewport;
+    const left = [window.scrollX, window.scrollY, v.offsetLeft, v.offsetTop, v.scale];
     window.scrollTo(0, 1000);
     window.scrollBy(1000, 0);
     return {
+      left,
       view: {w: window.innerWidth, h: window.innerHeight},
       scrolled: [window.scrollX, window.scrollY],
       scrollSize: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
       parts: parts.map((e) => ({what: e.dataset.key || e.id, ...box(e).toJSON()})),
     };
   });
+  assert.deepEqual(seen.left, [0, 0, 0, 0, 1], 'the page is not scrolled, moved or zoomed');
   assert.deepEqual(seen.scrolled, [0, 0], 'the page does not scroll');
   assert.ok(seen.scrollSize[0] <= seen.view.w && seen.scrollSize[1] <= seen.view.h, 'nothing beyond the view');
   const [screen, ...keys] = seen.parts;
@@ -65,7 +86,10 @@ const tap = (page, key) => page.tap(`[data-key="${key}"]`);
 describe('the viewer on a phone', () => {
   let pictures;
   before(() => {
-    pictures = snaps(viewer, packFolder, ['key Space', 'wait 0.5', 'snap menu', 'key Down', 'wait 0.2', 'snap down']);
+    pictures = snaps(viewer, packFolder, [
+      'key Space', 'wait 0.5', 'snap menu', 'key Down', 'wait 0.2', 'snap down', 'key Right', 'wait 0.2', 'snap right',
+      'key Left', 'wait 0.2', 'snap left', 'key Up', 'wait 0.2', 'snap up', 'key Enter', 'wait 5', 'snap piece',
+    ]);
   });
 
   for (const phone of phones) {
@@ -91,6 +115,48 @@ describe('the viewer on a phone', () => {
     });
   }
 
+  test('each key of the pad, and Enter, is its key: the screens the --script snaps', async () => {
+    const page = await openOnPhone('zelkview.html', phones[0]);
+    await tap(page, 'Space');
+    for (const [key, picture] of [['Down', 'down'], ['Right', 'right'], ['Left', 'left'], ['Up', 'up']]) {
+      await tap(page, key);
+      assert.equal(await differingPixels(page, pictures[picture], {skipRows: [0]}), 0, `after ${key}`);
+    }
+    assert.notEqual(await differingPixels(page, pictures.down, {skipRows: [0], seconds: 0}), 0, 'Up went up');
+    await tap(page, 'Enter');
+    assert.equal(await differingPixels(page, pictures.piece, {seconds: 10}), 0, 'KA-01 and the prompt');
+    await page.close();
+  });
+
+  for (const [key, status] of [['Esc', 1], ['Q', 0]]) {
+    test(`a tap on ${key} in the menu ends the run with status ${status}`, async () => {
+      const page = await openOnPhone('zelkview.html', phones[1]);
+      await tap(page, 'Space');
+      await sleep(300);
+      await tap(page, key);
+      await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+      assert.equal(await page.evaluate(() => window.zelkPage.status), status);
+      await page.close();
+    });
+  }
+
+  test('turned on its side and back: laid out again each time as a page opened that way', async () => {
+    const fresh = {};
+    for (const phone of phones) {
+      const page = await openOnPhone('zelkview.html', phone);
+      fresh[phone.name] = await assertAllInView(page);
+      await page.close();
+    }
+    const page = await openOnPhone('zelkview.html', phones[0]);
+    for (const phone of [phones[1], phones[0], phones[1]]) {
+      await resize(page, phone);
+      assert.deepEqual(await assertAllInView(page), fresh[phone.name], phone.name);
+    }
+    await tap(page, 'Space');
+    assert.equal(await differingPixels(page, pictures.menu, {skipRows: [0]}), 0, 'the keys still work');
+    await page.close();
+  });
+
   test('a key held down repeats, as a PC key does; its look is pressed while held', async () => {
     const page = await openOnPhone('zelkview.html', phones[0]);
     await tap(page, 'Space');
@@ -108,22 +174,81 @@ describe('the viewer on a phone', () => {
     assert.notEqual(await differingPixels(page, pictures.down, {skipRows: [0], seconds: 0}), 0, 'moved again');
     await page.close();
   });
+
+  // However a hold on a repeating key ends, the key is let go: no repeat
+  // left running. A finger that slides off is the browser's gesture, which
+  // cancels the touch.
+  const touch = (cdp, type, points = []) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: points});
+  const holds = [
+    {how: 'the finger lifted', start: (at, cdp) => touch(cdp, 'touchStart', [at]), end: (at, cdp) => touch(cdp, 'touchEnd')},
+    {
+      how: 'the finger slid off the key',
+      start: (at, cdp) => touch(cdp, 'touchStart', [at]),
+      end: async (at, cdp) => {
+        for (let i = 1; i <= 8; ++i) await touch(cdp, 'touchMove', [{x: at.x - 15 * i, y: at.y - 40 * i}]);
+      },
+      after: (at, cdp) => touch(cdp, 'touchEnd'),
+    },
+    {how: 'the touch cancelled', start: (at, cdp) => touch(cdp, 'touchStart', [at]), end: (at, cdp) => touch(cdp, 'touchCancel')},
+    {
+      how: 'the mouse moved off the key',
+      mouse: true,
+      start: async (at, cdp, page) => { await page.mouse.move(at.x, at.y); await page.mouse.down(); },
+      end: (at, cdp, page) => page.mouse.move(at.x, at.y - 200, {steps: 4}),
+      after: (at, cdp, page) => page.mouse.up(),
+    },
+    {
+      how: 'the mouse button let go',
+      mouse: true,
+      start: async (at, cdp, page) => { await page.mouse.move(at.x, at.y); await page.mouse.down(); },
+      end: (at, cdp, page) => page.mouse.up(),
+    },
+  ];
+  for (const hold of holds) {
+    test(`a held key stops repeating when ${hold.how}`, async () => {
+      const page = await openOnPhone('zelkview.html', phones[0]);
+      if (hold.mouse) await page.setViewport({width: 1280, height: 800});
+      const cdp = await page.createCDPSession();
+      await tap(page, 'Space');
+      assert.equal(await differingPixels(page, pictures.menu, {skipRows: [0]}), 0, 'the menu');
+      const down = await page.$('[data-key="Down"]');
+      const box = await down.boundingBox();
+      const at = {x: box.x + box.width / 2, y: box.y + box.height / 2};
+      await hold.start(at, cdp, page);
+      await sleep(800);  // past the delay: repeating
+      await hold.end(at, cdp, page);
+      await sleep(150);
+      assert.equal(await down.evaluate((e) => e.classList.contains('pressed')), false, 'let go');
+      const stopped = await canvasNow(page);
+      assert.notEqual(await differingPixels(page, pictures.down, {skipRows: [0], seconds: 0}), 0, 'repeated');
+      await sleep(700);  // seven more repeats, were it still running
+      assert.equal(await differingPixels(page, stopped, {skipRows: [0], seconds: 0}), 0, 'no repeat since');
+      await hold.after?.(at, cdp, page);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
 });
 
 describe('the generator on a phone', () => {
   // As a phone's keyboard inserts them, one with an é.
   const answers = ['Nyx', 'Ren\u00e9 Tillman', 'ANSi, some Pascal', 'The Rusty Anchor', '555-0199', 'email me'];
 
+  // Taps past the logo and the title to the form's first field.
+  async function toTheForm(page) {
+    await sleep(1500);  // the logo, its second, its pulse
+    await tap(page, 'Space');
+    await sleep(1500);  // the title
+    await tap(page, 'Space');
+    await sleep(500);
+  }
+
   for (const phone of phones) {
     test(`${phone.name}: all in view; the form from the phone's keyboard gives ZELK.APP byte for byte`, async () => {
       const page = await openOnPhone('zelkgen2.html', phone);
       await assertAllInView(page);
       const cdp = await page.createCDPSession();
-      await sleep(1500);  // the logo, its second, its pulse
-      await tap(page, 'Space');
-      await sleep(1500);  // the title
-      await tap(page, 'Space');
-      await sleep(500);
+      await toTheForm(page);
       await page.tap('[data-key="keyboard"]');
       assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.inputMode]),
                        ['typing', 'text'], 'the field has the focus, for the phone\'s keyboard');
@@ -143,14 +268,49 @@ describe('the generator on a phone', () => {
     });
   }
 
+  // What a phone's keyboard leaves of the page's height when it shows:
+  // the page is laid out again in what is left, and again when it goes.
+  const withKeyboard = [
+    {phone: phones[0], left: {name: 'upright, its keyboard up', width: 390, height: 500}},
+    {phone: phones[1], left: {name: 'on its side, its keyboard up', width: 844, height: 190}},
+  ];
+  for (const {phone, left} of withKeyboard) {
+    test(`${phone.name}: the phone's keyboard shown and put away leaves all in view, nothing scrolled`, async () => {
+      const page = await openOnPhone('zelkgen2.html', phone);
+      const cdp = await page.createCDPSession();
+      const whole = await assertAllInView(page);
+      await toTheForm(page);
+      await page.tap('[data-key="keyboard"]');
+      await resize(page, left);
+      const small = await assertAllInView(page);
+      assert.ok(small.height <= left.height, 'the screen in what is left');
+      await cdp.send('Input.insertText', {text: answers[0]});
+      await tap(page, 'Enter');
+      await resize(page, phone);
+      assert.deepEqual(await assertAllInView(page), whole, 'as large as before');
+      for (const answer of answers.slice(1)) {
+        await cdp.send('Input.insertText', {text: answer});
+        await tap(page, 'Enter');
+      }
+      assert.deepEqual((await offeredFile(page)).bytes, zelkApp(answers));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  test('a tap on Ctrl-C ends the run as in the terminal', async () => {
+    const page = await openOnPhone('zelkgen2.html', phones[1]);
+    await sleep(500);
+    await tap(page, 'Ctrl-C');
+    await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+    assert.equal(await page.evaluate(() => window.zelkPage.status), 130);
+    await page.close();
+  });
+
   test('Backspace and a line break typed on the phone\'s keyboard edit the answer', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
-    await sleep(1500);
-    await tap(page, 'Space');
-    await sleep(1500);
-    await tap(page, 'Space');
-    await sleep(500);
+    await toTheForm(page);
     await page.tap('[data-key="keyboard"]');
     // What a phone's keyboard sends: text, deleteContentBackward, insertLineBreak.
     const edit = (inputType, data = null) => page.$eval('#typing', (e, inputType, data) => {
