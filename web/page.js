@@ -173,9 +173,11 @@
 
   // The field has the keyboard; on a touch screen without the phone's
   // keyboard showing (inputmode none) until the "keyboard" key asks for it.
+  // A phone shows its keyboard when the field takes the focus, so each ask
+  // focuses it anew: one the phone put away (its back key) left the focus.
   function takeKeyboard(phoneKeyboard) {
     var mode = phoneKeyboard ? 'text' : 'none';
-    if (typing.inputMode !== mode) {
+    if (typing.inputMode !== mode || phoneKeyboard) {
       typing.inputMode = mode;
       typing.blur();
     }

@@ -298,6 +298,25 @@ describe('the generator on a phone', () => {
     });
   }
 
+  // A phone shows its keyboard when a field takes the focus, and one the
+  // person put away (the phone's back key) leaves the focus where it was.
+  test('the keyboard key asks for the phone\'s keyboard again after the phone put it away', async () => {
+    const page = await openOnPhone('zelkgen2.html', phones[0]);
+    await page.$eval('#typing', (e) => {
+      window.focused = 0;
+      e.addEventListener('focus', () => ++window.focused);
+    });
+    for (const time of [1, 2]) {
+      await page.tap('[data-key="keyboard"]');
+      assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.inputMode]),
+                       ['typing', 'text'], `tap ${time}`);
+      assert.equal(await page.evaluate(() => window.focused), time, `tap ${time}: the field focused anew`);
+      await tap(page, 'Space');  // a key of the page's own keeps the phone's keyboard up
+      assert.equal(await page.evaluate(() => [document.activeElement.id, window.focused].join()), `typing,${time}`);
+    }
+    await page.close();
+  });
+
   test('a tap on Ctrl-C ends the run as in the terminal', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[1]);
     await sleep(500);
