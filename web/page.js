@@ -118,8 +118,16 @@
     Module[name](at);
     Module._free(at);
   }
-  function press(key) { tell('_zelk_web_press', key); }
-  function type(text) { if (text) tell('_zelk_web_type', text); }
+  // Whatever the field holds goes first: a phone's keyboard sends the space
+  // that ends a composed word, or a key comes, before the field is read.
+  function press(key) {
+    takeField();
+    tell('_zelk_web_press', key);
+  }
+  function type(text) {
+    takeField();
+    if (text) tell('_zelk_web_type', text);
+  }
 
   // The field takes every key typed on a keyboard (the program's code reads
   // them from its key events). What arrives as text instead (a phone's
@@ -130,7 +138,7 @@
     if (composing || !typing.value) return;
     var text = typing.value;
     typing.value = '';
-    type(text);
+    tell('_zelk_web_type', text);
   }
   typing.addEventListener('beforeinput', function (e) {
     switch (e.inputType) {
@@ -166,9 +174,11 @@
   typing.addEventListener('input', function (e) { if (!e.isComposing) setTimeout(takeField); });
   typing.addEventListener('blur', takeField);
   // A key pressed while an input method composes is the method's (its Enter
-  // ends the composition): the program's key handler does not see it.
+  // ends the composition): the program's key handler does not see it. Any
+  // other comes after what the field holds.
   window.addEventListener('keydown', function (e) {
     if (e.isComposing || e.keyCode === 229) e.stopPropagation();
+    else takeField();
   }, true);
 
   // The field has the keyboard; on a touch screen without the phone's

@@ -298,6 +298,35 @@ describe('the generator on a phone', () => {
     });
   }
 
+  test('the page\'s Backspace edits the answer; an input method\'s text is typed once composed', async () => {
+    const page = await openOnPhone('zelkgen2.html', phones[0]);
+    const cdp = await page.createCDPSession();
+    await toTheForm(page);
+    await page.tap('[data-key="keyboard"]');
+    await cdp.send('Input.insertText', {text: 'Nyxxx'});
+    await tap(page, 'Backspace');
+    await tap(page, 'Backspace');
+    await tap(page, 'Enter');
+    // The é composed from an e, as an input method offers it, then chosen;
+    // the text after it comes at once, as a phone's keyboard sends the space
+    // that ends a composed word.
+    await cdp.send('Input.insertText', {text: 'Ren'});
+    await page.$eval('#typing', (e) => e.addEventListener('compositionend', () => {
+      e.dispatchEvent(new InputEvent('beforeinput', {inputType: 'insertText', data: ' Tillman', cancelable: true}));
+    }, {once: true}));
+    await cdp.send('Input.imeSetComposition', {text: 'e', selectionStart: 1, selectionEnd: 1});
+    await cdp.send('Input.imeSetComposition', {text: '\u00e9', selectionStart: 1, selectionEnd: 1});
+    await cdp.send('Input.insertText', {text: '\u00e9'});
+    await page.waitForFunction(() => document.getElementById('typing').value === '');
+    await tap(page, 'Enter');
+    for (const answer of answers.slice(2)) {
+      await cdp.send('Input.insertText', {text: answer});
+      await tap(page, 'Enter');
+    }
+    assert.deepEqual((await offeredFile(page)).bytes, zelkApp(answers));
+    await page.close();
+  });
+
   // A phone shows its keyboard when a field takes the focus, and one the
   // person put away (the phone's back key) leaves the focus where it was.
   test('the keyboard key asks for the phone\'s keyboard again after the phone put it away', async () => {
