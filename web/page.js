@@ -84,11 +84,21 @@
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 
+  // What sits beside the screen changed: the page's other scripts call this.
+  window.zelkFit = fit;
+
+  // The parts of the page that act on the program: gone when it cannot run
+  // or has ended.
+  function hideControls() {
+    keys.hidden = true;
+    hint.hidden = true;
+    Array.prototype.forEach.call(document.querySelectorAll('[data-while-running]'), function (e) { e.hidden = true; });
+  }
+
   // Instead of the screen, one line that says what is needed.
   function cannotRun(text) {
     canvas.classList.add('hidden');
-    keys.hidden = true;
-    hint.hidden = true;
+    hideControls();
     status.textContent = text;
     status.className = 'notice';
   }
@@ -257,8 +267,7 @@
   function ended() {
     running = false;
     release();
-    keys.hidden = true;
-    hint.hidden = true;
+    hideControls();
     typing.blur();
     fit();
   }
@@ -278,7 +287,7 @@
       status.textContent = program + ' ended with status ' + code + (messages ? ': ' + messages.trim() : '');
       Object.keys(written).forEach(function (name) { offer(name, written[name]); });
       var again = document.createElement('a');
-      again.href = location.pathname;
+      again.href = location.pathname + location.search;  // the same pack, if one was linked
       again.textContent = 'Run it again';
       files.appendChild(again);
       ended();
@@ -290,8 +299,12 @@
     },
   };
 
+  // The program is loaded once the page is read, so that the page's scripts
+  // after this one (the viewer's pack.js) have set up Module before it runs.
   var loader = document.createElement('script');
   loader.src = program + '.js';
   loader.onerror = function () { cannotRun(program + '.js could not be loaded: is the whole folder served?'); };
-  document.body.appendChild(loader);
+  var load = function () { document.body.appendChild(loader); };
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);
+  else load();
 })();

@@ -10,14 +10,14 @@
 
 namespace platform {
 
-int run_in_browser(Program program, const char* directory) {
+int run_in_browser(Program program, const char* directory, const RunSettings& settings) {
   // Emscripten's file system starts with a umask of 0777, which would leave
   // ZELK.APP unreadable even to the page; a login's usual one instead.
   umask(022);
   mkdir(directory, 0777);
   if (chdir(directory) != 0) std::perror(directory);
   web::WebHost host;
-  HostRun run = run_on_host(host, program, {}, [&host](const VgaText&) {
+  HostRun run = run_on_host(host, program, settings, [&host](const VgaText&) {
     host.finish();
     return 0;
   });

@@ -7,8 +7,9 @@
 namespace platform {
 
 // Runs `program` in `directory` (made if missing) on a machine shown on the
-// page's canvas, with keys from the canvas while it has focus. When the run
-// ends the page hears of it with the exit status. Returns the status.
-int run_in_browser(Program program, const char* directory);
+// page's canvas, with keys from the canvas while it has focus, set up by
+// `settings` (a program that reads a pack takes one the page hands it). When
+// the run ends the page hears of it with the exit status. Returns the status.
+int run_in_browser(Program program, const char* directory, const RunSettings& settings = {});
 
 }  // namespace platform

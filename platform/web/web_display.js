@@ -100,4 +100,14 @@ mergeInto(LibraryManager.library, {
     });
     if (Module['onProgramEnd']) Module['onProgramEnd'](status, UTF8ToString(messagesPtr), files);
   },
+
+  // A file the page put in the file system for the program (a pack): its
+  // path, Module.droppedPath, and then what the program made of it, told to
+  // the page's Module.onPackOpened.
+  zelk_web_dropped_path: function(buffer, size) {
+    stringToUTF8(Module['droppedPath'] || '', buffer, size);
+  },
+  zelk_web_pack_opened: function(errorPtr) {
+    if (Module['onPackOpened']) Module['onPackOpened'](UTF8ToString(errorPtr));
+  },
 });

@@ -5,6 +5,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <string>
 
 #include "platform/display/real_clock.h"
 #include "platform/display/typed_keys.h"
@@ -19,6 +20,8 @@ void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for 
 void zelk_web_wake();
 void zelk_web_bell();
 void zelk_web_ended(int status, const char* messages);
+void zelk_web_dropped_path(char* buffer, int size);  // the file the page hands over, as a path
+void zelk_web_pack_opened(const char* error);        // what was wrong with it, or ""
 }
 
 namespace platform::web {
@@ -30,7 +33,8 @@ namespace {
 constexpr const char* kKeyTarget = "#typing";
 constexpr std::size_t kStride = static_cast<std::size_t>(picture::kWidth) * 4;
 
-// The host of the run on the page, for its own keys and its field's text.
+// The host of the run on the page, for its own keys, its field's text and
+// the pack a visitor links, drops or picks.
 WebHost* page_host = nullptr;
 
 // A key pressed while the page's field has focus. The events that give a keystroke are the
@@ -135,8 +139,9 @@ std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
 
 }  // namespace platform::web
 
-// What the page calls (web/page.js): its on-screen keys and the text its
-// field was given, while a run is on it.
+// What the page calls: its on-screen keys and the text its field was given
+// (web/page.js), the pack a visitor gave it (web/pack.js), while a run is on
+// it.
 extern "C" {
 
 // A key as a script names it: "Down", "Enter", "Q", "Ctrl-C".
@@ -150,5 +155,18 @@ EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
   using platform::web::page_host;
   if (!page_host) return;
   for (const platform::Key& key : platform::web::browser_text(utf8)) page_host->key_from_page(key);
+}
+
+// A file the page put in the program's file system (a pack linked, dropped
+// or picked), whose path it gives when asked: taken as the pack when the
+// running program reads one. The page hears what is wrong with it, or an
+// empty string.
+EMSCRIPTEN_KEEPALIVE void zelk_web_file_dropped() {
+  using platform::web::page_host;
+  char path[4096];
+  zelk_web_dropped_path(path, sizeof path);
+  std::string said = "the program is not running, or reads no pack";
+  if (page_host != nullptr && page_host->file_dropped) said = page_host->file_dropped(path);
+  zelk_web_pack_opened(said.c_str());
 }
 }

@@ -23,6 +23,8 @@ class WebHost : public Host {
   // zelk_web_type, which the page calls).
   WebHost();
   ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
 
   std::uint64_t now_us() override;
   WallClock local_time() override;

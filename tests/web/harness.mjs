@@ -65,14 +65,15 @@ export async function launchBrowser() {
 }
 
 // Runs `program --script` in `cwd` on `steps` (script lines; "snap NAME"
-// writes NAME.png) and returns each snap's PNG bytes by name.
-export function snaps(program, cwd, steps) {
+// writes NAME.png), with `args` before it, and returns each snap's PNG bytes
+// by name.
+export function snaps(program, cwd, steps, args = []) {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-snaps-'));
   try {
     const lines = steps.map((s) => (s.startsWith('snap ') ? `snap ${path.join(out, s.slice(5))}.png` : s));
     const script = path.join(out, 'script');
     fs.writeFileSync(script, lines.join('\n') + '\n');
-    execFileSync(program, ['--script', script], {cwd, timeout: 60000});
+    execFileSync(program, [...args, '--script', script], {cwd, timeout: 60000});
     const pictures = {};
     for (const s of steps.filter((s) => s.startsWith('snap '))) {
       const name = s.slice(5);
@@ -82,6 +83,20 @@ export function snaps(program, cwd, steps) {
   } finally {
     fs.rmSync(out, {recursive: true, force: true});
   }
+}
+
+// The page at `url`; with `running`, once the program's first frame is on
+// the screen, as a person would wait to see it before typing.
+export async function openPage(browser, url, {running = true, javaScript = true, beforeLoad} = {}) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.setJavaScriptEnabled(javaScript);
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
+  await page.goto(url);
+  if (running) await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+  return page;
 }
 
 // Pixels of the canvas that differ from the PNG, rows of text cells listed
@@ -131,12 +146,13 @@ export async function offeredFile(page) {
   return {name: link.name, bytes: Buffer.from(link.bytes)};
 }
 
-// For a test file: the site served and a browser, from before its first test
-// to after its last; `pages.server` and `pages.browser` once started.
-export function servedPages() {
+// For a test file: the site served (or the folder `folder()` gives when the
+// tests start) and a browser, from before its first test to after its last;
+// `pages.server` and `pages.browser` once started.
+export function servedPages(folder = () => site) {
   const pages = {};
   before(async () => {
-    pages.server = await serve(site);
+    pages.server = await serve(folder());
     pages.browser = await launchBrowser();
   });
   after(async () => {

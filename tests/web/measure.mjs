@@ -14,10 +14,13 @@ import {launchBrowser, serve, site, sleep} from './harness.mjs';
 
 const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
-// What a page of each program loads: its page, the shared script and style,
-// the program's .js, .wasm and (the viewer's pack) .data.
+// What a page of each program loads: its page, the scripts and styles it
+// names from its folder (the shared page.js and page.css, the viewer's
+// pack.js), the program's .js, .wasm and (the viewer's pack) .data.
 for (const program of ['zelkview', 'zelkgen2']) {
-  const names = [`${program}.html`, 'page.js', 'page.css', `${program}.js`, `${program}.wasm`, `${program}.data`];
+  const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
+  const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
+  const names = [`${program}.html`, ...named, `${program}.js`, `${program}.wasm`, `${program}.data`];
   let raw = 0, packed = 0;
   const parts = [];
   for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {

@@ -10,23 +10,13 @@ import assert from 'node:assert/strict';
 import {before, describe, test} from 'node:test';
 import path from 'node:path';
 
-import {differingPixels, offeredFile, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
+import {differingPixels, offeredFile, openPage, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
 
 const pages = servedPages();
 
 // A page of the site; with `running`, once the program's first frame is on
 // the screen, as a person would wait to see it before typing.
-async function open(name, {running = true, javaScript = true, beforeLoad} = {}) {
-  const page = await pages.browser.newPage();
-  const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
-  page.errors = errors;
-  await page.setJavaScriptEnabled(javaScript);
-  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
-  await page.goto(pages.server.url + name);
-  if (running) await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-  return page;
-}
+const open = (name, options) => openPage(pages.browser, pages.server.url + name, options);
 
 const pageState = (page) => page.evaluate(() => ({...window.zelkPage}));
 const lineText = (page, id) => page.$eval('#' + id, (e) => (e.hidden ? '' : e.textContent));

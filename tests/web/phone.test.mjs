@@ -45,12 +45,13 @@ async function resize(page, phone) {
 const canvasNow = async (page) =>
   Buffer.from((await page.$eval('#screen', (e) => e.toDataURL())).split(',')[1], 'base64');
 
-// The screen and every key wholly in view, each key 44 CSS px or more, and
-// the page not moving when asked to scroll.
+// The screen and every key wholly in view (the viewer's key for a pack and
+// its line too), each key 44 CSS px or more, and the page not moving when
+// asked to scroll.
 async function assertAllInView(page) {
   const seen = await page.evaluate(() => {
     const box = (e) => e.getBoundingClientRect();
-    const parts = [document.getElementById('screen'), ...document.querySelectorAll('[data-key]')];
+    const parts = [document.getElementById('screen'), ...document.querySelectorAll('[data-key], #pack-open, #pack-name')];
     const v = window.visualViewport;
     const left = [window.scrollX, window.scrollY, v.offsetLeft, v.offsetTop, v.scale];
     window.scrollTo(0, 1000);
@@ -60,7 +61,7 @@ async function assertAllInView(page) {
       view: {w: window.innerWidth, h: window.innerHeight},
       scrolled: [window.scrollX, window.scrollY],
       scrollSize: [document.scrollingElement.scrollWidth, document.scrollingElement.scrollHeight],
-      parts: parts.map((e) => ({what: e.dataset.key || e.id, ...box(e).toJSON()})),
+      parts: parts.map((e) => ({what: e.dataset.key || e.id, key: e.id !== 'pack-name', ...box(e).toJSON()})),
     };
   });
   assert.deepEqual(seen.left, [0, 0, 0, 0, 1], 'the page is not scrolled, moved or zoomed');
@@ -72,13 +73,22 @@ async function assertAllInView(page) {
     assert.ok(p.left >= 0 && p.top >= 0 && p.right <= seen.view.w && p.bottom <= seen.view.h,
               `${p.what} in view: ${JSON.stringify(p)}`);
   }
-  for (const k of keys) assert.ok(k.width >= 44 && k.height >= 44, `${k.what} is big enough: ${k.width}x${k.height}`);
+  for (const k of keys.filter((k) => k.key)) {
+    assert.ok(k.width >= 44 && k.height >= 44, `${k.what} is big enough: ${k.width}x${k.height}`);
+  }
   for (const k of keys) {
     const overlaps = k.left < screen.right && k.right > screen.left && k.top < screen.bottom && k.bottom > screen.top;
     assert.ok(!overlaps, `${k.what} does not cover the screen`);
   }
   assert.ok(Math.abs(screen.width / screen.height - 720 / 400) < 0.01, 'the screen keeps its shape');
   return screen;
+}
+
+// The screen as large as fits: the full width upright, nearly the full
+// height on its side.
+function assertScreenAsLarge(screen, phone) {
+  if (phone.width < phone.height) assert.ok(screen.width >= phone.width - 20, `screen ${screen.width} wide`);
+  else assert.ok(screen.height >= phone.height * 0.85, `screen ${screen.height} high`);
 }
 
 const tap = (page, key) => page.tap(`[data-key="${key}"]`);
@@ -95,14 +105,11 @@ describe('the viewer on a phone', () => {
   for (const phone of phones) {
     test(`${phone.name}: all in view; taps on Space and Down show the menu and move the marker`, async () => {
       const page = await openOnPhone('zelkview.html', phone);
-      const screen = await assertAllInView(page);
-      // The screen as large as fits: the full width upright, nearly the
-      // full height on its side.
-      if (phone.width < phone.height) assert.ok(screen.width >= phone.width - 20, `screen ${screen.width} wide`);
-      else assert.ok(screen.height >= phone.height * 0.85, `screen ${screen.height} high`);
+      assertScreenAsLarge(await assertAllInView(page), phone);
       for (const key of ['Esc', 'Up', 'Down', 'Left', 'Right', 'Enter', 'Space', 'Q', 'Ctrl-C']) {
         assert.ok(await page.$(`[data-key="${key}"]`), `a ${key} key`);
       }
+      assert.ok(await page.$('#pack-open'), 'the key for another pack');
       await tap(page, 'Space');
       assert.equal(await differingPixels(page, pictures.menu, {skipRows: [0]}), 0, 'the menu');
       await tap(page, 'Down');
@@ -111,6 +118,20 @@ describe('the viewer on a phone', () => {
       await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
       assert.equal(await page.evaluate(() => window.zelkPage.status), 130, 'Ctrl-C ends the run');
       assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
+  for (const phone of phones) {
+    test(`${phone.name}: the longest line on a pack that could not be had, in view with the rest`, async () => {
+      // A long name on a server that does not answer: the longest line the
+      // page says about a pack.
+      const link = 'http://127.0.0.1:9/' + 'zelk-the-complete-collection-'.repeat(3) + '.zip';
+      const page = await openOnPhone('zelkview.html?pack=' + encodeURIComponent(link), phone);
+      await page.waitForFunction(() => document.getElementById('pack-name').classList.contains('notice'));
+      const said = await page.$eval('#pack-name', (e) => e.textContent);
+      assert.match(said, /^zelk-the-complete.*\u2026: its server does not answer, or does not let this page read it; the demo pack stays$/);
+      assertScreenAsLarge(await assertAllInView(page), phone);
       await page.close();
     });
   }

@@ -1,0 +1,166 @@
+// The viewer page given a pack's zip: linked as zelkview.html?pack=URL from
+// beside the page, dropped on the page (a DataTransfer built here), picked
+// with the button. After Space and Enter the canvas is, pixel for pixel, what
+// `zelkview PACK.zip --script` snaps of the same zip; a zip that does not
+// open, one too large, a link to nothing, to no web address or to a server
+// that says nothing are told on the page and leave the pack shown before.
+//
+//   SITE=build-web/site ZELKVIEW=build/view/zelkview node --test tests/web/
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {after, before, describe, test} from 'node:test';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {differingPixels, openPage, packFolder, servedPages, site, sleep, snaps, viewer} from './harness.mjs';
+
+const kMaxBytes = 64 * 1024 * 1024;  // what the page takes at most
+
+// The site with packs beside its pages, as an archive serves them: another
+// pack (the demo's LU-01.ANS as its ka-01.ans, lower-case in the one folder
+// at its top, as packs are zipped), one whose only KA-01.ANS climbs out of
+// its folder, a file that is no zip, and one past the page's limit (sparse:
+// it costs no disk).
+const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-packs-site-'));
+for (const name of fs.readdirSync(site)) fs.copyFileSync(path.join(site, name), path.join(folder, name));
+execFileSync('python3', ['-c', `
+import sys, zipfile
+folder, pack = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(folder + '/other.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    z.write(pack + '/LU-01.ANS', 'zelk1995/ka-01.ans')
+with zipfile.ZipFile(folder + '/climbs.zip', 'w', zipfile.ZIP_DEFLATED) as z:
+    art = open(pack + '/LU-01.ANS', 'rb').read()
+    for name in ['../KA-01.ANS', '/KA-01.ANS', 'C:KA-01.ANS', 'zelk/../../KA-01.ANS']:
+        z.writestr(zipfile.ZipInfo(name), art)  # as named: ZipFile.write would tidy the name
+open(folder + '/bad.zip', 'wb').write(b'PK not a zip at all')
+`, folder, packFolder]);
+fs.truncateSync(fs.openSync(path.join(folder, 'huge.zip'), 'w'), kMaxBytes + 1);
+after(() => fs.rmSync(folder, {recursive: true, force: true}));
+
+const pages = servedPages(() => folder);
+
+const showPiece = ['key Space', 'wait 0.5', 'key Enter', 'wait 5', 'snap piece'];
+let piece;  // the first slot's piece on each pack, as the native viewer shows it
+before(() => {
+  piece = {
+    other: snaps(viewer, folder, showPiece, ['other.zip']).piece,
+    climbs: snaps(viewer, folder, showPiece, ['climbs.zip']).piece,
+    demo: snaps(viewer, packFolder, showPiece).piece,
+  };
+});
+
+const open = (query, options) => openPage(pages.browser, pages.server.url + 'zelkview.html' + query, options);
+
+const packLine = (page) => page.$eval('#pack-name', (e) => e.textContent);
+async function waitForPackLine(page, text) {
+  await page.waitForFunction((want) => document.getElementById('pack-name').textContent === want,
+                             {timeout: 20000}, text).catch(async () => assert.equal(await packLine(page), text));
+}
+
+// Space, Enter: the first slot's piece, compared with `want`.
+async function pieceIs(page, want) {
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await page.keyboard.press('Enter');
+  assert.equal(await differingPixels(page, want, {seconds: 10}), 0, 'the piece and its prompt');
+}
+
+// Drops the file `name` of the served folder on the canvas, as a file
+// manager would; or `size` zero bytes under that name.
+async function dropFile(page, name, {size} = {}) {
+  const bytes = size === undefined ? fs.readFileSync(path.join(folder, name)).toString('base64') : null;
+  await page.evaluate((base64, fileName, length) => {
+    const data = base64 === null ? new Uint8Array(length) : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([data], fileName, {type: 'application/zip'}));
+    const canvas = document.getElementById('screen');
+    for (const type of ['dragenter', 'dragover', 'drop'])
+      canvas.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+  }, bytes, name, size);
+}
+
+const focused = (page) => page.evaluate(() => document.activeElement.id);
+
+describe('the viewer page with a pack', () => {
+  test('?pack= a zip beside the page shows its piece', async () => {
+    const page = await open('?pack=other.zip');
+    await waitForPackLine(page, 'The pack: other.zip');
+    await pieceIs(page, piece.other);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a zip dropped on the page shows its piece; the keys stay the program\'s', async () => {
+    const page = await open('');
+    assert.equal(await packLine(page), 'The demo pack');
+    await dropFile(page, 'other.zip');
+    await waitForPackLine(page, 'The pack: other.zip');
+    assert.equal(await focused(page), 'typing');
+    await pieceIs(page, piece.other);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a zip picked with the Zip key, tapped on a phone on its side, shows its piece', async () => {
+    const page = await pages.browser.newPage();
+    await page.setViewport({width: 844, height: 390, isMobile: true, hasTouch: true});
+    await page.goto(pages.server.url + 'zelkview.html');
+    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}), page.tap('#pack-open')]);
+    await chooser.accept([path.join(folder, 'other.zip')]);
+    await waitForPackLine(page, 'The pack: other.zip');
+    assert.equal(await focused(page), 'typing');
+    await pieceIs(page, piece.other);
+    await page.close();
+  });
+
+  test('entries that climb out of the zip are not found, on the page as in the terminal', async () => {
+    const page = await open('');
+    await dropFile(page, 'climbs.zip');
+    await waitForPackLine(page, 'The pack: climbs.zip');
+    await pieceIs(page, piece.climbs);
+    await page.close();
+  });
+
+  test('a dropped file that is no zip, or is too large, is told; the pack shown before stays', async () => {
+    const page = await open('');
+    await dropFile(page, 'bad.zip');
+    await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; the demo pack stays');
+    await dropFile(page, 'other.zip');
+    await waitForPackLine(page, 'The pack: other.zip');
+    await dropFile(page, 'big.zip', {size: kMaxBytes + 1});
+    await waitForPackLine(page, 'big.zip: larger than 64 MB; other.zip stays');
+    await dropFile(page, 'bad.zip');
+    await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; other.zip stays');
+    await pieceIs(page, piece.other);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a link to no pack is told and the demo pack runs', async () => {
+    const silent = pages.server.url + 'silent.zip';
+    const dataLink = 'data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==';  // an empty zip, shortened
+    for (const [link, says] of [
+      ['missing.zip', 'missing.zip: the server answered 404 File not found; the demo pack stays'],
+      ['huge.zip', 'huge.zip: larger than 64 MB; the demo pack stays'],
+      ['bad.zip', 'bad.zip: not a zip archive, or one cut short; the demo pack stays'],
+      ['javascript:alert(1)', 'javascript:alert(1): not a web address; the demo pack stays'],
+      [dataLink, dataLink.slice(0, 39) + '\u2026: not a web address; the demo pack stays'],
+      [silent, 'silent.zip: its server stopped answering; the demo pack stays'],
+    ]) {
+      const page = await pages.browser.newPage();
+      // A server that takes the request and never answers.
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url() !== silent) request.continue();
+      });
+      await page.evaluateOnNewDocument(() => { window.zelkPackStallMs = 1000; });
+      await page.goto(pages.server.url + 'zelkview.html?pack=' + encodeURIComponent(link));
+      await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+      await waitForPackLine(page, says);
+      await pieceIs(page, piece.demo);
+      await page.close();
+    }
+  });
+});

@@ -1,0 +1,198 @@
+// The viewer page's packs: a pack's zip linked as zelkview.html?pack=URL (on
+// this page's server, or on one that lets this page read it), dropped on the
+// page or picked with the button, is handed to the viewer as its pack, from
+// the next piece on; the demo pack until then. Loaded after page.js.
+//
+// The zip is outside input: it is only ever bytes put in the program's file
+// system under a name of the page's own, which the program's zip reader
+// opens (and refuses when it is damaged or climbs out of its folder). It is
+// never run, and never sent anywhere.
+(function () {
+  'use strict';
+  var Module = window.Module;
+  if (!Module) return;  // the page cannot run the viewer (page.js has said why)
+  var line = document.getElementById('pack-name');
+  var picker = document.getElementById('pack-file');
+  var typing = document.getElementById('typing');
+
+  // What a link, a drop or a pick may make the page hold: packs are a few
+  // megabytes; this keeps a link to something huge from filling the
+  // visitor's memory. A server that sends nothing for kStallMs is given up
+  // on, so that a link to a silent one still lets the viewer start (a test
+  // may set zelkPackStallMs shorter).
+  var kMaxBytes = 64 * 1024 * 1024;
+  var kStallMs = window.zelkPackStallMs || 20000;
+  var kLongestName = 40;
+
+  var running = false;  // the viewer has shown its first frame
+  var waiting = null;   // a pack that came before it did
+  var count = 0;
+  var current = null;   // the pack taken: {name, path} in the program's file system
+
+  // A name as the line shows it: never so long that it crowds the keys.
+  function shortName(name) {
+    return name.length > kLongestName ? name.slice(0, kLongestName - 1) + '\u2026' : name;
+  }
+
+  function tell(text, wrong) {
+    line.textContent = text;
+    line.classList.toggle('notice', !!wrong);
+    if (window.zelkFit) window.zelkFit();
+  }
+  function refuse(name, why) {
+    tell(name + ': ' + why + '; ' + (current ? current.name : 'the demo pack') + ' stays', true);
+  }
+
+  // The keyboard back to the program, after the picker or a drop had it.
+  function giveKeysBack() { typing.focus({preventScroll: true}); }
+
+  // The bytes put in the program's file system, under a name of the page's
+  // own, and handed to the viewer, which opens them and says what is wrong.
+  function hand(name, bytes) {
+    if (!running) {
+      waiting = {name: name, bytes: bytes};
+      return;
+    }
+    var path = '/packs/pack' + ++count + '.zip';
+    var wrong = null;
+    try {
+      Module.FS_createDataFile('/packs', path.slice(7), new Uint8Array(bytes), true, false);
+      Module.droppedPath = path;
+      Module.onPackOpened = function (error) { wrong = error; };
+      Module._zelk_web_file_dropped();
+    } catch (e) {
+      wrong = String(e && e.message ? e.message : e);
+    }
+    if (wrong) {
+      try {
+        Module.FS_unlink(path);
+      } catch (e) {
+        // Never made.
+      }
+      refuse(name, wrong);
+    } else {
+      if (current) Module.FS_unlink(current.path);  // a piece being read keeps it open
+      current = {name: name, path: path};
+      tell('The pack: ' + name);
+    }
+    giveKeysBack();
+  }
+
+  function take(file) {
+    var name = shortName(file.name);
+    if (file.size > kMaxBytes) {
+      refuse(name, 'larger than ' + kMaxBytes / 1048576 + ' MB');
+      giveKeysBack();
+      return;
+    }
+    file.arrayBuffer().then(function (bytes) { hand(name, bytes); },
+                            function () { refuse(name, 'could not be read'); });
+  }
+
+  Module.preRun = (Module.preRun || []).concat(function () { Module.FS_createPath('/', 'packs', true, true); });
+  var onFrame = Module.onFrame;
+  Module.onFrame = function (frames) {
+    if (onFrame) onFrame(frames);
+    if (running) return;
+    running = true;
+    if (waiting) hand(waiting.name, waiting.bytes);
+    waiting = null;
+  };
+
+  // The body of `url`, read as it comes, refused past kMaxBytes, given up
+  // when the server says nothing for kStallMs.
+  function fetchPack(url) {
+    var controller = new AbortController();
+    var stalled = false;
+    var timer = 0;
+    function watch() {
+      clearTimeout(timer);
+      timer = setTimeout(function () {
+        stalled = true;
+        controller.abort();
+      }, kStallMs);
+    }
+    var tooLarge = 'larger than ' + kMaxBytes / 1048576 + ' MB';
+    watch();
+    return fetch(url, {signal: controller.signal}).then(function (answer) {
+      if (!answer.ok) throw new Error('the server answered ' + answer.status + (answer.statusText ? ' ' + answer.statusText : ''));
+      if (Number(answer.headers.get('Content-Length')) > kMaxBytes) throw new Error(tooLarge);
+      var reader = answer.body.getReader();
+      var chunks = [];
+      var got = 0;
+      function next() {
+        watch();
+        return reader.read().then(function (part) {
+          if (part.done) {
+            var whole = new Uint8Array(got);
+            chunks.reduce(function (at, chunk) { whole.set(chunk, at); return at + chunk.length; }, 0);
+            return whole.buffer;
+          }
+          got += part.value.length;
+          if (got > kMaxBytes) {
+            controller.abort();
+            throw new Error(tooLarge);
+          }
+          chunks.push(part.value);
+          return next();
+        });
+      }
+      return next();
+    }).catch(function (e) {
+      if (stalled) throw new Error('its server stopped answering');
+      // fetch's own failure: no server, or one that does not allow this page (CORS).
+      if (e instanceof TypeError) throw new Error('its server does not answer, or does not let this page read it');
+      throw e;
+    }).finally(function () { clearTimeout(timer); });
+  }
+
+  // ?pack=URL: fetched while the program loads, which starts once it is
+  // here or has failed. Only http and https: nothing but a download.
+  var link = new URLSearchParams(location.search).get('pack');
+  if (link !== null) {
+    var url = null;
+    try {
+      url = new URL(link, location.href);
+    } catch (e) {
+      // Not an address: told below.
+    }
+    if (!url || (url.protocol !== 'http:' && url.protocol !== 'https:')) {
+      refuse(shortName(link), 'not a web address');
+    } else {
+      var name = url.pathname.split('/').pop() || url.host;
+      try {
+        name = decodeURIComponent(name);
+      } catch (e) {
+        // Shown as it is written.
+      }
+      name = shortName(name);
+      tell('Loading ' + name + ' \u2026');
+      var fetched = fetchPack(url.href).then(function (bytes) { waiting = {name: name, bytes: bytes}; },
+                                             function (e) { refuse(name, e.message); });
+      Module.preRun.push(function () {
+        Module.addRunDependency('pack');
+        fetched.then(function () { Module.removeRunDependency('pack'); });
+      });
+    }
+  }
+
+  // A file dropped anywhere on the page, or picked with the button.
+  function carriesFiles(e) { return e.dataTransfer && Array.prototype.indexOf.call(e.dataTransfer.types, 'Files') >= 0; }
+  document.addEventListener('dragover', function (e) {
+    if (!carriesFiles(e)) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  });
+  document.addEventListener('drop', function (e) {
+    var file = e.dataTransfer && e.dataTransfer.files[0];
+    if (!file) return;
+    e.preventDefault();
+    take(file);
+  });
+  picker.addEventListener('change', function () {
+    if (picker.files[0]) take(picker.files[0]);
+    picker.value = '';
+    giveKeysBack();
+  });
+  picker.addEventListener('cancel', giveKeysBack);
+})();
