@@ -123,7 +123,7 @@ describe('the viewer page with a pack', () => {
     await page.close();
   });
 
-  test('a dropped file that is no zip, or is too large, is told; the pack shown before stays', async () => {
+  test('a dropped file that is no zip, or is too large, is told; the pack shown before stays until another is taken', async () => {
     const page = await open('');
     await dropFile(page, 'bad.zip');
     await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; the demo pack stays');
@@ -134,6 +134,14 @@ describe('the viewer page with a pack', () => {
     await dropFile(page, 'bad.zip');
     await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; other.zip stays');
     await pieceIs(page, piece.other);
+    // Another pack in its place (the one before let go): back at the menu,
+    // Enter on the same slot shows the new pack's piece.
+    await page.keyboard.press('Enter');
+    await dropFile(page, 'climbs.zip');
+    await waitForPackLine(page, 'The pack: climbs.zip');
+    await sleep(300);
+    await page.keyboard.press('Enter');
+    assert.equal(await differingPixels(page, piece.climbs, {seconds: 10}), 0, 'the new pack\'s piece');
     assert.deepEqual(page.errors, []);
     await page.close();
   });
