@@ -45,9 +45,26 @@ def snaps():
         return read_png(os.path.join(out, "title.png")), read_png(os.path.join(out, "menu.png"))
 
 
+# Waits until the terminal answers a device attributes request, as a
+# terminal that a person types into has long been doing: one that has just
+# started (software GL on a loaded machine) can take longer than the
+# program's own bound to answer its first.
+READY = ("import os, select, termios, tty\n"
+         "old = termios.tcgetattr(0)\n"
+         "tty.setraw(0)\n"
+         "os.write(1, b'\\033[c')\n"
+         "got = b''\n"
+         "while not got.endswith(b'c') and select.select([0], [], [], 60)[0]:\n"
+         "    got += os.read(0, 1)\n"
+         "termios.tcsetattr(0, termios.TCSANOW, old)\n")
+
+
 def launch(x, terminal_command, line, cwd):
     """The terminal started on the desktop `x`, running the shell command
-    `line`: (its process, its window)."""
+    `line` once it answers: (its process, its window)."""
+    with open(os.path.join(cwd, "ready.py"), "w") as f:
+        f.write(READY)
+    line = f"{sys.executable} ready.py; {line}"
     env = dict(x.env, LIBGL_ALWAYS_SOFTWARE="1")
     for name in ("TMUX", "STY", "COLORTERM"):
         env.pop(name, None)
