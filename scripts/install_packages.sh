@@ -7,7 +7,8 @@ set -euo pipefail
 build_pkgs=(cmake g++ pkg-config libgtest-dev libfreetype-dev fonts-pc libpng-dev zlib1g-dev libgif-dev libsdl2-dev
   libminizip-dev)
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3
-  groff-base mandoc man-db desktop-file-utils dpkg-dev lintian imagemagick file xvfb xdotool openbox strace)
+  groff-base mandoc man-db desktop-file-utils dpkg-dev lintian imagemagick file xvfb xdotool openbox strace
+  kitty xterm libgl1-mesa-dri)
 # The browser build (scripts/web.sh), and its tests in headless Chromium.
 web_pkgs=("${build_pkgs[@]}" emscripten python3)
 web_test_pkgs=("${web_pkgs[@]}" chromium)
