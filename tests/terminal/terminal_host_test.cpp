@@ -865,6 +865,62 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
   }
 }
 
+// Answers that say nothing to be trusted: the start goes on within the bound,
+// the screen is cells, and a key typed after them is the first the program
+// reads. 100x40 cells, so that only the answers stand between the terminal
+// and a picture.
+TEST(TerminalPictures, AnswersThatCannotBeTrustedStartInText) {
+  struct Case {
+    const char* name;
+    std::string answers;
+  };
+  for (const Case& c : {
+           Case{"a kitty error", "\x1b_Gi=31;ENOTSUPPORTED:no images\x1b\\\x1b[4;640;1000t\x1b[?62;c"},
+           Case{"a graphics answer cut off", "\x1b_Gi=31;O\x1b[4;640;1000t\x1b[?62;c"},
+           Case{"the attributes never finished", "\x1b_Gi=31;OK\x1b\\\x1b[4;640;1000t\x1b[?62;4"},
+           Case{"a text area of 0x0", "\x1b_Gi=31;OK\x1b\\\x1b[4;0;0t\x1b[?62;c"},
+           Case{"a cell of 0x0", "\x1b_Gi=31;OK\x1b\\\x1b[6;0;0t\x1b[?62;c"},
+           Case{"a text area of 65535x65535", "\x1b_Gi=31;OK\x1b\\\x1b[4;65535;65535t\x1b[?62;c"},
+           Case{"a cell of 65535x65535", "\x1b_Gi=31;OK\x1b\\\x1b[6;65535;65535t\x1b[?62;c"},
+           Case{"sixel in 0x0", "\x1b[4;0;0t\x1b[6;0;0t\x1b[?63;4c"},
+           Case{"an endless reply", ""},
+       }) {
+    Pty pty(100, 40);
+    pty.type(c.answers);
+    // The endless reply goes on until the host has started, written as fast
+    // as the host takes it: a probe that waited for it to end would never
+    // start.
+    bool endless = c.answers.empty();
+    std::atomic<bool> started = false, stream_ended = !endless;
+    std::thread stream([&] {
+      if (!endless) return;
+      pty.type("\x1b_Gi=31;");
+      const std::string chunk(512, 'A');
+      while (!started) pty.type(chunk);
+      stream_ended = true;
+    });
+    HostRun r(pty, std::nullopt, true);
+    started = true;
+    int key = -1;
+    r.run([&] {
+      dos::cprintf("CELLS");
+      while (!stream_ended) dos::delay(10);  // the program runs on meanwhile
+      stream.join();
+      // After the reply's pause the decoder takes bytes as keys again.
+      usleep(static_cast<useconds_t>(2 * kReplyGapMicros));
+      dos::delay(20);
+      pty.type("k");
+      key = dos::getch();
+    });
+    EXPECT_EQ(key, 'k') << c.name;
+    EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
+    std::string out = pty.output();
+    EXPECT_NE(out.find("CELLS"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("a=T"), std::string::npos) << c.name;
+    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << c.name;
+  }
+}
+
 TEST(TerminalPictures, AKittyErrorAboutTheImageFallsBackToTheCells) {
   Pty pty(100, 40);
   pty.type(kKittyAnswers);
