@@ -11,7 +11,8 @@ inside kitty, the same viewer shows cells.
 --measure reports, in kitty and in xterm, the time from start to the first
 frame (through strace; BEFORE, a viewer built without the terminal's
 queries, is measured the same way), and what the viewer costs idle on its
-menu over 10 s (CPU, wake-ups a second), instead of running the tests.
+menu over 10 s (CPU and wake-ups a second, over all its threads), instead of
+running the tests.
 """
 
 import os
@@ -23,6 +24,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, read_png  # noqa: E402
 
 VIEWER = PACK = None
@@ -232,22 +234,12 @@ def idle_cost(x, terminal_command, command):
         with open(pid_file) as f:
             pid = int(f.read())
 
-        def sample():
-            with open(f"/proc/{pid}/schedstat") as f:
-                cpu_ns = int(f.read().split()[0])
-            switches = 0
-            with open(f"/proc/{pid}/status") as f:
-                for entry in f:
-                    if entry.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
-                        switches += int(entry.split()[1])
-            return time.monotonic(), cpu_ns, switches
-
-        t0, c0, s0 = sample()
+        before, t0 = process_cost.sample(pid), time.monotonic()
         time.sleep(10)
-        t1, c1, s1 = sample()
+        spent, seconds = process_cost.sample(pid) - before, time.monotonic() - t0
         proc.kill()
         proc.wait(timeout=30)
-        return (c1 - c0) / 1e9 / (t1 - t0) * 100, (s1 - s0) / (t1 - t0)
+        return spent.share(seconds), spent.wakeups / seconds
 
 
 def measure(before):

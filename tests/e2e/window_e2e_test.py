@@ -6,8 +6,8 @@ held against the pictures that a --script run snaps of the same screens.
     python3 tests/e2e/window_e2e_test.py --measure BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
 
 --measure reports the time from start to the first frame and what the viewer
-costs idle on its menu over 10 s (CPU, wake-ups a second) instead of running
-the tests.
+costs idle on its menu over 10 s (CPU and wake-ups a second, over all its
+threads) instead of running the tests.
 """
 
 import os
@@ -20,6 +20,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
 from zelkgen2_e2e_test import ANSWERS, EXPECTED  # noqa: E402
 
@@ -439,24 +440,17 @@ def measure():
         x.keys(wid, "space")
         time.sleep(1.0)
 
-        def cpu_and_sleeps():
-            # Every thread of the process: CPU in ns (schedstat) and the times
-            # it went to sleep of its own accord (each a wake-up).
-            used = woke = 0
-            for task in os.listdir(f"/proc/{p.pid}/task"):
-                with open(f"/proc/{p.pid}/task/{task}/schedstat") as f:
-                    used += int(f.read().split()[0])
-                with open(f"/proc/{p.pid}/task/{task}/status") as f:
-                    woke += next(int(line.split()[1]) for line in f if line.startswith("voluntary_ctxt_switches:"))
-            return used, woke
-
-        (cpu0, woke0), t0 = cpu_and_sleeps(), time.monotonic()
+        before, t0 = process_cost.sample(p.pid), time.monotonic()
         time.sleep(10)
-        (cpu1, woke1), spent = cpu_and_sleeps(), time.monotonic() - t0
+        spent, seconds = process_cost.sample(p.pid) - before, time.monotonic() - t0
         print(f"window mapped after {mapped * 1000:.0f} ms; title shown (captured) after {first * 1000:.0f} ms")
-        print(f"idle on the menu for {spent:.1f} s: CPU {(cpu1 - cpu0) / 1e6:.1f} ms = "
-              f"{100 * (cpu1 - cpu0) / 1e9 / spent:.3f}% of one core; {(woke1 - woke0) / spent:.1f} wake-ups a second")
-        x.keys(wid, "Escape")
+        print(f"idle on the menu for {seconds:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
+              f"{spent.share(seconds):.3f}% of one core; {spent.wakeups / seconds:.1f} wake-ups a second")
+        x.keys(wid, "Escape")  # the program ends; its window holds the last screen until a key
+        deadline = time.monotonic() + 30
+        while x.name(wid) != "zelkview (ended)" and time.monotonic() < deadline:
+            time.sleep(0.05)
+        x.keys(wid, "space")
         p.wait(timeout=10)
     finally:
         x.stop()

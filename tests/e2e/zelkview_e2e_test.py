@@ -4,8 +4,6 @@ a tall piece, a piece that never ends stopped with Ctrl-C, both ways out, and
 the pack's folder given with -C.
 
     python3 tests/e2e/zelkview_e2e_test.py BUILD/view/zelkview PACK_DIR
-    python3 tests/e2e/zelkview_e2e_test.py --cpu BUILD/view/zelkview PACK_DIR
-        (no test: prints the viewer's CPU use while it sits on the menu for 10 s)
 """
 
 import os
@@ -16,7 +14,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from tmux_harness import Tmux, TmuxTestCase  # noqa: E402
+from tmux_harness import TmuxTestCase  # noqa: E402
 
 PROGRAM = None
 PACK = None
@@ -233,37 +231,6 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertIn(" -C ", told)
 
 
-def cpu_on_the_menu(seconds=10.0):
-    """The viewer's CPU time while it sits on the menu, as a share of one core."""
-    with Tmux(80, 25) as t:
-        t.start(PROGRAM, cwd=PACK)
-        t.wait_for_text(PROMPT)
-        t.send_keys("Space")
-        t.wait_for_text("KA-01.ANS")
-        pid = t.program_pid()
-        tick = os.sysconf("SC_CLK_TCK")
-
-        def cpu():
-            with open(f"/proc/{pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return (int(fields[11]) + int(fields[12])) / tick
-
-        time.sleep(1.0)
-        before, start = cpu(), time.monotonic()
-        time.sleep(seconds)
-        used, wall = cpu() - before, time.monotonic() - start
-        t.send_keys("q")
-        t.wait_exit()
-    print(f"zelkview on the menu: {used:.2f} s of CPU in {wall:.1f} s = {100 * used / wall:.2f}% of one core")
-
-
 if __name__ == "__main__":
-    args = sys.argv[1:]
-    measure = args[:1] == ["--cpu"]
-    if measure:
-        args = args[1:]
-    PROGRAM, PACK = os.path.abspath(args[0]), os.path.abspath(args[1])
-    if measure:
-        cpu_on_the_menu()
-    else:
-        unittest.main(argv=[sys.argv[0]] + args[2:], verbosity=2)
+    PROGRAM, PACK = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

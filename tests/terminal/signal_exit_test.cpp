@@ -58,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, EveryEndingSignal, ::testing::ValuesIn(kEnding
 
 // A terminal that has stopped reading (a stalled connection, a pty nobody
 // reads): the program's output backs up, and a signal or Ctrl-C still ends
-// it, with the terminal's modes given back. (How soon is measured, not
-// asserted: the host gives up on such a terminal after
-// kLastWordsPatienceMicros.)
+// it, with the terminal's modes given back. How soon is measured, not
+// asserted (`scripts/measure.py stall-exit`): the host gives up on such a
+// terminal after kLastWordsPatienceMicros.
 struct StallCase {
   const char* name;
   int sig;      // sent to the program, or 0 for Ctrl-C typed
