@@ -43,7 +43,7 @@ GiveBack recorder(GivenBack& g) {
 // The programs of the cases: each draws its letter, leaves two messages and
 // ends its own way.
 void draw_and_leave_messages(const char* letter) {
-  dos::cprintf(letter);
+  dos::cprintf("%s", letter);
   current_process().messages_after_exit.push_back("one without its line end");
   current_process().messages_after_exit.push_back("one with it\n");
 }
