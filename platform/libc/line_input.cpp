@@ -24,6 +24,7 @@ constexpr unsigned char kCtrlU = 0x15;
 using platform::ascii::kCtrlZ;
 using platform::ascii::kEsc;
 constexpr unsigned char kScanLeft = 0x4B;
+constexpr unsigned char kScanF6 = 0x40;
 constexpr int kTabStop = 8;
 
 // One line being typed: the bytes so far and their echo on the screen. As in
@@ -37,10 +38,13 @@ class LineEditor {
   enum class Outcome { more, line_done, input_ended };
 
   // Takes one byte of input; `extended_scan` is set for an extended key.
+  // Ctrl-Z (or F6) is stored and echoed as ^Z like any control code; only
+  // once the line is ended does it end the input (see gets_bounded).
   Outcome feed(unsigned char ch, std::optional<unsigned char> extended_scan = std::nullopt) {
     if (extended_scan) {
-      if (*extended_scan == kScanLeft) rub_out();  // Left edits like Backspace; other keys do nothing
-      return Outcome::more;
+      if (*extended_scan == kScanLeft) rub_out();  // Left edits like Backspace
+      if (*extended_scan == kScanF6) store(kCtrlZ);
+      return Outcome::more;  // other keys do nothing
     }
     switch (ch) {
       case '\r':
@@ -54,8 +58,6 @@ class LineEditor {
       case kEsc:  // the line is cancelled and typing starts again
         while (!text_.empty()) rub_out();
         return Outcome::more;
-      case kCtrlZ:
-        return Outcome::input_ended;
       case kCtrlC:  // the break key is the display's to act on; never stored
       case kCtrlJ:  // Ctrl-Enter: the line goes on, nothing stored
         return Outcome::more;
@@ -139,7 +141,9 @@ LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line)
       editor.refuse();
       continue;
     }
-    if (editor.feed(typed->ascii) == LineEditor::Outcome::input_ended) return LineEditor::Outcome::input_ended;
+    // A file's Ctrl-Z is its end: what precedes it is the last line.
+    if (typed->ascii == kCtrlZ) return LineEditor::Outcome::input_ended;
+    editor.feed(typed->ascii);
   }
   return editor.feed('\r');
 }
@@ -156,8 +160,13 @@ std::optional<std::string> read_piped_line(Process& p) {
   return piped.take();
 }
 
-// Reads typed keys into the editor until the line or the input ends.
+// Reads typed keys into the editor until the line ends.
 LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
+  struct ReadingLine {
+    explicit ReadingLine(platform::Keyboard& k) : keyboard(k) { keyboard.set_reading_line(true); }
+    ~ReadingLine() { keyboard.set_reading_line(false); }
+    platform::Keyboard& keyboard;
+  } reading(m.keyboard);
   LineEditor::Outcome outcome = LineEditor::Outcome::more;
   do {
     while (!m.keyboard.has_input()) m.wait_for_key();
@@ -189,13 +198,19 @@ char* gets_bounded(char* buffer, std::size_t size) {
   } else {
     outcome = read_typed_line(m, editor);
   }
-  if (outcome == LineEditor::Outcome::input_ended) {
-    // Ctrl-Z: what precedes it is the last line; nothing more is read.
-    p.line_input.ended = true;
-    if (editor.text().empty()) return nullptr;
+  // Ctrl-Z, typed in the line or met in a piped file, ends the input: what
+  // precedes it is the last line, and nothing more is read.
+  std::string line = editor.text();
+  if (std::size_t end = line.find(static_cast<char>(kCtrlZ)); end != std::string::npos) {
+    line.resize(end);
+    outcome = LineEditor::Outcome::input_ended;
   }
-  std::memcpy(buffer, editor.text().data(), editor.text().size());
-  buffer[editor.text().size()] = '\0';
+  if (outcome == LineEditor::Outcome::input_ended) {
+    p.line_input.ended = true;
+    if (line.empty()) return nullptr;
+  }
+  std::memcpy(buffer, line.data(), line.size());
+  buffer[line.size()] = '\0';
   return buffer;
 }
 

@@ -44,10 +44,17 @@ class Keyboard {
   void drop_refused();
   void clear();
 
+  // True while a program reads a line (DOS's buffered input): Ctrl-Z is then
+  // a key that line input stores, not the terminal's key that stops the
+  // program.
+  bool reading_line() const { return reading_line_; }
+  void set_reading_line(bool reading) { reading_line_ = reading; }
+
  private:
   std::deque<Key> queue_;
   std::size_t keys_ = 0;  // the queued entries that are keys, not refused characters
   std::optional<std::uint8_t> pending_scan_;
+  bool reading_line_ = false;
 };
 
 }  // namespace platform

@@ -44,7 +44,9 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
       break_typed_ = true;
       break;
     }
-    if (k.ascii == kCtrlZ && signals_->stop_allowed()) {
+    // Ctrl-Z stops the program, as the terminal's own key would, except in
+    // line input, where it is DOS's end of input.
+    if (k.ascii == kCtrlZ && signals_->stop_allowed() && !keyboard.reading_line()) {
       if (!suspended) terminal_.suspend();
       suspended = true;
       continue;

@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
-from zelkgen2_e2e_test import ANSWERS, EXPECTED  # noqa: E402
+from zelkgen2_e2e_test import ANSWERS, EXPECTED, application_file  # noqa: E402
 
 VIEWER = GENERATOR = PACK = None
 FACTOR = 2  # the largest whole factor that fits the test desktop
@@ -372,6 +372,22 @@ class Generator(WindowTestCase):
         self.assertEqual(self.wait_exit(p), 1)
         with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
             self.assertEqual(f.read(), EXPECTED)
+
+    def test_ctrl_z_then_enter_on_the_third_question_ends_the_form(self):
+        # Ctrl-Z is stored as ^Z until Enter; the Backspace takes the first
+        # one back, so the x typed after it is part of the answer.
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        self.fill_in_the_form(wid, ANSWERS[:2])
+        self.x.type(wid, "ANSi")
+        self.x.keys(wid, "ctrl+z", "BackSpace")
+        self.x.type(wid, "x")
+        self.x.keys(wid, "ctrl+z")
+        self.x.type(wid, "dropped")
+        self.x.keys(wid, "Return")
+        self.assertEqual(self.end_held_screen(p, wid, "zelkgen2"), 1)
+        with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(ANSWERS[:2] + ["ANSix", "", "", ""]))
 
     def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
         p = self.start(GENERATOR, "--window")

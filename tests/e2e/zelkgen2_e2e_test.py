@@ -88,6 +88,42 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.assertIn("zELK-APP", text)
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
+    def check_ctrl_z_ends_the_form_on_the_third_question(self, command):
+        """Ctrl-Z in the third answer: echoed as ^Z, taken back by Backspace,
+        typed again and ended by Enter. What precedes it is the last answer;
+        the rest are blank."""
+        self.t.start(command, cwd=self.tmp.name)
+        self.t.wait_for_text("Press Any Key....")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("I wanna Be zELKy")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("Handle:")
+        for answer in ANSWERS[:2]:
+            self.t.send_text(answer)
+            self.t.send_keys("Enter")
+        self.t.send_text("ANSi")
+        third = lambda: self.t.text_row(7)[4:30]  # noqa: E731 (the third answer's cells)
+        self.t.wait_for(lambda: third().startswith("ANSi\u2261"), "the third answer")
+        self.t.send_keys("C-z")
+        self.t.wait_for(lambda: third().startswith("ANSi^Z\u2261"), "^Z echoed")
+        self.t.send_keys("BSpace")
+        self.t.wait_for(lambda: third().startswith("ANSi  \u2261"), "^Z taken back as two blanks")
+        self.t.send_keys("C-z")
+        self.t.send_text("dropped")
+        self.t.wait_for(lambda: third().startswith("ANSi^Zdropped"), "typing goes on after ^Z")
+        self.t.send_keys("Enter")
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(ANSWERS[:2] + ["ANSi", "", "", ""]))
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
+    def test_ctrl_z_then_enter_ends_the_form_with_job_control(self):
+        self.check_ctrl_z_ends_the_form_on_the_third_question(PROGRAM)
+
+    def test_ctrl_z_then_enter_ends_the_form_without_job_control(self):
+        # As a shell without job control starts it: stops ignored.
+        self.check_ctrl_z_ends_the_form_on_the_third_question(f"sh -c \"trap '' TSTP; exec {PROGRAM}\"")
+
     def test_a_file_that_cannot_be_written_is_told_with_the_answers(self):
         os.mkdir(self.path("ZELK.APP"))
         with open(self.path("ZELK.APP/inside"), "w") as f:

@@ -79,6 +79,25 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertEqual(self.t.wait_exit(), 0)
         self.assert_restored()
 
+    def test_ctrl_z_on_the_menu_stops_it_and_fg_brings_it_back(self):
+        self.t.start(PROGRAM, cwd=PACK)
+        self.t.wait_for_text(PROMPT)
+        self.t.send_keys("Space")
+        self.t.wait_for_text("KA-01.ANS")
+        self.t.send_keys("Down")
+        self.wait_for_marker(14, 11)
+        self.t.send_keys("C-z")
+        self.t.wait_for_text("Stopped")
+        self.assertTrue(self.t.cursor_visible())
+        self.t.shell("clear")
+        self.t.wait_for(lambda: "KA-01.ANS" not in self.t.text(), "the shell's screen")
+        self.t.shell("fg")
+        self.t.wait_for_text("KA-01.ANS")
+        self.wait_for_marker(14, 11)
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
     def test_a_tall_piece_scrolls_and_pgdn_at_its_prompt_quits(self):
         self.start_on_the_menu()
         self.t.send_keys("Right", *["Down"] * 8)  # MO-01.ANS at (42, 18)

@@ -97,7 +97,7 @@ TEST_F(ApplicationFileLayout, HandleAbcStandsAtBytes19To30) {
 TEST_F(ApplicationFileLayout, InputEndedBeforeAnyLineLeavesEveryFieldEmpty) {
   TestMachine tm;
   press_through_both_pauses(tm);
-  tm.host.type_at(3100, "\x1a");
+  tm.host.type_at(3100, "\x1a\r");
   RunResult r = tm.run(zelkgen2::main);
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(file_bytes("ZELK.APP"), kEmpty);

@@ -64,34 +64,70 @@ TEST(Gets, ALineLongerThanTheBufferIsCutAndRingsTheBell) {
   for (char g : field.guard) EXPECT_EQ(g, 'G');
 }
 
-TEST(Gets, CtrlZEndsTheInputForGood) {
-  TestMachine tm;
-  tm.host.type_at(0, "last\x1a");
-  tm.host.type_at(10, "more\r");
-  char first[25], second[25] = "untouched";
-  char* r1 = nullptr;
-  char* r2 = second;
-  std::uint64_t t_second = 0;
-  run_body(tm, [&] {
-    r1 = dos::gets(first);
-    r2 = dos::gets(second);
-    t_second = current_machine().now_us();
-  });
-  EXPECT_EQ(r1, first);
-  EXPECT_STREQ(first, "last");
-  EXPECT_EQ(r2, nullptr);
-  EXPECT_STREQ(second, "untouched");
-  EXPECT_EQ(t_second, 0u) << "the second call must not wait for keys";
+// Ctrl-Z (or F6) is DOS's end of input, the DOS way: stored and echoed as
+// ^Z, editing goes on (Backspace takes it back, Esc the whole line), and only
+// Enter ends the line. Then what precedes the 1Ah is the last line, and the
+// next call reads nothing and leaves its buffer as it was.
+TEST(Gets, CtrlZThenEnterEndsTheInputWithWhatPrecedesIt) {
+  struct {
+    const char* name;
+    std::string typed;  // "\x40" stands for F6, an extended key
+    const char* first;  // nullptr: the first call already found the end
+    const char* second;
+    const char* shown;  // the first line's echo
+  } cases[] = {
+      {"after_text", "last\x1a\r", "last", nullptr, "last^Z"},
+      {"on_an_empty_line", "\x1a\r", nullptr, nullptr, "^Z"},
+      {"text_after_it_is_dropped",
+       "ab\x1a"
+       "cd\r",
+       "ab", nullptr, "ab^Zcd"},
+      {"backspace_takes_it_back",
+       "ab\x1a\b"
+       "c\r",
+       "abc", "more", "abc "},
+      {"esc_takes_the_line", "ab\x1a\x1bxy\r", "xy", "more", "xy  "},
+      {"f6", "ab\x40\r", "ab", nullptr, "ab^Z"},
+  };
+  for (const auto& c : cases) {
+    TestMachine tm;
+    for (char ch : c.typed) {
+      if (ch == '\x40')
+        tm.host.key_at(0, Key{0, 0x40});
+      else
+        tm.host.type_at(0, std::string(1, ch));
+    }
+    tm.host.type_at(10, "more\r");
+    char first[25] = "kept", second[25] = "kept";
+    char *r1 = nullptr, *r2 = nullptr;
+    std::uint64_t t_second = 1;
+    run_body(tm, [&] {
+      r1 = dos::gets(first);
+      t_second = current_machine().now_us();
+      r2 = dos::gets(second);
+    });
+    EXPECT_EQ(r1, c.first ? first : nullptr) << c.name;
+    EXPECT_STREQ(first, c.first ? c.first : "kept") << c.name;
+    EXPECT_EQ(r2, c.second ? second : nullptr) << c.name;
+    EXPECT_STREQ(second, c.second ? c.second : "kept") << c.name;
+    EXPECT_EQ(t_second, 0u) << c.name << ": the first line ends on the Enter typed with it";
+    EXPECT_EQ(text_at(tm.machine.vga, 1, 1, static_cast<int>(std::strlen(c.shown))), c.shown) << c.name;
+  }
 }
 
-TEST(Gets, CtrlZOnAnEmptyLineReportsTheEndAndKeepsTheBuffer) {
+// Without Enter the line is not over: Ctrl-Z alone keeps gets reading.
+TEST(Gets, CtrlZWithoutEnterKeepsReading) {
   TestMachine tm;
-  tm.host.type_at(0, "\x1a");
-  char buf[25] = "before";
-  char* r = buf;
-  run_body(tm, [&] { r = dos::gets(buf); });
-  EXPECT_EQ(r, nullptr);
-  EXPECT_STREQ(buf, "before");
+  tm.host.type_at(0, "ab\x1a");
+  tm.host.stop_at_us(5'000'000);
+  bool returned = false;
+  run_body(tm, [&] {
+    char buf[25];
+    dos::gets(buf);
+    returned = true;
+  });
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 4), "ab^Z");
 }
 
 TEST(Gets, APendingScanCodeIsReadAsACharacter) {

@@ -135,6 +135,25 @@ TEST_F(ScriptRun, GeneratorFormFilledByScriptWritesTheApplication) {
   EXPECT_EQ(form.height, picture::kHeight);
 }
 
+// Ctrl-Z in the form is DOS's end of input: echoed as ^Z, taken back by
+// Backspace, and only with Enter the end of the form; the third answer is
+// what precedes the ^Z, the rest blank.
+TEST_F(ScriptRun, CtrlZThenEnterOnTheThirdQuestionEndsTheForm) {
+  int status = run_script(
+      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 1.5\n"
+      "type Nyx\nkey Enter\ntype Ada\nkey Enter\ntype ANSi\nkey Ctrl-Z\nwait 0.1\nsnap caret.txt\n"
+      "key Backspace\nwait 0.1\nsnap taken_back.txt\ntype x\nkey Ctrl-Z\ntype dropped\nwait 0.1\nsnap typed_on.txt\n"
+      "key Enter\nwait 1\n",
+      zelkgen2::main);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(bytes_of(dir() / "ZELK.APP"),
+            "zELK Application\r\n\rName:  Nyx\r\nReal Name: Ada\r\nWhat Can Ya Do: ANSix\r\nBoard: \r\n#: \r\n"
+            "Reach: \r\n");
+  EXPECT_NE(bytes_of(dir() / "caret.txt").find("███ ANSi^Z≡"), std::string::npos);
+  EXPECT_NE(bytes_of(dir() / "taken_back.txt").find("███ ANSi  ≡"), std::string::npos);
+  EXPECT_NE(bytes_of(dir() / "typed_on.txt").find("███ ANSix^Zdropped≡"), std::string::npos);
+}
+
 TEST_F(ScriptRun, ProgramEndingMidScriptGivesItsStatusAndItsLastScreen) {
   // Esc on the menu ends the viewer with exit(1); the keys after it are
   // skipped and the snap shows the closing screen.

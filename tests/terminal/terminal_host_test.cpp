@@ -332,6 +332,36 @@ TEST(TerminalHost, ALongRunOfBellsRingsAFewTimesASecond) {
   EXPECT_LE(static_cast<std::uint64_t>(rung), run_us / kBellGapMicros + 1) << bursts << " bursts";
 }
 
+// How a child started by a test ended: its wait status, and how many times
+// it stopped on the way.
+struct ChildEnd {
+  int status = 0;
+  int stops = 0;
+};
+// Waits for `child` to end, continuing it whenever it stops and calling
+// `after_stop` with the stops so far; nothing (the child killed) if it has
+// not ended within 30 s.
+std::optional<ChildEnd> wait_continuing(pid_t child, const std::function<void(int)>& after_stop = {}) {
+  ChildEnd end;
+  for (int waited_ms = 0;; waited_ms += 10) {
+    if (waited_ms > 30'000) {
+      kill(child, SIGKILL);
+      waitpid(child, &end.status, 0);
+      return std::nullopt;
+    }
+    pid_t got = waitpid(child, &end.status, WUNTRACED | WNOHANG);
+    if (got < 0) return std::nullopt;
+    if (got == 0) {
+      usleep(10'000);
+      continue;
+    }
+    if (!WIFSTOPPED(end.status)) return end;
+    ++end.stops;
+    kill(child, SIGCONT);
+    if (after_stop) after_stop(end.stops);
+  }
+}
+
 // Ctrl-Z three times in one read stops the program once: after it is
 // continued it goes on reading keys instead of stopping again. The program
 // runs in a child with a process group of its own, which the stop stops.
@@ -354,29 +384,15 @@ TEST(TerminalHost, SeveralCtrlZInOneReadSuspendOnce) {
     }
     _exit(status);
   }
-  int stops = 0, status = 0;
-  for (int waited_ms = 0;; waited_ms += 10) {
-    if (waited_ms > 10'000) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      FAIL() << "the program did not end";
-    }
-    pid_t got = waitpid(child, &status, WUNTRACED | WNOHANG);
-    ASSERT_GE(got, 0);
-    if (got == 0) {
-      usleep(10'000);
-      continue;
-    }
-    if (!WIFSTOPPED(status)) break;
-    ++stops;
-    kill(child, SIGCONT);
+  std::optional<ChildEnd> end = wait_continuing(child, [&](int stops) {
     usleep(200'000);  // time to stop again, if it were to
     if (stops == 1) pty.type("x");
-  }
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "started with stops ignored";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(stops, 1);
+  });
+  ASSERT_TRUE(end) << "the program did not end";
+  ASSERT_TRUE(WIFEXITED(end->status));
+  if (WEXITSTATUS(end->status) == 2) GTEST_SKIP() << "started with stops ignored";
+  EXPECT_EQ(WEXITSTATUS(end->status), 0);
+  EXPECT_EQ(end->stops, 1);
 }
 
 TEST(TerminalHost, ALoneEscArrivesAfterItsTimeout) {
@@ -441,24 +457,46 @@ TEST(TerminalHost, CtrlCEndsTheProgramAsSigint) {
   EXPECT_EQ(keys, 1);
 }
 
-TEST(TerminalHost, CtrlZIsTheEndOfInputKeyWhereStoppingIsNotAllowed) {
-  // Started with SIGTSTP ignored, as by a shell without job control.
-  struct sigaction ignore {
-  }, before{};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGTSTP, &ignore, &before);
-  Pty pty;
-  std::string line = "(nothing)";
-  {
-    HostRun r(pty);
-    pty.type("ab\x1a");
-    r.run([&] {
-      char buf[10];
-      line = dos::gets(buf) != nullptr ? buf : "(end of input)";
-    });
+// In line input Ctrl-Z is DOS's end of input, stored as ^Z until Enter, and
+// never the terminal's stop, whether the shell has job control (SIGTSTP
+// caught) or not (started with it ignored). Each run is a child with a
+// process group of its own, so that a stop, were there one, stops only it.
+TEST(TerminalHost, CtrlZInLineInputIsTheEndOfInputNotAStop) {
+  for (bool job_control : {true, false}) {
+    SCOPED_TRACE(job_control ? "with job control" : "without job control");
+    Pty pty;
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setpgid(0, 0);
+      signal(SIGTSTP, job_control ? SIG_DFL : SIG_IGN);
+      std::string line = "(nothing)";
+      {
+        HostRun r(pty);
+        pty.type("ab\x1a\r");
+        r.run([&] {
+          char first[10], second[10] = "";
+          line = dos::gets(first) != nullptr ? first : "(end of input)";
+          line += dos::gets(second) != nullptr ? "|more" : "|ended";
+        });
+      }
+      ssize_t n = write(result[1], line.data(), line.size());
+      _exit(n == static_cast<ssize_t>(line.size()) ? 0 : 1);
+    }
+    close(result[1]);
+    std::optional<ChildEnd> end = wait_continuing(child);
+    char buf[64];
+    ssize_t n = read(result[0], buf, sizeof buf);
+    close(result[0]);
+    ASSERT_TRUE(end) << "the program did not end";
+    EXPECT_EQ(end->stops, 0);
+    ASSERT_TRUE(WIFEXITED(end->status));
+    EXPECT_EQ(WEXITSTATUS(end->status), 0);
+    EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "ab|ended");
+    EXPECT_NE(pty.output().find("ab^Z"), std::string::npos) << "^Z echoed";
   }
-  sigaction(SIGTSTP, &before, nullptr);
-  EXPECT_EQ(line, "ab");  // the last line, ended by Ctrl-Z
 }
 
 TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
