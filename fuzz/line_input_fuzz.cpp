@@ -1,9 +1,10 @@
 // Line input (gets) driven by any keystrokes, into a buffer of 1 to 32 bytes
 // from a cursor anywhere on the screen: each line is what a plain editing
 // model makes of the keys (stored up to the buffer's size less one, Backspace
-// and Left rub out, Esc clears, Enter ends, Ctrl-Z ends the input), the
-// buffer is never written past its size (ASan), the cursor stays on the
-// screen, and after Ctrl-Z every call reports the end at once.
+// and Left rub out, Esc clears, Enter ends; Ctrl-Z or F6 is stored as any
+// control code, and the Enter that ends a line holding it ends the input with
+// what precedes it), the buffer is never written past its size (ASan), the
+// cursor stays on the screen, and after the end every call reports it at once.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -39,11 +40,17 @@ std::vector<std::string> model(const Input& in) {
   for (const Key& k : in.keys) {
     if (k.refused) continue;
     if (k.ascii == 0) {
-      if (k.scan == 0x4B && !text.empty()) text.pop_back();  // Left
+      if (k.scan == 0x4B && !text.empty()) text.pop_back();                  // Left
+      if (k.scan == 0x40 && text.size() < capacity) text.push_back('\x1a');  // F6
       continue;
     }
     switch (k.ascii) {
       case '\r':
+        if (std::size_t end = text.find('\x1a'); end != std::string::npos) {
+          if (end > 0) out.push_back(text.substr(0, end));
+          out.emplace_back("\x1a");
+          return out;
+        }
         out.push_back(text);
         text.clear();
         continue;
@@ -54,10 +61,6 @@ std::vector<std::string> model(const Input& in) {
       case 0x1B:
         text.clear();
         continue;
-      case 0x1A:
-        if (!text.empty()) out.push_back(text);
-        out.emplace_back("\x1a");
-        return out;
       case 0x03:
       case 0x0A:
         continue;

@@ -23,8 +23,9 @@ const platform::BinaryInfo kGenerator = {
         "  Enter        ends the answer and moves to the next question\n"
         "  Tab          is kept as a tab, shown as blanks to the next tab stop\n"
         "  Ctrl-letter  is kept as its control code, shown as ^ and the letter\n"
-        "  Ctrl-Z       is DOS's end of input, shown as ^Z: with Enter it ends the\n"
-        "               answers there; what precedes it is kept, the rest stay blank\n"
+        "  Ctrl-Z, F6   is DOS's end of input, shown as ^Z (Backspace takes it back):\n"
+        "               Enter then ends the answers there; what precedes it is kept,\n"
+        "               the rest stay blank\n"
         "  Ctrl-C       ends the generator; no ZELK.APP is written\n",
     .exit_statuses =
         "  0  the script ended before the generator did\n"

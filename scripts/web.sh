@@ -39,12 +39,12 @@ fi
 jobs=$(nproc)
 
 # The native tools the cross build cannot run: the font table's rasterizer
-# (FreeType) and, for the tests, the viewer whose --script snaps the pictures
-# the page must show.
+# (FreeType) and, for the tests, the programs whose --script snaps the
+# pictures the page must show.
 native=build-web-native
 cmake -S . -B "$native" -DZELK_WERROR=ON -DBUILD_TESTING=OFF >/dev/null
 native_targets=(vga_font_table)
-[ "$mode" = serve ] || [ "$mode" = build ] || native_targets+=(zelkview)
+[ "$mode" = serve ] || [ "$mode" = build ] || native_targets+=(zelkview zelkgen2)
 cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
 
 # Emscripten's own JavaScript tools need Debian's node modules (acorn).
@@ -59,7 +59,7 @@ tests_web() {
   command -v npm >/dev/null || bash scripts/install_packages.sh npm
   # puppeteer-core drives the system's Chromium: no browser is downloaded.
   (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
-  export SITE="$PWD/$site" ZELKVIEW="$PWD/$native/view/zelkview"
+  export SITE="$PWD/$site" ZELKVIEW="$PWD/$native/view/zelkview" ZELKGEN2="$PWD/$native/gen/zelkgen2"
 }
 
 case "$mode" in

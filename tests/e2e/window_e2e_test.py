@@ -375,12 +375,22 @@ class Generator(WindowTestCase):
 
     def test_ctrl_z_then_enter_on_the_third_question_ends_the_form(self):
         # Ctrl-Z is stored as ^Z until Enter; the Backspace takes the first
-        # one back, so the x typed after it is part of the answer.
+        # one back, so the x typed after it is part of the answer. The window
+        # shows what a scripted run of the same keys snaps.
+        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        for answer in ANSWERS[:2]:
+            steps += [f"type {answer}", "key Enter"]
+        steps += ["type ANSi", "key Ctrl-Z", "wait 0.1", "snap caret", "key Backspace", "wait 0.1", "snap back"]
+        with tempfile.TemporaryDirectory() as elsewhere:
+            pictures = snaps(GENERATOR, elsewhere, steps)
         p = self.start(GENERATOR, "--window")
         wid = self.find_window(p, timeout=START)
         self.fill_in_the_form(wid, ANSWERS[:2])
         self.x.type(wid, "ANSi")
-        self.x.keys(wid, "ctrl+z", "BackSpace")
+        self.x.keys(wid, "ctrl+z")
+        self.wait_for_picture(wid, pictures["caret"])
+        self.x.keys(wid, "BackSpace")
+        self.wait_for_picture(wid, pictures["back"])
         self.x.type(wid, "x")
         self.x.keys(wid, "ctrl+z")
         self.x.type(wid, "dropped")

@@ -88,10 +88,12 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.assertIn("zELK-APP", text)
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
-    def check_ctrl_z_ends_the_form_on_the_third_question(self, command):
+    def check_ctrl_z_ends_the_form_on_the_third_question(self, command, shell_setup=None):
         """Ctrl-Z in the third answer: echoed as ^Z, taken back by Backspace,
         typed again and ended by Enter. What precedes it is the last answer;
         the rest are blank."""
+        if shell_setup:
+            self.t.shell(shell_setup)
         self.t.start(command, cwd=self.tmp.name)
         self.t.wait_for_text("Press Any Key....")
         self.t.send_keys("Space")
@@ -121,7 +123,11 @@ class GeneratorEndToEnd(TmuxTestCase):
         self.check_ctrl_z_ends_the_form_on_the_third_question(PROGRAM)
 
     def test_ctrl_z_then_enter_ends_the_form_without_job_control(self):
-        # As a shell without job control starts it: stops ignored.
+        # The program in the shell's own process group, where no stop is kept.
+        self.check_ctrl_z_ends_the_form_on_the_third_question(PROGRAM, shell_setup="set +m")
+
+    def test_ctrl_z_then_enter_ends_the_form_with_stops_ignored(self):
+        # As some programs start another: the stop signal ignored.
         self.check_ctrl_z_ends_the_form_on_the_third_question(f"sh -c \"trap '' TSTP; exec {PROGRAM}\"")
 
     def test_a_file_that_cannot_be_written_is_told_with_the_answers(self):

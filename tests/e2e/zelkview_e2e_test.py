@@ -98,6 +98,19 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertEqual(self.t.wait_exit(), 0)
         self.assert_restored()
 
+    def test_ctrl_z_on_the_menu_without_job_control_leaves_it_running(self):
+        # A shell without job control keeps no stopped program to bring back:
+        # the stop is not kept, and the menu goes on taking keys.
+        self.t.shell("set +m")
+        self.start_on_the_menu()
+        self.t.send_keys("C-z")
+        self.t.send_keys("Down")
+        self.wait_for_marker(14, 11)
+        self.assertIn("KA-01.ANS", self.t.text())
+        self.t.send_keys("q")
+        self.assertEqual(self.t.wait_exit(), 0)
+        self.assert_restored()
+
     def test_a_tall_piece_scrolls_and_pgdn_at_its_prompt_quits(self):
         self.start_on_the_menu()
         self.t.send_keys("Right", *["Down"] * 8)  # MO-01.ANS at (42, 18)

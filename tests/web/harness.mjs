@@ -13,10 +13,11 @@ import puppeteer from 'puppeteer-core';
 
 const root = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 
-// The pages built (SITE) and the native viewer whose --script snaps the
-// pictures they must show (ZELKVIEW).
+// The pages built (SITE) and the native programs whose --script snaps the
+// pictures they must show (ZELKVIEW, ZELKGEN2).
 export const site = path.resolve(process.env.SITE || path.join(root, 'build-web/site'));
 export const viewer = path.resolve(process.env.ZELKVIEW || path.join(root, 'build/view/zelkview'));
+export const generator = path.resolve(process.env.ZELKGEN2 || path.join(root, 'build/gen/zelkgen2'));
 export const packFolder = path.join(root, 'pack');
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));

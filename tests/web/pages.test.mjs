@@ -1,16 +1,18 @@
 // Both programs' web pages in headless Chromium, driven as a person would:
 // keys on the canvas, the canvas read back pixel for pixel against the
-// pictures that `zelkview --script` snaps of the same screens, and the
-// ZELK.APP that the generator's page offers.
+// pictures that `zelkview --script` and `zelkgen2 --script` snap of the same
+// screens, and the ZELK.APP that the generator's page offers.
 //
-//   SITE=build-web/site ZELKVIEW=build/view/zelkview node --test tests/web/
+//   SITE=build-web/site ZELKVIEW=build/view/zelkview ZELKGEN2=build/gen/zelkgen2 node --test tests/web/
 //
 // CHROMIUM names the browser (else chromium on PATH).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import {before, describe, test} from 'node:test';
+import os from 'node:os';
 import path from 'node:path';
 
-import {differingPixels, offeredFile, openPage, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
+import {differingPixels, generator, offeredFile, openPage, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
 
 const pages = servedPages();
 
@@ -113,6 +115,52 @@ describe('the generator page', () => {
     assert.deepEqual(file.bytes, expected);
     assert.equal(await lineText(page, 'status'), 'zelkgen2 ended with status 1');
     assert.equal(await lineText(page, 'files'), `Download ZELK.APP (${expected.length} bytes) \u00b7 Run it again`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('Ctrl-Z on the third answer: ^Z shown, Backspace takes it back, with Enter the rest stay blank', async () => {
+    // The same keys in a scripted run snap what the page must show.
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-form-'));
+    let pictures;
+    try {
+      pictures = snaps(generator, folder, [
+        'wait 0.5', 'key Space', 'wait 1.5', 'key Space', 'wait 1.5', `type ${answers[0]}`, 'key Enter', 'type Ada',
+        'key Enter', 'type ANSi', 'key Ctrl-Z', 'wait 0.1', 'snap caret', 'key Backspace', 'wait 0.1', 'snap back',
+      ]);
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+    const page = await open('zelkgen2.html');
+    const ctrlZ = async () => {
+      await page.keyboard.down('Control');
+      await page.keyboard.press('z');
+      await page.keyboard.up('Control');
+    };
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(500);
+    for (const answer of [answers[0], 'Ada']) {
+      await page.keyboard.type(answer);
+      await page.keyboard.press('Enter');
+    }
+    await page.keyboard.type('ANSi');
+    await ctrlZ();
+    assert.equal(await differingPixels(page, pictures.caret), 0, '^Z shown after ANSi');
+    await page.keyboard.press('Backspace');
+    assert.equal(await differingPixels(page, pictures.back), 0, 'the ^Z taken back');
+    await page.keyboard.type('x');
+    await ctrlZ();
+    await page.keyboard.type('dropped');
+    await sleep(300);
+    assert.equal((await pageState(page)).status, null, 'Ctrl-Z alone does not end the form');
+    assert.equal(await page.$eval('#typing', (e) => e.value), '', 'the browser undid nothing into the field');
+    await page.keyboard.press('Enter');
+    const file = await offeredFile(page);
+    assert.deepEqual(file.bytes, zelkApp([answers[0], 'Ada', 'ANSix', '', '', '']));
+    assert.equal(await lineText(page, 'status'), 'zelkgen2 ended with status 1');
     assert.deepEqual(page.errors, []);
     await page.close();
   });

@@ -376,6 +376,30 @@ describe('the generator on a phone', () => {
     await page.close();
   });
 
+  test('the page\'s Ctrl-Z on the third answer, taken back by Backspace, with Enter leaves the rest blank', async () => {
+    const page = await openOnPhone('zelkgen2.html', phones[0]);
+    const cdp = await page.createCDPSession();
+    await toTheForm(page);
+    await page.tap('[data-key="keyboard"]');
+    for (const answer of answers.slice(0, 2)) {
+      await cdp.send('Input.insertText', {text: answer});
+      await tap(page, 'Enter');
+    }
+    await cdp.send('Input.insertText', {text: 'ANSi'});
+    await tap(page, 'Ctrl-Z');
+    await tap(page, 'Backspace');
+    await cdp.send('Input.insertText', {text: 'x'});
+    await tap(page, 'Ctrl-Z');
+    await cdp.send('Input.insertText', {text: 'dropped'});
+    await sleep(300);
+    assert.equal(await page.evaluate(() => window.zelkPage.status), null, 'Ctrl-Z alone does not end the form');
+    await tap(page, 'Enter');
+    const file = await offeredFile(page);
+    assert.deepEqual(file.bytes, zelkApp([...answers.slice(0, 2), 'ANSix', '', '', '']));
+    assert.equal(await page.evaluate(() => window.zelkPage.status), 1);
+    await page.close();
+  });
+
   test('Backspace and a line break typed on the phone\'s keyboard edit the answer', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
