@@ -26,9 +26,9 @@
 
 namespace {
 
-using platform::Cell;
-using platform::kColumns;
-using platform::kRows;
+using platform::machine::Cell;
+using platform::machine::kColumns;
+using platform::machine::kRows;
 
 // A small fixed-seed generator, so that every run measures the same bytes.
 class Lcg {
@@ -111,9 +111,9 @@ const std::string& input(int which) {
 
 void BM_Driver(benchmark::State& state) {
   const std::string& bytes = input(static_cast<int>(state.range(0)));
-  platform::HeadlessHost host;
-  platform::Machine m(host);
-  platform::AnsiConsole console;
+  platform::headless::HeadlessHost host;
+  platform::machine::Machine m(host);
+  platform::dos::AnsiConsole console;
   for (auto _ : state) {
     console.write(m, bytes);
     benchmark::DoNotOptimize(m.vga.cells.data());
@@ -288,9 +288,9 @@ class Ceiling {
 void BM_Ceiling(benchmark::State& state) {
   const std::string& bytes = input(static_cast<int>(state.range(0)));
   {
-    platform::HeadlessHost host;
-    platform::Machine m(host);
-    platform::AnsiConsole console;
+    platform::headless::HeadlessHost host;
+    platform::machine::Machine m(host);
+    platform::dos::AnsiConsole console;
     console.write(m, bytes);
     Ceiling check;
     check.write(bytes);

@@ -16,14 +16,15 @@ using namespace platform::picture;
 
 namespace {
 
-VgaText screen(const ScreenImage& image) {
-  VgaText vga;
-  for (std::size_t i = 0; i < vga.cells.size(); ++i) vga.cells[i] = Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+machine::VgaText screen(const ScreenImage& image) {
+  machine::VgaText vga;
+  for (std::size_t i = 0; i < vga.cells.size(); ++i)
+    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
   return vga;
 }
 
 void BM_RenderRgba(benchmark::State& state) {
-  VgaText vga = screen(MENU);
+  machine::VgaText vga = screen(MENU);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
   std::uint64_t frame = 0;
   for (auto _ : state) {
@@ -34,7 +35,7 @@ void BM_RenderRgba(benchmark::State& state) {
 BENCHMARK(BM_RenderRgba);
 
 void BM_RenderIndexed(benchmark::State& state) {
-  VgaText vga = screen(MENU);
+  machine::VgaText vga = screen(MENU);
   std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
   for (auto _ : state) {
     render_indexed(vga, 0, pixels.data(), kWidth);
@@ -45,7 +46,7 @@ BENCHMARK(BM_RenderIndexed);
 
 // What the window and the web page ask before each refresh.
 void BM_PhaseChangeCheck(benchmark::State& state) {
-  VgaText vga = screen(TITLE);
+  machine::VgaText vga = screen(TITLE);
   std::uint64_t frame = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(phase_change_shows(vga, frame, frame + 1));
@@ -55,7 +56,7 @@ void BM_PhaseChangeCheck(benchmark::State& state) {
 BENCHMARK(BM_PhaseChangeCheck);
 
 void BM_SnapPng(benchmark::State& state, const ScreenImage* image) {
-  VgaText vga = screen(*image);
+  machine::VgaText vga = screen(*image);
   std::string error;
   std::size_t bytes = 0;
   for (auto _ : state) bytes = encode_png(indexed_picture(vga, 0), error).size();

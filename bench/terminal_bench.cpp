@@ -26,19 +26,20 @@ using namespace platform::terminal;
 
 namespace {
 
-void load(VgaText& vga, const ScreenImage& image) {
-  for (std::size_t i = 0; i < vga.cells.size(); ++i) vga.cells[i] = Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
-  vga.cursor_shape = kCursorHidden;
+void load(machine::VgaText& vga, const ScreenImage& image) {
+  for (std::size_t i = 0; i < vga.cells.size(); ++i)
+    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  vga.cursor_shape = machine::kCursorHidden;
 }
 
-std::size_t reference_bytes(const VgaText& vga) {
+std::size_t reference_bytes(const machine::VgaText& vga) {
   std::string out = "\x1b[H";
   bool have_fg = false, have_bg = false;
   ColourCode fg = 0, bg = 0;
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < machine::kRows; ++row) {
     if (row > 0) out += "\r\n";
-    for (int col = 0; col < kColumns; ++col) {
-      const Cell& c = vga.at(col, row);
+    for (int col = 0; col < machine::kColumns; ++col) {
+      const machine::Cell& c = vga.at(col, row);
       ColourCode cell_fg = colour_code(to_rgb(vga.shown(c.attr & 15)), ColourDepth::truecolor);
       ColourCode cell_bg = colour_code(to_rgb(vga.shown((c.attr >> 4) & 7)), ColourDepth::truecolor);
       bool blank = c.ch == 0x00 || c.ch == 0x20 || c.ch == 0xFF;
@@ -53,7 +54,7 @@ std::size_t reference_bytes(const VgaText& vga) {
       }
       if (set_fg) fg = cell_fg, have_fg = true;
       if (set_bg) bg = cell_bg, have_bg = true;
-      const auto& g = cp437::utf8_glyphs()[c.ch];
+      const auto& g = text::cp437::utf8_glyphs()[c.ch];
       out.append(g.bytes, g.length);
     }
   }
@@ -83,7 +84,7 @@ std::unique_ptr<ScreenPainter> painter(Shown shown) {
 
 void full_screen(benchmark::State& state, const ScreenImage& image, Shown shown) {
   std::unique_ptr<ScreenPainter> p = painter(shown);
-  VgaText vga;
+  machine::VgaText vga;
   load(vga, image);
   std::string out;
   for (auto _ : state) {
@@ -101,7 +102,7 @@ void BM_FullScreen_Menu(benchmark::State& state, Shown shown) { full_screen(stat
 
 // Paints `vga` once, then measures the frame that follows each `change`.
 template <typename Change>
-void frames_after(benchmark::State& state, Shown shown, VgaText& vga, Change change) {
+void frames_after(benchmark::State& state, Shown shown, machine::VgaText& vga, Change change) {
   std::unique_ptr<ScreenPainter> p = painter(shown);
   std::string out;
   p->paint(vga, 0, out);
@@ -117,10 +118,10 @@ void frames_after(benchmark::State& state, Shown shown, VgaText& vga, Change cha
 // The viewer's clock: eight cells at columns 2-9 of the top row, of which
 // the last digit changes each second.
 void BM_ClockSecond(benchmark::State& state, Shown shown) {
-  VgaText vga;
+  machine::VgaText vga;
   load(vga, MENU);
   const char* clock = " 9:05:07";
-  for (int i = 0; i < 8; ++i) vga.at(1 + i, 0) = Cell{static_cast<std::uint8_t>(clock[i]), 0x07};
+  for (int i = 0; i < 8; ++i) vga.at(1 + i, 0) = machine::Cell{static_cast<std::uint8_t>(clock[i]), 0x07};
   int second = 7;
   frames_after(state, shown, vga, [&] {
     second = second == 7 ? 8 : 7;
@@ -131,35 +132,36 @@ void BM_ClockSecond(benchmark::State& state, Shown shown) {
 // One step of the generator's pulse: DAC register 7 written, so every cell
 // shown in colour 7 goes out again in its new colour.
 void BM_PalettePulseFrame(benchmark::State& state, Shown shown) {
-  VgaText vga;
+  machine::VgaText vga;
   load(vga, TITLE);
   std::uint8_t blue = 0;
   frames_after(state, shown, vga, [&] {
     blue = static_cast<std::uint8_t>((blue + 1) & 0x3F);
-    vga.dac[7] = Rgb6{0, 0, blue};
+    vga.dac[7] = machine::Rgb6{0, 0, blue};
   });
 }
 
 // A text file typed to the screen: everything moves up one row and a new
 // row of text comes in at the bottom.
 void BM_ScrollOneRow(benchmark::State& state, Shown shown) {
-  VgaText vga;
-  vga.cursor_shape = kCursorHidden;
+  machine::VgaText vga;
+  vga.cursor_shape = machine::kCursorHidden;
   int line = 0;
   auto scroll_in_a_row = [&] {
-    vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, 0x07);
+    vga.scroll_up(0, 0, machine::kColumns - 1, machine::kRows - 1, 1, 0x07);
     std::string text = "line " + std::to_string(line++) + ": the quick brown fox jumps over the lazy dog";
-    for (int col = 0; col < kColumns; ++col)
-      vga.at(col, kRows - 1) = Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '),
-                                    static_cast<std::uint8_t>(0x07 + (line % 7))};
+    for (int col = 0; col < machine::kColumns; ++col)
+      vga.at(col, machine::kRows - 1) =
+          machine::Cell{static_cast<std::uint8_t>(col < static_cast<int>(text.size()) ? text[col] : ' '),
+                        static_cast<std::uint8_t>(0x07 + (line % 7))};
   };
-  for (int i = 0; i < kRows; ++i) scroll_in_a_row();
+  for (int i = 0; i < machine::kRows; ++i) scroll_in_a_row();
   frames_after(state, shown, vga, scroll_in_a_row);
 }
 
 // What each wait of a program spinning on kbhit costs when nothing changed.
 void BM_UnchangedFrame(benchmark::State& state, Shown shown) {
-  VgaText vga;
+  machine::VgaText vga;
   load(vga, MENU);
   frames_after(state, shown, vga, [] {});
 }

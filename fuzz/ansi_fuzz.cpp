@@ -16,17 +16,17 @@ using namespace platform;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // One machine for all inputs (its megabyte of memory is costly to make);
   // each input starts from a fresh screen and driver.
-  static HeadlessHost host;
-  static Machine m(host);
-  m.vga = VgaText{};
-  AnsiConsole console;
+  static headless::HeadlessHost host;
+  static machine::Machine m(host);
+  m.vga = machine::VgaText{};
+  dos::AnsiConsole console;
   // The first byte chooses the length of the writes (1 to 256 bytes).
   std::size_t chunk = size > 0 ? std::size_t{data[0]} + 1 : 1;
   for (std::size_t at = size > 0 ? 1 : 0; at < size; at += chunk) {
     std::size_t n = size - at < chunk ? size - at : chunk;
     console.write(m, data + at, n);
-    if (m.vga.cursor_col() < 0 || m.vga.cursor_col() >= kColumns || m.vga.cursor_row() < 0 ||
-        m.vga.cursor_row() >= kRows)
+    if (m.vga.cursor_col() < 0 || m.vga.cursor_col() >= machine::kColumns || m.vga.cursor_row() < 0 ||
+        m.vga.cursor_row() >= machine::kRows)
       std::abort();
   }
   console.write(m, "\x1b[HZ");

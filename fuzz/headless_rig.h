@@ -10,17 +10,17 @@
 
 class HeadlessRig {
  public:
-  platform::Machine& fresh() {
+  platform::machine::Machine& fresh() {
     host_.~HeadlessHost();
-    new (&host_) platform::HeadlessHost();
-    machine_.vga = platform::VgaText{};
-    machine_.keyboard = platform::Keyboard{};
+    new (&host_) platform::headless::HeadlessHost();
+    machine_.vga = platform::machine::VgaText{};
+    machine_.keyboard = platform::machine::Keyboard{};
     host_.attach(machine_.vga, machine_.keyboard);
     return machine_;
   }
-  platform::HeadlessHost& host() { return host_; }
+  platform::headless::HeadlessHost& host() { return host_; }
 
  private:
-  platform::HeadlessHost host_;
-  platform::Machine machine_{host_};
+  platform::headless::HeadlessHost host_;
+  platform::machine::Machine machine_{host_};
 };

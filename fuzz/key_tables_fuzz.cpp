@@ -25,7 +25,7 @@ bool is_control(std::uint8_t c) { return (c != 0 && c < 0x20) || c == 0x7F; }
 
 // A keystroke as the keyboard queue can hold it; `composed` for Alt with
 // keypad digits, whose codes come without a scan code.
-void check(const Key& k, bool composed) {
+void check(const machine::Key& k, bool composed) {
   if (k.refused) {
     if (k.ascii != 0 || k.scan != 0) std::abort();
     return;
@@ -57,16 +57,16 @@ void browser_event(Reader& in) {
   std::uint8_t flags = in.byte();
   std::string code(in.text()), key(in.text());
   web::BrowserKeyEvent e{code, key, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0};
-  std::optional<Key> k = web::browser_keystroke(e);
+  std::optional<machine::Key> k = web::browser_keystroke(e);
   if (!k) return;
   check(*k, false);
-  std::optional<Key> again = web::browser_keystroke(e);
+  std::optional<machine::Key> again = web::browser_keystroke(e);
   if (!again || again->ascii != k->ascii || again->scan != k->scan || again->refused != k->refused) std::abort();
 }
 
 #ifdef ZELK_FUZZ_WINDOW
 void window_event(Reader& in, window::WindowKeyboard& keyboard) {
-  std::vector<Key> keys;
+  std::vector<machine::Key> keys;
   std::uint8_t kind = in.byte() % 5;
   bool composed = false;
   std::size_t most = 0;
@@ -79,9 +79,9 @@ void window_event(Reader& in, window::WindowKeyboard& keyboard) {
       keyboard.key_down(code, mod, (in.byte() & 1) != 0, keys);
       if (keys.size() > before + 1) std::abort();
       if (keys.size() == before + 1) {
-        std::optional<PcKey> pc = window::pc_key_at(code);
-        std::optional<Key> table = pc ? keystroke(*pc, window::modifiers_of(mod)) : std::nullopt;
-        const Key& k = keys.back();
+        std::optional<machine::PcKey> pc = window::pc_key_at(code);
+        std::optional<machine::Key> table = pc ? keystroke(*pc, window::modifiers_of(mod)) : std::nullopt;
+        const machine::Key& k = keys.back();
         if (!table || table->ascii != k.ascii || table->scan != k.scan) std::abort();
       }
       most = keys.size();
@@ -107,7 +107,7 @@ void window_event(Reader& in, window::WindowKeyboard& keyboard) {
       break;
   }
   if (keys.size() > most) std::abort();
-  for (const Key& k : keys) check(k, composed);
+  for (const machine::Key& k : keys) check(k, composed);
 }
 #endif
 

@@ -25,7 +25,7 @@ namespace {
 struct Input {
   std::size_t buffer_size = 1;
   int column = 1, row = 1;
-  std::vector<Key> keys;
+  std::vector<machine::Key> keys;
 };
 
 const Input* input = nullptr;
@@ -37,7 +37,7 @@ std::vector<std::string> model(const Input& in) {
   std::vector<std::string> out;
   std::string text;
   std::size_t capacity = in.buffer_size - 1;
-  for (const Key& k : in.keys) {
+  for (const machine::Key& k : in.keys) {
     if (k.refused) continue;
     if (k.ascii == 0) {
       if (k.scan == 0x4B && !text.empty()) text.pop_back();                  // Left
@@ -72,24 +72,24 @@ std::vector<std::string> model(const Input& in) {
 }
 
 int program() {
-  dos::gotoxy(input->column, input->row);
+  libc::gotoxy(input->column, input->row);
   for (;;) {
     // The buffer alone on the heap, so that a byte past it is ASan's to see.
     auto buffer = std::make_unique<char[]>(input->buffer_size);
     std::memset(buffer.get(), 'U', input->buffer_size);
-    char* got = dos::gets_bounded(buffer.get(), input->buffer_size);
-    Process& p = current_process();
+    char* got = libc::gets_bounded(buffer.get(), input->buffer_size);
+    dos::Process& p = dos::current_process();
     int col = p.machine.vga.cursor_col(), row = p.machine.vga.cursor_row();
-    if (col < 0 || col >= kColumns || row < 0 || row >= kRows) broken = true;
+    if (col < 0 || col >= machine::kColumns || row < 0 || row >= machine::kRows) broken = true;
     if (got == nullptr) {
       lines.emplace_back("\x1a");
       // The end stays the end.
-      if (dos::gets_bounded(buffer.get(), input->buffer_size) != nullptr) broken = true;
+      if (libc::gets_bounded(buffer.get(), input->buffer_size) != nullptr) broken = true;
       return 0;
     }
     if (got != buffer.get() || std::memchr(got, '\0', input->buffer_size) == nullptr) broken = true;
     lines.emplace_back(got, std::strlen(got));
-    if (current_process().line_input.ended) {
+    if (dos::current_process().line_input.ended) {
       lines.emplace_back("\x1a");
       return 0;
     }
@@ -108,25 +108,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // whose scan code is the next byte, anything else that code's key.
   for (std::size_t i = 3; i < size; ++i) {
     if (data[i] == 0xFF) {
-      in.keys.push_back(Key::refused_character());
+      in.keys.push_back(machine::Key::refused_character());
     } else if (data[i] == 0 && i + 1 < size) {
-      in.keys.push_back(Key{0, data[++i]});
+      in.keys.push_back(machine::Key{0, data[++i]});
     } else if (data[i] != 0) {
-      in.keys.push_back(Key{data[i], 0});
+      in.keys.push_back(machine::Key{data[i], 0});
     }
   }
-  if (in.keys.size() > Keyboard::kCapacity / 2) in.keys.resize(Keyboard::kCapacity / 2);
+  if (in.keys.size() > machine::Keyboard::kCapacity / 2) in.keys.resize(machine::Keyboard::kCapacity / 2);
   input = &in;
   lines.clear();
   broken = false;
 
   static HeadlessRig rig;
-  Machine& m = rig.fresh();
-  for (const Key& k : in.keys) rig.host().key_at(0, k);
-  Process p(m);
+  machine::Machine& m = rig.fresh();
+  for (const machine::Key& k : in.keys) rig.host().key_at(0, k);
+  dos::Process p(m);
   try {
-    run_program(p, program);
-  } catch (const DisplayEnded&) {
+    runner::run_program(p, program);
+  } catch (const machine::DisplayEnded&) {
     // the keys ran out while a line was being typed
   }
   if (broken) std::abort();

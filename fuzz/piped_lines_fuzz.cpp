@@ -12,11 +12,11 @@
 
 #include "platform/dos/files/piped_lines.h"
 
-using platform::PipedLines;
+using platform::dos::PipedLines;
 
 namespace {
 
-std::vector<std::string> model(const std::string& bytes, platform::PipedLineBounds bounds) {
+std::vector<std::string> model(const std::string& bytes, platform::dos::PipedLineBounds bounds) {
   std::vector<std::string> lines;
   std::size_t start = 0;
   while (start < bytes.size()) {
@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // endless one, as the real ones are), and how many times the rest is
   // repeated.
   std::size_t read_size = std::size_t{data[0]} % 64 + 1;
-  platform::PipedLineBounds bounds{.kept = std::size_t{data[1]} % 32 + 1, .endless = 0};
+  platform::dos::PipedLineBounds bounds{.kept = std::size_t{data[1]} % 32 + 1, .endless = 0};
   bounds.endless = bounds.kept + std::size_t{data[2]};
   std::size_t repeats = data[3] % 4 + 1u;
   std::string bytes;

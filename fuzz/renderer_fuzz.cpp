@@ -37,26 +37,28 @@ class Reader {
 
 // Changes `vga` as the fuzzer's bytes say: cells, runs of cells, rows moved
 // up (as a scroll leaves them), palette and DAC writes, blink, the cursor.
-void change(VgaText& vga, Reader& in, int count) {
+void change(machine::VgaText& vga, Reader& in, int count) {
   for (int i = 0; i < count && in.more(); ++i) {
     std::uint8_t op = in.byte();
     switch (op % 8) {
       case 0:
       case 1: {
-        int at = (in.byte() << 8 | in.byte()) % (kColumns * kRows);
-        vga.cells[static_cast<std::size_t>(at)] = Cell{in.byte(), in.byte()};
+        int at = (in.byte() << 8 | in.byte()) % (machine::kColumns * machine::kRows);
+        vga.cells[static_cast<std::size_t>(at)] = machine::Cell{in.byte(), in.byte()};
         break;
       }
       case 2: {  // a run of one cell
-        int at = (in.byte() << 8 | in.byte()) % (kColumns * kRows);
-        Cell c{in.byte(), in.byte()};
-        for (int n = in.byte(); n > 0 && at < kColumns * kRows; --n) vga.cells[static_cast<std::size_t>(at++)] = c;
+        int at = (in.byte() << 8 | in.byte()) % (machine::kColumns * machine::kRows);
+        machine::Cell c{in.byte(), in.byte()};
+        for (int n = in.byte(); n > 0 && at < machine::kColumns * machine::kRows; --n)
+          vga.cells[static_cast<std::size_t>(at++)] = c;
         break;
       }
       case 3: {  // rows up
-        int lines = in.byte() % kRows + 1;
-        for (int r = 0; r < kRows; ++r)
-          for (int c = 0; c < kColumns; ++c) vga.at(c, r) = r + lines < kRows ? vga.at(c, r + lines) : Cell{0x20, 0x07};
+        int lines = in.byte() % machine::kRows + 1;
+        for (int r = 0; r < machine::kRows; ++r)
+          for (int c = 0; c < machine::kColumns; ++c)
+            vga.at(c, r) = r + lines < machine::kRows ? vga.at(c, r + lines) : machine::Cell{0x20, 0x07};
         break;
       }
       case 4:
@@ -64,14 +66,14 @@ void change(VgaText& vga, Reader& in, int count) {
         break;
       case 5:
         vga.dac[in.byte()] =
-            Rgb6{static_cast<std::uint8_t>(in.byte() & 0x3F), static_cast<std::uint8_t>(in.byte() & 0x3F),
-                 static_cast<std::uint8_t>(in.byte() & 0x3F)};
+            machine::Rgb6{static_cast<std::uint8_t>(in.byte() & 0x3F), static_cast<std::uint8_t>(in.byte() & 0x3F),
+                          static_cast<std::uint8_t>(in.byte() & 0x3F)};
         break;
       case 6:
         vga.blink_enabled = (in.byte() & 1) != 0;
         break;
       default:
-        vga.move_cursor(in.byte() % kColumns, in.byte() % kRows);
+        vga.move_cursor(in.byte() % machine::kColumns, in.byte() % machine::kRows);
         vga.cursor_shape = static_cast<std::uint16_t>(in.byte() << 8 | in.byte());
         break;
     }
@@ -111,7 +113,7 @@ bool sgr_is_own(std::string_view params, ColourDepth depth) {
 
 // Aborts unless `bytes` are only what the renderer writes.
 void check_sequences(std::string_view bytes, ColourDepth depth) {
-  const auto& glyphs = cp437::utf8_glyphs();
+  const auto& glyphs = text::cp437::utf8_glyphs();
   std::size_t i = 0;
   while (i < bytes.size()) {
     auto b = static_cast<std::uint8_t>(bytes[i]);
@@ -166,8 +168,8 @@ void check_sequences(std::string_view bytes, ColourDepth depth) {
     }
     // A glyph: the UTF-8 form of one of code page 437's.
     std::size_t used = 0;
-    char32_t cp = utf8::decode(reinterpret_cast<const std::uint8_t*>(bytes.data() + i), bytes.size() - i, used);
-    int byte = used == 0 ? -1 : cp437::from_unicode(cp);
+    char32_t cp = text::utf8::decode(reinterpret_cast<const std::uint8_t*>(bytes.data() + i), bytes.size() - i, used);
+    int byte = used == 0 ? -1 : text::cp437::from_unicode(cp);
     if (byte < 0 || bytes.substr(i, used) != std::string_view(glyphs[static_cast<std::size_t>(byte)].bytes, used))
       std::abort();
     i += used;
@@ -191,11 +193,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ColourDepth depth = setup % 3 == 0   ? ColourDepth::truecolor
                             : setup % 3 == 1 ? ColourDepth::palette256
                                              : ColourDepth::palette16;
-  const int columns = (setup & 0x10) != 0 ? 100 : kColumns;
+  const int columns = (setup & 0x10) != 0 ? 100 : machine::kColumns;
   const bool blink_on = (setup & 0x20) != 0;
 
   // The earlier frame, then the one checked: the second made from the first.
-  VgaText vga;
+  machine::VgaText vga;
   change(vga, in, 64);
   Renderer renderer(depth);
   renderer.set_terminal_columns(columns);
@@ -208,9 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // One terminal of each width for all inputs, reset for each.
   static VTerm* terminals[2] = {nullptr, nullptr};
-  VTerm*& vt = terminals[columns == kColumns ? 0 : 1];
+  VTerm*& vt = terminals[columns == machine::kColumns ? 0 : 1];
   if (vt == nullptr) {
-    vt = vterm_new(kRows, columns);
+    vt = vterm_new(machine::kRows, columns);
     vterm_set_utf8(vt, 1);
   }
   VTermScreen* screen = vterm_obtain_screen(vt);
@@ -221,19 +223,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ColourCode code_of[16];
   for (int c = 0; c < 16; ++c) code_of[c] = colour_code(to_rgb(vga.shown(c)), depth);
   bool ok = true;
-  for (int row = 0; row < kRows && ok; ++row) {
+  for (int row = 0; row < machine::kRows && ok; ++row) {
     for (int col = 0; col < columns && ok; ++col) {
       VTermScreenCell cell{};
       vterm_screen_get_cell(screen, VTermPos{row, col}, &cell);
       std::uint32_t ch = cell.chars[0] == 0 ? U' ' : cell.chars[0];
-      if (col >= kColumns) {  // beside the screen: never painted
+      if (col >= machine::kColumns) {  // beside the screen: never painted
         ok = ch == U' ' && VTERM_COLOR_IS_DEFAULT_BG(&cell.bg);
         continue;
       }
-      Cell c = vga.at(col, row);
+      machine::Cell c = vga.at(col, row);
       bool blinks = vga.blink_enabled && (c.attr & 0x80) != 0;
       std::uint8_t glyph = c.ch == 0 || (blinks && !blink_on) ? 0x20 : c.ch;
-      if (ch != cp437::kGlyphs[glyph]) ok = false;
+      if (ch != text::cp437::kGlyphs[glyph]) ok = false;
       int bg = vga.blink_enabled ? (c.attr >> 4) & 7 : c.attr >> 4;
       if (!colour_is(screen, cell.bg, code_of[bg], depth)) ok = false;
       bool blank = glyph == 0x20 || glyph == 0xFF;

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using platform::terminal::InputDecoder;
   using platform::terminal::kEscTimeoutMicros;
   InputDecoder decoder;
-  std::vector<platform::Key> keys;
+  std::vector<platform::machine::Key> keys;
   std::uint64_t now = 0;
   std::size_t pos = 0;
   // The first byte of each piece says how long it is and how much time
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   decoder.expire(now + std::max(kEscTimeoutMicros, platform::terminal::kReplyGapMicros), keys);
   if (decoder.deadline().has_value()) std::abort();
   if (keys.size() > size) std::abort();
-  for (const platform::Key& k : keys) {
+  for (const platform::machine::Key& k : keys) {
     bool control = k.ascii != 0 && (k.ascii < 0x20 || k.ascii == 0x7F);
     if (control && k.scan == 0) std::abort();
   }

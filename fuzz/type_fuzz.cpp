@@ -26,7 +26,7 @@ namespace {
 constexpr std::size_t kBlock = 16384;  // TYPE's reads
 
 int type_piece() {
-  dos::system("TYPE PIECE.ANS");
+  libc::system("TYPE PIECE.ANS");
   return 0;
 }
 
@@ -68,11 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fd < 0 || write(fd, piece, length) != static_cast<ssize_t>(length) || close(fd) != 0) std::abort();
 
   static HeadlessRig rig, ref_rig;
-  Machine& m = rig.fresh();
+  machine::Machine& m = rig.fresh();
   if (break_at > 0) rig.host().break_while_working(break_at);
   {
-    Process p(m);
-    run_program(p, type_piece);
+    dos::Process p(m);
+    runner::run_program(p, type_piece);
   }
 
   // Serve is called before each read: the k-th call comes after k-1 blocks,
@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool broke = break_at > 0 && static_cast<std::size_t>(break_at) <= serves;
   std::size_t shown = broke ? std::min(cut, static_cast<std::size_t>(break_at - 1) * kBlock) : cut;
 
-  Machine& ref = ref_rig.fresh();
-  AnsiConsole console;
+  machine::Machine& ref = ref_rig.fresh();
+  dos::AnsiConsole console;
   console.write(ref, piece, shown);
   console.end_of_input();
   if (broke) console.write(ref, "^C\r\n");

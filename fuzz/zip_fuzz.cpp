@@ -21,7 +21,7 @@ constexpr std::array<std::string_view, 8> kNames = {"KA-01.ANS", "ka-02.ans", "N
 
 // Reads `file` to its end, a failure or about 4 MiB (a bomb's entry would go
 // on for as long as its size; that is TYPE's to stream).
-void read_some(platform::FileReader& file) {
+void read_some(platform::dos::FileReader& file) {
   std::uint8_t block[4096];
   for (int i = 0; i < 1024; ++i) {
     long n = file.read(block, sizeof block);
@@ -37,19 +37,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb");
   if (file == nullptr) return 0;
   std::string error;
-  std::shared_ptr<platform::Folder> folder = platform::open_zip_folder(file, error);
+  std::shared_ptr<platform::dos::Folder> folder = platform::dos::open_zip_folder(file, error);
   if (!folder) {
     if (error.empty()) abort();
     return 0;
   }
-  std::unique_ptr<platform::FileReader> before;
+  std::unique_ptr<platform::dos::FileReader> before;
   for (std::string_view name : kNames) {
     std::optional<std::string> found = folder->find(name);
     if (!found) continue;
-    if (!platform::ascii::same_letters(*found, name)) abort();
+    if (!platform::text::ascii::same_letters(*found, name)) abort();
     if (found->find_first_of(std::string_view("/\\\0", 3)) != std::string::npos || *found == ".." || *found == ".")
       abort();
-    std::unique_ptr<platform::FileReader> reader = folder->open(*found);
+    std::unique_ptr<platform::dos::FileReader> reader = folder->open(*found);
     if (!reader) continue;
     if (before) {
       std::uint8_t byte;

@@ -6,9 +6,9 @@
 
 namespace {
 
-const platform::BinaryInfo kGenerator = {
+const platform::runner::BinaryInfo kGenerator = {
     .name = "zelkgen2",
-    .binary = platform::kGenerator,
+    .binary = platform::runner::kGenerator,
     .description =
         "The zELK application generator: the group's logo and title screens, then a\n"
         "form of six questions for those who want to join. The answers are written to\n"
@@ -36,4 +36,4 @@ const platform::BinaryInfo kGenerator = {
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::launch(kGenerator, zelkgen2::main, argc, argv); }
+int main(int argc, char** argv) { return platform::launch::launch(kGenerator, zelkgen2::main, argc, argv); }

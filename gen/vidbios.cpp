@@ -2,7 +2,7 @@
 
 #include "platform/libc/console.h"
 
-using namespace dos;
+using namespace platform::libc;
 
 pcolor p = {0, 0, 0};
 

@@ -13,7 +13,7 @@
 #include "screens/app3.h"
 #include "screens/app4.h"
 
-using namespace dos;
+using namespace platform::libc;
 
 namespace zelkgen2 {
 
@@ -21,12 +21,12 @@ namespace zelkgen2 {
 // as well (some still declare gets, which would then win over the bounded
 // one and read standard input): these names make the platform's the ones
 // found.
-using dos::fclose;
-using dos::FILE;
-using dos::fopen;
-using dos::fprintf;
-using dos::gets;
-using dos::system;
+using platform::libc::fclose;
+using platform::libc::FILE;
+using platform::libc::fopen;
+using platform::libc::fprintf;
+using platform::libc::gets;
+using platform::libc::system;
 
 void fancypause() {
   std::int16_t ctr;

@@ -6,7 +6,7 @@
 #include "platform/text/screen_image.h"
 
 // clang-format off
-inline constexpr ScreenImage APP1 = platform::make_screen(
+inline constexpr ScreenImage APP1 = platform::text::make_screen(
     {
         {'1', 0x01},  // blue
         {'2', 0x02},  // green

@@ -5,7 +5,7 @@
 #include "platform/text/screen_image.h"
 
 // clang-format off
-inline constexpr ScreenImage APP2 = platform::make_screen(
+inline constexpr ScreenImage APP2 = platform::text::make_screen(
     {
         {'2', 0x02},  // green
         {'7', 0x07},  // light grey

@@ -5,7 +5,7 @@
 #include "platform/text/screen_image.h"
 
 // clang-format off
-inline constexpr ScreenImage APP3 = platform::make_screen(
+inline constexpr ScreenImage APP3 = platform::text::make_screen(
     {
         {'3', 0x03},  // cyan
         {'4', 0x04},  // red

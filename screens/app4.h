@@ -5,7 +5,7 @@
 #include "platform/text/screen_image.h"
 
 // clang-format off
-inline constexpr ScreenImage APP4 = platform::make_screen(
+inline constexpr ScreenImage APP4 = platform::text::make_screen(
     {
         {'1', 0x01},  // blue
         {'3', 0x03},  // cyan

@@ -7,7 +7,7 @@
 // Colour symbols: a hex digit is that text colour on black; a letter is
 // an attribute of its own, as the legend gives it.
 // clang-format off
-inline constexpr ScreenImage EXIT = platform::make_screen(
+inline constexpr ScreenImage EXIT = platform::text::make_screen(
     {{'1', 0x01}, {'3', 0x03}, {'4', 0x04}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'b', 0x0B}, {'f', 0x0F}, {'A', 0x3F}, {'B', 0x74}},
     R"(
            ███████ ███    ███  ▄██▀                                             |

@@ -8,7 +8,7 @@
 // Colour symbols: a hex digit is that text colour on black; a letter is
 // an attribute of its own, as the legend gives it.
 // clang-format off
-inline constexpr ScreenImage MENU = platform::make_screen(
+inline constexpr ScreenImage MENU = platform::text::make_screen(
     {{'1', 0x01}, {'3', 0x03}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'b', 0x0B}, {'f', 0x0F}, {'A', 0x1F}, {'B', 0x3B}},
     R"(
 ┤        ├─┤        ├──────────────────────────────────┤ v.9ß ├───┤Quill, zELK├─|

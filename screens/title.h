@@ -9,7 +9,7 @@
 // Colour symbols: a hex digit is that text colour on black; a letter is
 // an attribute of its own, as the legend gives it.
 // clang-format off
-inline constexpr ScreenImage TITLE = platform::make_screen(
+inline constexpr ScreenImage TITLE = platform::text::make_screen(
     {{'0', 0x00}, {'1', 0x01}, {'3', 0x03}, {'7', 0x07}, {'8', 0x08}, {'9', 0x09}, {'b', 0x0B}, {'f', 0x0F}, {'A', 0x10}, {'B', 0x1B}, {'C', 0x31}, {'D', 0x39}, {'E', 0x79}},
     R"(
        (c) karst/zELK 1995                                                      |

@@ -9,8 +9,11 @@ names, for each folder of platform/, the layers it builds on; a folder of a
 layer (platform/dos/con is of platform/dos) may include its own layer and the
 layers it builds on, directly or through them, and nothing else. An include
 that the table does not allow, or a folder it does not name, fails the check.
-With none, prints the folders of platform/ in an order where each uses only
-those before it: the layers, bottom first.
+Each layer's code is in namespace platform::<layer> (platform/dos/con's too):
+a file of platform/ that opens another namespace of platform fails the check,
+unless the block only declares a class of a layer it builds on, by name. With
+none, prints the folders of platform/ in an order where each uses only those
+before it: the layers, bottom first.
 
 Usage: check_layers.py [ROOT]      (ROOT defaults to the repository)
        check_layers.py --self-test  (the check run on small trees that break each rule)
@@ -24,6 +27,9 @@ LAYER_ROW = re.compile(r"^\|\s*`(platform/[a-z_]+)/`\s*\|(.*)\|\s*$")
 LAYER_NAME = re.compile(r"`(platform/[a-z_]+)/`")
 SOURCES = (".h", ".hpp", ".cpp", ".cc")
 SKIPPED = {".git", "node_modules"}
+# A namespace block at the start of a line, up to its closing comment.
+PLATFORM_BLOCK = re.compile(r"^namespace (platform(?:::\w+)*) \{\n(.*?)^\}  // namespace \1$", re.MULTILINE | re.DOTALL)
+FORWARD_DECLARATION = re.compile(r"^(?:class|struct) \w+;(?:\s*//.*)?$")
 
 
 def folder_graph(root):
@@ -67,8 +73,8 @@ def layer_of(folder):
     return "/".join(parts[:2]) if parts[0] == "platform" and len(parts) > 1 else None
 
 
-def disallowed_includes(edges, table):
-    """The includes of platform/ that the table does not allow, as lines to report."""
+def layers_below(table):
+    """For the table of layers, a function: a layer -> every layer it builds on, directly or not."""
     closure = {}
 
     def below(layer, seen=()):
@@ -80,6 +86,12 @@ def disallowed_includes(edges, table):
             closure[layer] = found
         return closure[layer]
 
+    return below
+
+
+def disallowed_includes(edges, table):
+    """The includes of platform/ that the table does not allow, as lines to report."""
+    below = layers_below(table)
     problems = []
     for folder in sorted(edges):
         layer = layer_of(folder)
@@ -91,6 +103,34 @@ def disallowed_includes(edges, table):
         for used, why in sorted(edges[folder].items()):
             if layer_of(used) != layer and layer_of(used) not in below(layer):
                 problems.append(f"  {why}: {layer}/ does not build on {used}/")
+    return problems
+
+
+def namespaces_off_folder(root, table):
+    """The namespace blocks of platform/ that are not their layer's, as lines to report."""
+    below = layers_below(table)
+    problems = []
+    for here, dirs, files in os.walk(os.path.join(root, "platform")):
+        dirs[:] = sorted(d for d in dirs if d not in SKIPPED)
+        layer = layer_of(os.path.relpath(here, root))
+        if layer is None:
+            continue
+        own = "platform::" + layer.split("/")[1]
+        for name in sorted(files):
+            if not name.endswith(SOURCES):
+                continue
+            path = os.path.join(here, name)
+            with open(path, encoding="utf-8", errors="replace") as f:
+                text = f.read()
+            for block in PLATFORM_BLOCK.finditer(text):
+                namespace, body = block.group(1), block.group(2)
+                if namespace == own or namespace.startswith(own + "::"):
+                    continue
+                other = "platform/" + namespace.split("::")[1] if "::" in namespace else None
+                declarations = [line for line in body.splitlines() if line.strip()]
+                if other in below(layer) and all(FORWARD_DECLARATION.match(d) for d in declarations):
+                    continue
+                problems.append(f"  {os.path.relpath(path, root)}: namespace {namespace} in {layer}/, not {own}")
     return problems
 
 
@@ -177,6 +217,24 @@ def self_test():
             print("self-test: an include past the table, or a folder it lacks, was not reported:", problems,
                   file=sys.stderr)
             return 1
+    with tempfile.TemporaryDirectory() as root:
+        block = "namespace {} {{\n{}\n}}  // namespace {}\n"
+        tree(root, {
+            "platform/mid/m.h": block.format("platform::low", "class L;", "platform::low")
+            + block.format("platform::mid", "class M {};", "platform::mid"),
+            "platform/mid/sub/s.h": block.format("platform::mid::detail", "int x;", "platform::mid::detail"),
+        })
+        if namespaces_off_folder(root, allowed_layers(readme)):
+            print("self-test: a layer's own namespaces, or a class named from below, were reported", file=sys.stderr)
+            return 1
+        tree(root, {
+            "platform/low/l.h": block.format("platform", "int x;", "platform"),
+            "platform/mid/m.h": block.format("platform::low", "int y;", "platform::low"),
+            "platform/mid/sub/s.h": block.format("platform::top", "class T;", "platform::top"),
+        })
+        if len(namespaces_off_folder(root, allowed_layers(readme))) != 3:
+            print("self-test: a namespace not the folder's was not reported", file=sys.stderr)
+            return 1
     print("self-test passed")
     return 0
 
@@ -202,7 +260,13 @@ def main():
         print("includes that the README's table of layers does not allow:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
-    print("no include cycle between folders, every include as the README's layers allow; the layers, bottom first:")
+    problems = namespaces_off_folder(root, table)
+    if problems:
+        print("namespaces that are not their folder's:", file=sys.stderr)
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    print("no include cycle between folders, every include as the README's layers allow, every layer in its own"
+          " namespace; the layers, bottom first:")
     for level, folder in layer_levels(edges, "platform/"):
         print(f"  {level}  {folder}")
     return 0

@@ -12,16 +12,16 @@
 namespace {
 
 // The one operand names the pack, a folder or its zip archive, as -C does.
-std::string pack_operand(platform::CommandLine& line, std::string_view pack) {
+std::string pack_operand(platform::runner::CommandLine& line, std::string_view pack) {
   if (pack.empty()) return "an empty name";
   if (!line.options.directory.empty()) return "-C names the pack already";
   line.options.directory = pack;
   return {};
 }
 
-const platform::BinaryInfo kViewer = {
+const platform::runner::BinaryInfo kViewer = {
     .name = "zelkview",
-    .binary = platform::kViewer,
+    .binary = platform::runner::kViewer,
     .description =
         "The zELK art pack viewer: a title screen, then a menu of the pack's 26 ANSI\n"
         "art pieces (KA-01.ANS to KA-15.ANS, LU-01.ANS to LU-06.ANS, MO-01.ANS to\n"
@@ -50,16 +50,19 @@ const platform::BinaryInfo kViewer = {
 
 // After the run, in the folder it ran in: where the pieces were looked for,
 // when none was there.
-void tell_when_no_pieces(const platform::BinaryInfo&, const platform::Options& options) {
+void tell_when_no_pieces(const platform::runner::BinaryInfo&, const platform::runner::Options& options) {
   std::error_code error;
   std::filesystem::path here =
       options.run.pack ? std::filesystem::absolute(options.directory, error) : std::filesystem::current_path(error);
   if (error) return;
-  std::shared_ptr<platform::Folder> folder = options.run.pack ? options.run.pack : platform::current_directory();
+  std::shared_ptr<platform::dos::Folder> folder =
+      options.run.pack ? options.run.pack : platform::dos::current_directory();
   std::string note = zelkview::no_pieces_note(*folder, here.string(), zelkview::installed_demo_pack());
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
 }
 
 }  // namespace
 
-int main(int argc, char** argv) { return platform::launch(kViewer, zelkview::main, argc, argv, tell_when_no_pieces); }
+int main(int argc, char** argv) {
+  return platform::launch::launch(kViewer, zelkview::main, argc, argv, tell_when_no_pieces);
+}

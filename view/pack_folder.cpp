@@ -29,7 +29,7 @@ bool is_folder(const std::filesystem::path& p) {
 
 }  // namespace
 
-int pieces_in(platform::Folder& folder) {
+int pieces_in(platform::dos::Folder& folder) {
   int found = 0;
   for (const slot& s : slots)
     if (folder.find(piece_name(s))) ++found;
@@ -47,7 +47,7 @@ std::optional<std::string> installed_demo_pack() {
   return std::nullopt;
 }
 
-std::string no_pieces_note(platform::Folder& folder, const std::string& looked_in,
+std::string no_pieces_note(platform::dos::Folder& folder, const std::string& looked_in,
                            const std::optional<std::string>& demo_pack) {
   if (pieces_in(folder) > 0) return {};
   std::string note = "zelkview: none of the 26 pieces (";

@@ -12,7 +12,7 @@
 namespace zelkview {
 
 // How many of the 26 pieces `folder` holds, in any letter case.
-int pieces_in(platform::Folder& folder);
+int pieces_in(platform::dos::Folder& folder);
 
 // The demo pack installed with the viewer, beside the running binary
 // (BINDIR/../share/zelk/pack, wherever the whole was installed), else in the
@@ -22,7 +22,7 @@ std::optional<std::string> installed_demo_pack();
 
 // The line for standard error when `folder`, which is `looked_in` (a folder
 // or a pack's zip archive), holds none of the pieces; empty when it holds any.
-std::string no_pieces_note(platform::Folder& folder, const std::string& looked_in,
+std::string no_pieces_note(platform::dos::Folder& folder, const std::string& looked_in,
                            const std::optional<std::string>& demo_pack);
 
 }  // namespace zelkview

@@ -10,11 +10,11 @@
 
 namespace zelkview {
 
-using namespace dos;
+using namespace platform::libc;
 // The platform's calls, found before any a C library's headers declare.
-using dos::exit;
-using dos::system;
-using dos::toupper;
+using platform::libc::exit;
+using platform::libc::system;
+using platform::libc::toupper;
 
 namespace {
 

@@ -3,4 +3,4 @@
 #include "gen/zelkgen2.h"
 #include "platform/launch/run_browser.h"
 
-int main() { return platform::run_in_browser(zelkgen2::main, "/home/web_user"); }
+int main() { return platform::launch::run_in_browser(zelkgen2::main, "/home/web_user"); }

@@ -4,7 +4,7 @@
 #include "view/zelkview.h"
 
 int main() {
-  platform::RunSettings settings;
+  platform::dos::RunSettings settings;
   settings.reads_pack = true;
-  return platform::run_in_browser(zelkview::main, "/pack", settings);
+  return platform::launch::run_in_browser(zelkview::main, "/pack", settings);
 }

@@ -2,7 +2,7 @@
 
 #include "platform/machine/machine.h"
 
-namespace platform {
+namespace platform::bios {
 
 namespace {
 
@@ -13,21 +13,21 @@ constexpr std::uint16_t kBiosDataSegment = 0x0040;
 constexpr std::uint32_t kVideoFlagsOffset = 0x87;
 constexpr std::uint8_t kNoClearBit = 0x80;
 
-std::uint8_t video_flags(const Machine& m) { return m.memory.read(kBiosDataSegment, kVideoFlagsOffset); }
+std::uint8_t video_flags(const machine::Machine& m) { return m.memory.read(kBiosDataSegment, kVideoFlagsOffset); }
 
-void record_dac(Machine& m, std::uint8_t reg) {
+void record_dac(machine::Machine& m, std::uint8_t reg) {
   if (m.trace != nullptr) m.trace->dac_writes.push_back({m.now_us(), reg, m.vga.dac[reg]});
 }
 
-void set_dac(Machine& m, std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  m.vga.dac[reg] = Rgb6{static_cast<std::uint8_t>(r & 0x3F), static_cast<std::uint8_t>(g & 0x3F),
-                        static_cast<std::uint8_t>(b & 0x3F)};
+void set_dac(machine::Machine& m, std::uint8_t reg, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  m.vga.dac[reg] = machine::Rgb6{static_cast<std::uint8_t>(r & 0x3F), static_cast<std::uint8_t>(g & 0x3F),
+                                 static_cast<std::uint8_t>(b & 0x3F)};
   record_dac(m, reg);
 }
 
 // AH=10h, the palette functions.
-void palette_call(Machine& m, Regs& r) {
-  VgaText& vga = m.vga;
+void palette_call(machine::Machine& m, machine::Regs& r) {
+  machine::VgaText& vga = m.vga;
   switch (r.al()) {
     case 0x10:  // set one DAC register: the DAC's index port is 8 bits wide, so only BL counts
       set_dac(m, r.bl(), r.dh(), r.ch(), r.cl());
@@ -43,7 +43,7 @@ void palette_call(Machine& m, Regs& r) {
       }
       break;
     case 0x15: {  // read one DAC register
-      Rgb6 c = vga.dac[r.bl()];
+      machine::Rgb6 c = vga.dac[r.bl()];
       r.set_dh(c.r);
       r.set_ch(c.g);
       r.set_cl(c.b);
@@ -51,7 +51,7 @@ void palette_call(Machine& m, Regs& r) {
     }
     case 0x17:  // read a block of CX registers into the table at ES:DX, wrapping as for 12h
       for (std::uint32_t i = 0; i < r.cx; ++i) {
-        Rgb6 c = vga.dac[static_cast<std::uint8_t>(r.bx + i)];
+        machine::Rgb6 c = vga.dac[static_cast<std::uint8_t>(r.bx + i)];
         std::uint32_t off = r.dx + 3 * i;
         m.memory.write(r.es, off, c.r);
         m.memory.write(r.es, off + 1, c.g);
@@ -65,9 +65,9 @@ void palette_call(Machine& m, Regs& r) {
 
 }  // namespace
 
-void int10(Machine& m, Regs& r) {
+void int10(machine::Machine& m, machine::Regs& r) {
   if (m.trace != nullptr) m.trace->bios_calls.push_back(r);
-  VgaText& vga = m.vga;
+  machine::VgaText& vga = m.vga;
   switch (r.ah()) {
     case 0x00:  // set video mode; AL is left as it was passed
       if ((r.al() & 0x7F) == 0x03) {
@@ -81,7 +81,7 @@ void int10(Machine& m, Regs& r) {
       vga.cursor_shape = r.cx;
       break;
     case 0x02:  // cursor position on page 0; a place off the screen is not taken
-      if (r.bh() == 0 && VgaText::on_screen(r.dl(), r.dh())) vga.move_cursor(r.dl(), r.dh());
+      if (r.bh() == 0 && machine::VgaText::on_screen(r.dl(), r.dh())) vga.move_cursor(r.dl(), r.dh());
       break;
     case 0x03:  // read cursor position and shape
       r.set_dh(static_cast<std::uint8_t>(vga.cursor_row()));
@@ -92,7 +92,7 @@ void int10(Machine& m, Regs& r) {
       vga.scroll_up(r.cl(), r.ch(), r.dl(), r.dh(), r.al(), r.bh());
       break;
     case 0x0F:  // video state: mode (with the last set's no-clear bit), columns, active page
-      r.ax = Regs::pack(kColumns, vga.mode | (video_flags(m) & kNoClearBit));
+      r.ax = machine::Regs::pack(machine::kColumns, vga.mode | (video_flags(m) & kNoClearBit));
       r.set_bh(0);
       break;
     case 0x10:
@@ -103,4 +103,4 @@ void int10(Machine& m, Regs& r) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::bios

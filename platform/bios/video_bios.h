@@ -5,9 +5,11 @@
 
 #include "platform/machine/regs.h"
 
-namespace platform {
-
+namespace platform::machine {
 class Machine;
+}  // namespace platform::machine
+
+namespace platform::bios {
 
 // Carries out one int 10h call on `m`, reading and writing `r` as the BIOS
 // would. Supported:
@@ -18,6 +20,6 @@ class Machine;
 //   AX=1010h set one DAC register    AX=1012h set a block from ES:DX
 //   AX=1015h read one DAC register   AX=1017h read a block to ES:DX
 // Every other call is recorded in the trace and has no effect.
-void int10(Machine& m, Regs& r);
+void int10(machine::Machine& m, machine::Regs& r);
 
-}  // namespace platform
+}  // namespace platform::bios

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::display {
 
 std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool paced) {
-  held_back_ = paced && last_frame_us_ && now_us < *last_frame_us_ + kFrameMicros;
+  held_back_ = paced && last_frame_us_ && now_us < *last_frame_us_ + machine::kFrameMicros;
   if (held_back_) return std::nullopt;
   Frame f;
   f.blink_on = blink_on_at(now_us);
@@ -30,9 +30,9 @@ void FramePacer::end(std::uint64_t now_us, bool sent) {
 std::optional<std::uint64_t> FramePacer::wake_at(std::uint64_t now_us, bool blinking) const {
   std::optional<std::uint64_t> wake;
   auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
-  if (held_back_ && now_us < *last_frame_us_ + kFrameMicros) sooner(*last_frame_us_ + kFrameMicros);
+  if (held_back_ && now_us < *last_frame_us_ + machine::kFrameMicros) sooner(*last_frame_us_ + machine::kFrameMicros);
   if (blinking) sooner(next_text_blink_turn(now_us));
   return wake;
 }
 
-}  // namespace platform
+}  // namespace platform::display

@@ -17,17 +17,17 @@
 
 #include "platform/machine/refresh.h"
 
-namespace platform {
+namespace platform::display {
 
 // The display's bell rings at most once in this time.
 inline constexpr std::uint64_t kBellGapMicros = 250'000;
 
 // The phase blinking cells show in at `now_us`: their character when true.
 // It is the phase of the refresh's frame then, as in the VGA picture.
-constexpr bool blink_on_at(std::uint64_t now_us) { return blink_phase(frame_at(now_us)).text_on; }
+constexpr bool blink_on_at(std::uint64_t now_us) { return machine::blink_phase(machine::frame_at(now_us)).text_on; }
 // The first microsecond after `now_us` at which blinking cells change phase.
 constexpr std::uint64_t next_text_blink_turn(std::uint64_t now_us) {
-  return frame_start((frame_at(now_us) / kTextBlinkFrames + 1) * kTextBlinkFrames);
+  return machine::frame_start((machine::frame_at(now_us) / machine::kTextBlinkFrames + 1) * machine::kTextBlinkFrames);
 }
 
 class FramePacer {
@@ -75,4 +75,4 @@ class FramePacer {
   std::uint64_t frames_sent_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::display

@@ -6,9 +6,9 @@
 
 #include "platform/machine/host.h"
 
-namespace platform {
+namespace platform::display {
 
 std::uint64_t monotonic_micros();
-WallClock local_time_now();
+machine::WallClock local_time_now();
 
-}  // namespace platform
+}  // namespace platform::display

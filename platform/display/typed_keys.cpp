@@ -2,12 +2,12 @@
 
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::display {
 
-bool push_up_to_break(std::vector<Key>& keys, Keyboard& keyboard) {
+bool push_up_to_break(std::vector<machine::Key>& keys, machine::Keyboard& keyboard) {
   bool typed_break = false;
-  for (const Key& k : keys) {
-    if (k.ascii == ascii::kCtrlC) {
+  for (const machine::Key& k : keys) {
+    if (k.ascii == text::ascii::kCtrlC) {
       typed_break = true;
       break;
     }
@@ -17,4 +17,4 @@ bool push_up_to_break(std::vector<Key>& keys, Keyboard& keyboard) {
   return typed_break;
 }
 
-}  // namespace platform
+}  // namespace platform::display

@@ -7,11 +7,11 @@
 
 #include "platform/machine/keyboard.h"
 
-namespace platform {
+namespace platform::display {
 
 // Moves `keys`, in the order they came, into `keyboard` and empties `keys`.
 // True when the break key (Ctrl-C) was among them: it and the keys after it
 // are dropped, and the display's wait acts on it.
-bool push_up_to_break(std::vector<Key>& keys, Keyboard& keyboard);
+bool push_up_to_break(std::vector<machine::Key>& keys, machine::Keyboard& keyboard);
 
-}  // namespace platform
+}  // namespace platform::display

@@ -4,13 +4,13 @@
 
 #include "platform/dos/files/real_folder.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 thread_local Process* g_running = nullptr;
 }  // namespace
 
-Process::Process(Machine& m) : machine(m), current_directory_(current_directory()) {
+Process::Process(machine::Machine& m) : machine(m), current_directory_(current_directory()) {
   conio.attribute = static_cast<std::uint8_t>(m.vga.at(m.vga.cursor_col(), m.vga.cursor_row()).attr & 0x7F);
 }
 
@@ -21,10 +21,10 @@ Process& current_process() {
   return *g_running;
 }
 
-Machine& current_machine() { return current_process().machine; }
+machine::Machine& current_machine() { return current_process().machine; }
 
 RunningProcess::RunningProcess(Process& p) : previous_(g_running) { g_running = &p; }
 
 RunningProcess::~RunningProcess() { g_running = previous_; }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -17,12 +17,12 @@
 #include "platform/dos/files/text_file.h"
 #include "platform/machine/machine.h"
 
-namespace platform {
+namespace platform::dos {
 
 // The console library's own state: the text window (1-based, inclusive
 // screen coordinates) and the attribute that writes and clears use.
 struct ConioState {
-  int left = 1, top = 1, right = kColumns, bottom = kRows;
+  int left = 1, top = 1, right = machine::kColumns, bottom = machine::kRows;
   std::uint8_t attribute = 0x07;
 };
 
@@ -64,11 +64,11 @@ class Process {
  public:
   // The conio state starts as DOS left it: the whole screen as the window,
   // the attribute of the cell under the cursor with the blink bit cleared.
-  explicit Process(Machine& m);
+  explicit Process(machine::Machine& m);
   Process(const Process&) = delete;
   Process& operator=(const Process&) = delete;
 
-  Machine& machine;
+  machine::Machine& machine;
   ConioState conio;
   LineInputState line_input;
   DataSegment data_segment;
@@ -89,7 +89,7 @@ class Process {
   std::shared_ptr<Folder> current_directory_;
 };
 
-// Thrown by dos::exit and caught by run_program, so that the program's stack
+// Thrown by libc::exit and caught by run_program, so that the program's stack
 // unwinds and the display is restored on the way out.
 struct ProgramExit {
   int status;
@@ -98,7 +98,7 @@ struct ProgramExit {
 // The process the console calls act on, and its machine. Only valid while a
 // RunningProcess is in scope (inside run_program).
 Process& current_process();
-Machine& current_machine();
+machine::Machine& current_machine();
 
 // Makes `p` the running process for a scope, restoring the one before.
 class RunningProcess {
@@ -112,4 +112,4 @@ class RunningProcess {
   Process* previous_;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

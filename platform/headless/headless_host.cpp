@@ -6,7 +6,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
-namespace platform {
+namespace platform::headless {
 
 namespace {
 
@@ -35,13 +35,13 @@ void civil_from_days(std::int64_t z, int& year, int& month, int& day) {
 
 }  // namespace
 
-WallClock add_micros(const WallClock& start, std::uint64_t micros) {
+machine::WallClock add_micros(const machine::WallClock& start, std::uint64_t micros) {
   std::uint64_t sub = static_cast<std::uint64_t>(start.microseconds) + micros;
   std::int64_t total =
       start.hour * 3600 + start.minute * 60 + start.second + static_cast<std::int64_t>(sub / 1'000'000);
   std::int64_t days = days_from_civil(start.year, start.month, start.day) + total / 86400;
   std::int64_t in_day = total % 86400;
-  WallClock c;
+  machine::WallClock c;
   civil_from_days(days, c.year, c.month, c.day);
   c.hour = static_cast<int>(in_day / 3600);
   c.minute = static_cast<int>(in_day / 60 % 60);
@@ -50,7 +50,7 @@ WallClock add_micros(const WallClock& start, std::uint64_t micros) {
   return c;
 }
 
-void HeadlessHost::key_at_us(std::uint64_t us, Key key) {
+void HeadlessHost::key_at_us(std::uint64_t us, machine::Key key) {
   Scheduled s{us, key};
   auto pos = std::upper_bound(keys_.begin() + static_cast<std::ptrdiff_t>(next_key_), keys_.end(), s,
                               [](const Scheduled& a, const Scheduled& b) { return a.t_us < b.t_us; });
@@ -58,7 +58,7 @@ void HeadlessHost::key_at_us(std::uint64_t us, Key key) {
 }
 
 void HeadlessHost::type_at(std::uint64_t ms, std::string_view text) {
-  for (char c : text) key_at(ms, Key{static_cast<std::uint8_t>(c), 0});
+  for (char c : text) key_at(ms, machine::Key{static_cast<std::uint8_t>(c), 0});
 }
 
 void HeadlessHost::type_utf8_at(std::uint64_t ms, std::string_view text) {
@@ -66,17 +66,17 @@ void HeadlessHost::type_utf8_at(std::uint64_t ms, std::string_view text) {
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t used = 0;
-    char32_t cp = utf8::decode(data + pos, text.size() - pos, used);
+    char32_t cp = text::utf8::decode(data + pos, text.size() - pos, used);
     pos += used == 0 ? text.size() - pos : used;
     if (cp < 0x20) {
-      key_at(ms, Key{static_cast<std::uint8_t>(cp), 0});
+      key_at(ms, machine::Key{static_cast<std::uint8_t>(cp), 0});
       continue;
     }
-    key_at(ms, typed_character(cp).value_or(Key::refused_character()));
+    key_at(ms, machine::typed_character(cp).value_or(machine::Key::refused_character()));
   }
 }
 
-WallClock HeadlessHost::local_time() { return add_micros(start_, now_us_); }
+machine::WallClock HeadlessHost::local_time() { return add_micros(start_, now_us_); }
 
 void HeadlessHost::deliver() {
   while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard().push(keys_[next_key_++].key);
@@ -86,7 +86,7 @@ void HeadlessHost::advance_to(std::uint64_t t_us) {
   if (stop_us_ && t_us >= *stop_us_) {
     now_us_ = std::max(now_us_, *stop_us_);
     deliver();
-    throw DisplayEnded{};
+    throw machine::DisplayEnded{};
   }
   now_us_ = std::max(now_us_, t_us);
   deliver();
@@ -95,7 +95,7 @@ void HeadlessHost::advance_to(std::uint64_t t_us) {
 bool HeadlessHost::pass_unless_break(std::uint64_t until_us) {
   if (on_frame) on_frame(screen(), now_us_);
   for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until_us; ++i) {
-    if (keys_[i].key.ascii != ascii::kCtrlC) continue;
+    if (keys_[i].key.ascii != text::ascii::kCtrlC) continue;
     if (stop_us_ && keys_[i].t_us >= *stop_us_) break;  // the run ends first
     now_us_ = std::max(now_us_, keys_[i].t_us);
     while (next_key_ < i) keyboard().push(keys_[next_key_++].key);
@@ -108,23 +108,23 @@ bool HeadlessHost::pass_unless_break(std::uint64_t until_us) {
 
 bool HeadlessHost::serve() { return pass_unless_break(now_us_ + kServedWorkMicros); }
 
-bool HeadlessHost::wait(const Wait& w) {
+bool HeadlessHost::wait(const machine::Wait& w) {
   if (w.break_returns && w.until_us) return pass_unless_break(*w.until_us);
   if (on_frame) on_frame(screen(), now_us_);
   deliver();
   if (w.for_key && keyboard().has_input()) return false;
   // Waiting for keys that will never come: with no stop time, the run is over.
-  if (w.for_key && !keys_left() && !stop_us_) throw DisplayEnded{};
+  if (w.for_key && !keys_left() && !stop_us_) throw machine::DisplayEnded{};
   std::optional<std::uint64_t> end = w.until_us;
   if (w.for_key && keys_left()) end = std::min(end.value_or(UINT64_MAX), keys_[next_key_].t_us);
   if (!end) {
     if (w.watch_fd >= 0) return false;
     // Nothing will end the wait: the run ends, at the stop time if one is set.
     if (stop_us_) advance_to(*stop_us_);
-    throw DisplayEnded{};
+    throw machine::DisplayEnded{};
   }
   advance_to(*end);
   return false;
 }
 
-}  // namespace platform
+}  // namespace platform::headless

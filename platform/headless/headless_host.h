@@ -19,7 +19,7 @@
 #include "platform/machine/host.h"
 #include "platform/machine/trace.h"
 
-namespace platform {
+namespace platform::headless {
 
 // The virtual time one call to serve stands for: one of TYPE's blocks of
 // 16 KiB, so TYPE goes at 16 MiB a second of virtual time. That is fast
@@ -29,13 +29,13 @@ namespace platform {
 // real time than the virtual time its script lets pass.
 inline constexpr std::uint64_t kServedWorkMicros = 1000;
 
-class HeadlessHost : public Host {
+class HeadlessHost : public machine::Host {
  public:
-  explicit HeadlessHost(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
+  explicit HeadlessHost(machine::WallClock start = machine::WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
 
   // Schedules a key at `ms` virtual milliseconds from the start.
-  void key_at(std::uint64_t ms, Key key) { key_at_us(ms * 1000, key); }
-  void key_at_us(std::uint64_t us, Key key);
+  void key_at(std::uint64_t ms, machine::Key key) { key_at_us(ms * 1000, key); }
+  void key_at_us(std::uint64_t us, machine::Key key);
   // Schedules one key per byte of `text` (code page 437), all at `ms`.
   void type_at(std::uint64_t ms, std::string_view text);
   // Schedules what typing the UTF-8 `text` gives, all at `ms`: a control byte
@@ -48,10 +48,10 @@ class HeadlessHost : public Host {
 
   // Called each time the program waits, with the screen as it stands then:
   // the headless counterpart of a frame shown on the display.
-  std::function<void(const VgaText&, std::uint64_t t_us)> on_frame;
+  std::function<void(const machine::VgaText&, std::uint64_t t_us)> on_frame;
 
   std::uint64_t now_us() override { return now_us_; }
-  WallClock local_time() override;
+  machine::WallClock local_time() override;
   // Moves the clock to the end of the wait: its deadline, or the next key
   // when a key ends it. A watched descriptor is the test's own, filled
   // before the run: the wait ends at once. A wait with a deadline that lets
@@ -59,7 +59,7 @@ class HeadlessHost : public Host {
   // as the break key, as typed on a terminal: the wait ends there and the
   // key is not queued for the program; a break scheduled with
   // break_while_working is reported too.
-  bool wait(const Wait& wait) override;
+  bool wait(const machine::Wait& wait) override;
   // Long work (TYPE) takes virtual time as it goes: each call to serve stands
   // for one block of it and moves the clock on by kServedWorkMicros, showing
   // the screen, delivering the keys due and ending the run at the stop time,
@@ -77,7 +77,7 @@ class HeadlessHost : public Host {
  private:
   struct Scheduled {
     std::uint64_t t_us;
-    Key key;
+    machine::Key key;
   };
   void deliver();
   // Moves the clock to `t_us`, or to the stop time and the end of the run.
@@ -86,7 +86,7 @@ class HeadlessHost : public Host {
   // stops at it and it is taken as the break key, the keys before it queued.
   bool pass_unless_break(std::uint64_t until_us);
 
-  WallClock start_;
+  machine::WallClock start_;
   std::uint64_t now_us_ = 0;
   std::optional<std::uint64_t> stop_us_;
   std::vector<Scheduled> keys_;  // sorted by time, stable
@@ -95,6 +95,6 @@ class HeadlessHost : public Host {
 };
 
 // Civil date arithmetic: `start` moved on by `micros` microseconds.
-WallClock add_micros(const WallClock& start, std::uint64_t micros);
+machine::WallClock add_micros(const machine::WallClock& start, std::uint64_t micros);
 
-}  // namespace platform
+}  // namespace platform::headless

@@ -4,22 +4,22 @@
 
 #include "platform/text/cp437.h"
 
-namespace platform {
+namespace platform::headless {
 
-std::string dump_screen(const VgaText& vga) {
+std::string dump_screen(const machine::VgaText& vga) {
   std::string out;
-  const auto& glyphs = cp437::utf8_glyphs();
-  for (int row = 0; row < kRows; ++row) {
+  const auto& glyphs = text::cp437::utf8_glyphs();
+  for (int row = 0; row < machine::kRows; ++row) {
     out += '|';
-    for (int col = 0; col < kColumns; ++col) {
+    for (int col = 0; col < machine::kColumns; ++col) {
       const auto& g = glyphs[vga.at(col, row).ch];
       out.append(g.bytes, g.length);
     }
     out += "|\n";
   }
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0; row < machine::kRows; ++row) {
     char hex[4];
-    for (int col = 0; col < kColumns; ++col) {
+    for (int col = 0; col < machine::kColumns; ++col) {
       std::snprintf(hex, sizeof hex, "%02X", vga.at(col, row).attr);
       out += hex;
     }
@@ -32,11 +32,11 @@ std::string dump_screen(const VgaText& vga) {
   return out;
 }
 
-std::string screen_text(const VgaText& vga) {
+std::string screen_text(const machine::VgaText& vga) {
   std::string out;
-  const auto& glyphs = cp437::utf8_glyphs();
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
+  const auto& glyphs = text::cp437::utf8_glyphs();
+  for (int row = 0; row < machine::kRows; ++row) {
+    for (int col = 0; col < machine::kColumns; ++col) {
       const auto& g = glyphs[vga.at(col, row).ch];
       out.append(g.bytes, g.length);
     }
@@ -45,10 +45,11 @@ std::string screen_text(const VgaText& vga) {
   return out;
 }
 
-std::string text_at(const VgaText& vga, int col, int row, int length) {
+std::string text_at(const machine::VgaText& vga, int col, int row, int length) {
   std::string out;
-  for (int i = 0; i < length && col - 1 + i < kColumns; ++i) out += static_cast<char>(vga.at(col - 1 + i, row - 1).ch);
+  for (int i = 0; i < length && col - 1 + i < machine::kColumns; ++i)
+    out += static_cast<char>(vga.at(col - 1 + i, row - 1).ch);
   return out;
 }
 
-}  // namespace platform
+}  // namespace platform::headless

@@ -16,7 +16,7 @@
 #include "platform/launch/standard_streams.h"
 #include "platform/script/script_run.h"
 
-namespace platform {
+namespace platform::launch {
 
 namespace {
 
@@ -30,7 +30,7 @@ bool put(const std::string& text, std::FILE* stream) {
 // had is told in one line; the terminal is used where there is one. The exit
 // status of the run, or nullopt when no display would take it (told on
 // standard error, nothing run).
-std::optional<int> run_on_display(Program program, const char* name, const Options& options) {
+std::optional<int> run_on_display(runner::Program program, const char* name, const runner::Options& options) {
 #ifdef ZELK_WINDOW
   bool terminal_there = isatty(STDOUT_FILENO) != 0;
   if (options.window || (!terminal_there && desktop_present())) {
@@ -48,12 +48,12 @@ std::optional<int> run_on_display(Program program, const char* name, const Optio
 // The -C folder entered, or for a binary that reads a pack, a pack's zip
 // archive opened in its place and checked whole. False when neither can be
 // had, told in one line on standard error.
-bool enter_folder(const BinaryInfo& binary, Options& options) {
+bool enter_folder(const runner::BinaryInfo& binary, runner::Options& options) {
   const std::string& dir = options.directory;
   struct stat st;
   if (binary.reads_pack && stat(dir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
     std::string why;
-    options.run.pack = open_zip_folder(dir, why);
+    options.run.pack = dos::open_zip_folder(dir, why);
     if (options.run.pack) return true;
     put(std::string(binary.name) + ": cannot read the pack '" + dir + "': " + why + '\n', stderr);
     return false;
@@ -66,25 +66,26 @@ bool enter_folder(const BinaryInfo& binary, Options& options) {
 
 }  // namespace
 
-int launch(const BinaryInfo& binary, Program program, int argc, const char* const* argv, AfterRun after_run) {
+int launch(const runner::BinaryInfo& binary, runner::Program program, int argc, const char* const* argv,
+           AfterRun after_run) {
   claim_standard_streams();
   // A write past a file-size limit (ulimit -f) would end the process on the
   // spot, before the answers it could not write are told: ignored, it is a
   // failed write (EFBIG) like any other, of ZELK.APP, a snap or a message.
   signal(SIGXFSZ, SIG_IGN);
-  CommandLine line = parse_command_line(binary, argc, argv);
+  runner::CommandLine line = parse_command_line(binary, argc, argv);
   switch (line.action) {
-    case CommandLine::Action::error:
+    case runner::CommandLine::Action::error:
       put(line.error + '\n', stderr);
       return 2;
-    case CommandLine::Action::help:
+    case runner::CommandLine::Action::help:
       return put(help_text(binary), stdout) ? 0 : 2;
-    case CommandLine::Action::version:
+    case runner::CommandLine::Action::version:
       return put(version_text(binary), stdout) ? 0 : 2;
-    case CommandLine::Action::run:
+    case runner::CommandLine::Action::run:
       break;
   }
-  Options& options = line.options;
+  runner::Options& options = line.options;
   // A script is read and checked before anything else happens, its files
   // named from where the command was started.
   std::optional<script::Script> scripted;
@@ -98,4 +99,4 @@ int launch(const BinaryInfo& binary, Program program, int argc, const char* cons
   return *status;
 }
 
-}  // namespace platform
+}  // namespace platform::launch

@@ -8,16 +8,16 @@
 #include "platform/runner/run_on_host.h"
 #include "platform/web/web_host.h"
 
-namespace platform {
+namespace platform::launch {
 
-int run_in_browser(Program program, const char* directory, const RunSettings& settings) {
+int run_in_browser(runner::Program program, const char* directory, const dos::RunSettings& settings) {
   // Emscripten's file system starts with a umask of 0777, which would leave
   // ZELK.APP unreadable even to the page; a login's usual one instead.
   umask(022);
   mkdir(directory, 0777);
   if (chdir(directory) != 0) std::perror(directory);
   web::WebHost host;
-  HostRun run = run_on_host(host, program, settings, [&host](const VgaText&) {
+  runner::HostRun run = runner::run_on_host(host, program, settings, [&host](const machine::VgaText&) {
     host.finish();
     return 0;
   });
@@ -25,4 +25,4 @@ int run_in_browser(Program program, const char* directory, const RunSettings& se
   return run.status;
 }
 
-}  // namespace platform
+}  // namespace platform::launch

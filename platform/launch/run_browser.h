@@ -4,12 +4,12 @@
 
 #include "platform/runner/run_program.h"
 
-namespace platform {
+namespace platform::launch {
 
 // Runs `program` in `directory` (made if missing) on a machine shown on the
 // page's canvas, with keys from the canvas while it has focus, set up by
 // `settings` (a program that reads a pack takes one the page hands it). When
 // the run ends the page hears of it with the exit status. Returns the status.
-int run_in_browser(Program program, const char* directory, const RunSettings& settings = {});
+int run_in_browser(runner::Program program, const char* directory, const dos::RunSettings& settings = {});
 
-}  // namespace platform
+}  // namespace platform::launch

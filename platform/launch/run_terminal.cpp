@@ -13,9 +13,10 @@
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_type.h"
 
-namespace platform {
+namespace platform::launch {
 
-TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings, bool text_only) {
+TerminalRun run_in_terminal(runner::Program program, const char* name, const dos::RunSettings& settings,
+                            bool text_only) {
   if (isatty(STDOUT_FILENO) == 0) {
     std::fprintf(stderr, "%s: standard output is not a terminal\n", name);
     return {};
@@ -30,7 +31,7 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
     return {};
   }
   int tty_fd = STDIN_FILENO;
-  RunSettings run_settings = settings;
+  dos::RunSettings run_settings = settings;
   if (isatty(STDIN_FILENO) == 0) {
     tty_fd = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
     if (tty_fd < 0) {
@@ -44,7 +45,7 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
                               name);
   host.allow_pictures(!text_only && !terminal::multiplexer_in_between(term, std::getenv("TMUX"), std::getenv("STY")));
   host.start();
-  HostRun run = run_on_host(host, program, run_settings, [&host](const VgaText&) {
+  runner::HostRun run = runner::run_on_host(host, program, run_settings, [&host](const machine::VgaText&) {
     // A signal after the program's last wait (a write of ZELK.APP beyond a
     // file size limit, just before the end) ends the process all the same.
     int late = host.pending_ending_signal();
@@ -55,4 +56,4 @@ TerminalRun run_in_terminal(Program program, const char* name, const RunSettings
   return {.ran = true, .status = run.status};
 }
 
-}  // namespace platform
+}  // namespace platform::launch

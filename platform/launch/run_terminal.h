@@ -4,7 +4,7 @@
 
 #include "platform/runner/run_program.h"
 
-namespace platform {
+namespace platform::launch {
 
 struct TerminalRun {
   // False when there was no terminal to run on: standard output is not one,
@@ -20,7 +20,7 @@ struct TerminalRun {
 // ends the program (Ctrl-C included) ends the process by that signal once
 // the terminal is restored and the run's messages are said. The screen is
 // the VGA's picture where the terminal shows pictures, unless `text_only`.
-TerminalRun run_in_terminal(Program program, const char* name, const RunSettings& settings = {},
+TerminalRun run_in_terminal(runner::Program program, const char* name, const dos::RunSettings& settings = {},
                             bool text_only = false);
 
-}  // namespace platform
+}  // namespace platform::launch

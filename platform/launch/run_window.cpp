@@ -15,7 +15,7 @@
 #include "platform/runner/run_on_host.h"
 #include "platform/window/window_module.h"
 
-namespace platform {
+namespace platform::launch {
 
 namespace {
 
@@ -74,7 +74,8 @@ bool desktop_present() {
   return false;
 }
 
-WindowRun run_in_window(Program program, const char* name, bool four_by_three, const RunSettings& settings) {
+WindowRun run_in_window(runner::Program program, const char* name, bool four_by_three,
+                        const dos::RunSettings& settings) {
   WindowRun run;
   auto fail = [&](const std::string& why) {
     run.error = std::string(name) + ": cannot open a window: " + why;
@@ -87,17 +88,17 @@ WindowRun run_in_window(Program program, const char* name, bool four_by_three, c
   if (module == nullptr) return fail(error);
   auto open = reinterpret_cast<window::OpenWindow>(dlsym(module, window::kOpenWindowSymbol));
   if (open == nullptr) return fail("the window module has no entry point");
-  std::unique_ptr<Host> host(open(window::WindowOptions{name, four_by_three}, error));
+  std::unique_ptr<machine::Host> host(open(window::WindowOptions{name, four_by_three}, error));
   if (!host) return fail(error);
 
-  RunSettings run_settings = settings;
+  dos::RunSettings run_settings = settings;
   if (std::optional<int> fd = piped_standard_input()) run_settings.standard_input = *fd;
   // The window goes before anything is said.
-  run.status = run_on_host(*host, program, run_settings, [&host](const VgaText&) {
+  run.status = runner::run_on_host(*host, program, run_settings, [&host](const machine::VgaText&) {
                  host.reset();
                  return 0;
                }).status;
   return run;
 }
 
-}  // namespace platform
+}  // namespace platform::launch

@@ -6,7 +6,7 @@
 
 #include "platform/runner/run_program.h"
 
-namespace platform {
+namespace platform::launch {
 
 struct WindowRun {
   // Set when the window could not be had: the one line that says why (no
@@ -19,9 +19,10 @@ struct WindowRun {
 // monitor's shape. Closing the window ends the run as a hang-up ends it in
 // the terminal: the process ends by SIGHUP once the window is gone; Ctrl-C by
 // SIGINT. Messages the run left for after its end go to standard error.
-WindowRun run_in_window(Program program, const char* name, bool four_by_three, const RunSettings& settings = {});
+WindowRun run_in_window(runner::Program program, const char* name, bool four_by_three,
+                        const dos::RunSettings& settings = {});
 
 // Whether a desktop is there to open a window on.
 bool desktop_present();
 
-}  // namespace platform
+}  // namespace platform::launch

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace platform {
+namespace platform::launch {
 
 namespace {
 
@@ -27,4 +27,4 @@ void claim_standard_streams() {
 
 bool standard_input_was_closed() { return input_closed; }
 
-}  // namespace platform
+}  // namespace platform::launch

@@ -6,7 +6,7 @@
 // answers too. So the closed ones are filled first.
 #pragma once
 
-namespace platform {
+namespace platform::launch {
 
 // Fills each of descriptors 0, 1 and 2 that is closed with /dev/null, opened
 // the other way round (standard input write-only, output and error read-only)
@@ -18,4 +18,4 @@ void claim_standard_streams();
 // at all, and line input comes from the keyboard.
 bool standard_input_was_closed();
 
-}  // namespace platform
+}  // namespace platform::launch

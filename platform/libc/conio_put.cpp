@@ -4,12 +4,12 @@
 
 #include "platform/dos/process.h"
 
-namespace platform {
+namespace platform::libc {
 
 namespace {
 
 // The row after `row` in the window, or the window scrolled up at its foot.
-int next_row(VgaText& vga, const ConioState& w, int row) {
+int next_row(machine::VgaText& vga, const dos::ConioState& w, int row) {
   if (row < w.bottom - 1) return row + 1;
   vga.scroll_up(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, 1, w.attribute);
   return row;
@@ -17,10 +17,10 @@ int next_row(VgaText& vga, const ConioState& w, int row) {
 
 }  // namespace
 
-void conio_put(Process& p, unsigned char ch) {
-  Machine& m = p.machine;
-  VgaText& vga = m.vga;
-  const ConioState& w = p.conio;
+void conio_put(dos::Process& p, unsigned char ch) {
+  machine::Machine& m = p.machine;
+  machine::VgaText& vga = m.vga;
+  const dos::ConioState& w = p.conio;
   int left = w.left - 1, right = w.right - 1, top = w.top - 1, bottom = w.bottom - 1;
   // The interpreter may have left the shared cursor outside the window; the
   // console library never writes there.
@@ -40,7 +40,7 @@ void conio_put(Process& p, unsigned char ch) {
       row = next_row(vga, w, row);
       break;
     default:
-      vga.at(col, row) = Cell{ch, w.attribute};
+      vga.at(col, row) = machine::Cell{ch, w.attribute};
       if (++col > right) {
         col = left;
         row = next_row(vga, w, row);
@@ -50,4 +50,4 @@ void conio_put(Process& p, unsigned char ch) {
   vga.move_cursor(col, row);
 }
 
-}  // namespace platform
+}  // namespace platform::libc

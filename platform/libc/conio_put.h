@@ -3,10 +3,12 @@
 // window, with "\r", "\n", "\a" and "\b" acted on.
 #pragma once
 
-namespace platform {
-
+namespace platform::dos {
 class Process;
+}  // namespace platform::dos
 
-void conio_put(Process& p, unsigned char ch);
+namespace platform::libc {
 
-}  // namespace platform
+void conio_put(dos::Process& p, unsigned char ch);
+
+}  // namespace platform::libc

@@ -14,23 +14,23 @@
 #include "platform/machine/bios_timer.h"
 #include "platform/text/vformat.h"
 
-namespace dos {
+namespace platform::libc {
 
-using platform::Cell;
-using platform::current_machine;
-using platform::current_process;
-using platform::kColumns;
-using platform::kRows;
-using platform::Machine;
-using platform::Process;
+using dos::current_machine;
+using dos::current_process;
+using dos::Process;
+using machine::Cell;
+using machine::kColumns;
+using machine::kRows;
+using machine::Machine;
 
 namespace {
 
 void set_cursor_shape(Machine& m, std::uint16_t shape) {
-  platform::Regs r;
+  machine::Regs r;
   r.ax = 0x0100;
   r.cx = shape;
-  platform::int10(m, r);
+  bios::int10(m, r);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int puttext(int left, int top, int right, int bottom, const void* source) {
 void gotoxy(int x, int y) {
   Process& p = current_process();
   Machine& m = p.machine;
-  const platform::ConioState& w = p.conio;
+  const dos::ConioState& w = p.conio;
   if (x < 1 || y < 1 || x > w.right - w.left + 1 || y > w.bottom - w.top + 1) return;
   m.vga.move_cursor(w.left - 1 + x - 1, w.top - 1 + y - 1);
 }
@@ -70,9 +70,9 @@ int cprintf(const char* format, ...) {
   Process& p = current_process();
   va_list args;
   va_start(args, format);
-  std::string text = platform::vformat(format, args);
+  std::string text = text::vformat(format, args);
   va_end(args);
-  for (char c : text) platform::conio_put(p, static_cast<unsigned char>(c));
+  for (char c : text) conio_put(p, static_cast<unsigned char>(c));
   return static_cast<int>(text.size());
 }
 
@@ -91,7 +91,7 @@ void window(int left, int top, int right, int bottom) {
 void clrscr() {
   Process& p = current_process();
   Machine& m = p.machine;
-  const platform::ConioState& w = p.conio;
+  const dos::ConioState& w = p.conio;
   m.vga.fill(w.left - 1, w.top - 1, w.right - 1, w.bottom - 1, w.attribute);
   m.vga.move_cursor(w.left - 1, w.top - 1);
 }
@@ -100,13 +100,13 @@ void _setcursortype(int type) {
   Machine& m = current_machine();
   switch (type) {
     case 0:
-      set_cursor_shape(m, platform::kCursorHidden);
+      set_cursor_shape(m, machine::kCursorHidden);
       break;
     case 1:
-      set_cursor_shape(m, platform::kCursorBlock);
+      set_cursor_shape(m, machine::kCursorBlock);
       break;
     case 2:
-      set_cursor_shape(m, platform::kCursorUnderline);
+      set_cursor_shape(m, machine::kCursorUnderline);
       break;
     default:
       break;
@@ -132,7 +132,7 @@ int kbhit() {
     // that changed the screen since is answered at once.
     if (!m.poll_answers_at_once()) {
       std::uint64_t now = m.now_us();
-      m.idle_until(now + platform::micros_to_next_tick(m.host.local_time()));
+      m.idle_until(now + machine::micros_to_next_tick(m.host.local_time()));
     }
   }
   return m.keyboard.has_byte() ? 1 : 0;
@@ -145,7 +145,7 @@ void delay(unsigned milliseconds) {
 
 // DOS reads the time of day as of the latest timer tick.
 void gettime(struct time* t) {
-  platform::WallClock c = platform::latest_tick(current_machine().host.local_time());
+  machine::WallClock c = machine::latest_tick(current_machine().host.local_time());
   t->ti_hour = static_cast<unsigned char>(c.hour);
   t->ti_min = static_cast<unsigned char>(c.minute);
   t->ti_sec = static_cast<unsigned char>(c.second);
@@ -153,7 +153,7 @@ void gettime(struct time* t) {
 }
 
 void getdate(struct date* d) {
-  platform::WallClock c = platform::latest_tick(current_machine().host.local_time());
+  machine::WallClock c = machine::latest_tick(current_machine().host.local_time());
   d->da_year = static_cast<short>(c.year);
   d->da_mon = static_cast<char>(c.month);
   d->da_day = static_cast<char>(c.day);
@@ -161,11 +161,11 @@ void getdate(struct date* d) {
 
 int toupper(int c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : c; }
 
-void exit(int status) { throw platform::ProgramExit{status}; }
+void exit(int status) { throw dos::ProgramExit{status}; }
 
 int system(const char* command) {
   Process& p = current_process();
-  return platform::run_command(p, command == nullptr ? std::string_view{} : std::string_view{command});
+  return dos::run_command(p, command == nullptr ? std::string_view{} : std::string_view{command});
 }
 
-}  // namespace dos
+}  // namespace platform::libc

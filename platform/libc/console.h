@@ -1,6 +1,6 @@
 // The DOS console services the two programs use: screen, colours, windows,
 // keyboard, delays, line input, date and time, exit and the command
-// interpreter. They live in namespace dos, so that the C library's exit,
+// interpreter. They live in namespace platform::libc, so that the C library's exit,
 // system and gets are never reached from a program by mistake, and they act
 // on the machine that is running (platform/program.h).
 //
@@ -14,7 +14,7 @@
 #include "platform/machine/regs.h"
 #include "platform/text/screen_image.h"
 
-namespace dos {
+namespace platform::libc {
 
 // Copies a rectangle of char/attribute pairs, row by row, from `source` to
 // the screen. Returns 1, or 0 (copying nothing) for a rectangle off the screen.
@@ -88,7 +88,7 @@ int system(const char* command);
 // with their 8-bit halves (ah(), set_dh() ...). Our machine answers
 // interrupt 10h, the video BIOS; any other interrupt does nothing. Returns AX
 // as the call left it.
-using REGS = platform::Regs;
+using REGS = machine::Regs;
 int int86(int interrupt, const REGS* in, REGS* out);
 
 // Far addresses. The program's data segment is 64 KiB of the machine's
@@ -109,4 +109,4 @@ unsigned short FP_SEG(const void* p);
 // stays inside emulated memory.
 unsigned short FP_OFF(const void* p);
 
-}  // namespace dos
+}  // namespace platform::libc

@@ -14,7 +14,7 @@
 #include "platform/text/cp437.h"
 #include "platform/text/vformat.h"
 
-namespace platform {
+namespace platform::libc {
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string readable_lines(std::string_view text) {
     if (b == '\n') {
       out += '\n';
     } else if (b >= 0x20) {
-      out.append(glyph, cp437::put_utf8(cp437::kGlyphs[b], glyph));
+      out.append(glyph, text::cp437::put_utf8(text::cp437::kGlyphs[b], glyph));
     }
   }
   if (!out.empty() && out.back() == '\n') out.pop_back();
@@ -43,8 +43,8 @@ std::string reason(int error) {
 
 // Puts the file in place; when that fails, keeps the word of it and the
 // content for the user.
-bool commit(Process& p, const TextFile& file) {
-  int error = replace_file(file.name(), file.bytes());
+bool commit(dos::Process& p, const dos::TextFile& file) {
+  int error = dos::replace_file(file.name(), file.bytes());
   if (error == 0) return true;
   p.messages_after_exit.push_back(file.name() + " could not be written: " + reason(error) + ". What it was to hold:\n" +
                                   readable_lines(file.text()));
@@ -53,20 +53,16 @@ bool commit(Process& p, const TextFile& file) {
 
 }  // namespace
 
-void close_open_files(Process& p) {
+void close_open_files(dos::Process& p) {
   for (const std::unique_ptr<dos::FILE>& stream : p.open_files) commit(p, stream->file);
   p.open_files.clear();
 }
 
-}  // namespace platform
-
-namespace dos {
-
 FILE* fopen(const char* name, const char* mode) {
   std::string_view how = mode;
   if (how != "w" && how != "w+" && how != "wt" && how != "w+t" && how != "wt+") return nullptr;
-  platform::Process& p = platform::current_process();
-  p.open_files.push_back(std::make_unique<FILE>(FILE{platform::TextFile(name)}));
+  dos::Process& p = dos::current_process();
+  p.open_files.push_back(std::make_unique<FILE>(FILE{dos::TextFile(name)}));
   return p.open_files.back().get();
 }
 
@@ -74,20 +70,20 @@ int fprintf(FILE* stream, const char* format, ...) {
   if (stream == nullptr) return -1;
   va_list args;
   va_start(args, format);
-  std::string text = platform::vformat(format, args);
+  std::string text = text::vformat(format, args);
   va_end(args);
   stream->file.write(text);
   return static_cast<int>(text.size());
 }
 
 int fclose(FILE* stream) {
-  platform::Process& p = platform::current_process();
+  dos::Process& p = dos::current_process();
   auto open = std::find_if(p.open_files.begin(), p.open_files.end(),
                            [stream](const std::unique_ptr<FILE>& f) { return f.get() == stream; });
   if (open == p.open_files.end()) return -1;
-  bool written = platform::commit(p, (*open)->file);
+  bool written = commit(p, (*open)->file);
   p.open_files.erase(open);
   return written ? 0 : -1;
 }
 
-}  // namespace dos
+}  // namespace platform::libc

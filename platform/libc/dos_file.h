@@ -1,5 +1,5 @@
 // Writing a file the DOS C library way, for the programs: fopen, fprintf,
-// fclose in namespace dos, so that the C library's stdio is never reached by
+// fclose in namespace platform::libc, so that the C library's stdio is never reached by
 // mistake. Files are text mode and written to be replaced whole on close.
 //
 // A stream is never a null pointer, even when the file cannot be written: its
@@ -8,18 +8,20 @@
 // everything the program wrote, so that nothing typed is lost.
 #pragma once
 
-// No standard header here: with `using namespace dos`, the C library's names
+// No standard header here: with `using namespace platform::libc`, the C library's names
 // must not be in sight to be confused with these.
 
-namespace platform {
+namespace platform::dos {
 class Process;
-// Closes every stream a program left open, as DOS does when a program ends.
-void close_open_files(Process& p);
-}  // namespace platform
-
-namespace dos {
-
 struct FILE;  // platform/dos/files/text_file.h
+}  // namespace platform::dos
+
+namespace platform::libc {
+
+using dos::FILE;
+
+// Closes every stream a program left open, as DOS does when a program ends.
+void close_open_files(dos::Process& p);
 
 // Opens `name` for writing in text mode: mode "w" or "w+", with or without a
 // "t". Any other mode gives nullptr.
@@ -32,4 +34,4 @@ int fprintf(FILE* stream, const char* format, ...) __attribute__((format(printf,
 // (EOF) when it could not be written.
 int fclose(FILE* stream);
 
-}  // namespace dos
+}  // namespace platform::libc

@@ -7,15 +7,15 @@
 #include "platform/dos/process.h"
 #include "platform/libc/console.h"
 
-namespace dos {
+namespace platform::libc {
 
-using platform::DataSegment;
-using platform::Machine;
+using dos::DataSegment;
+using machine::Machine;
 
 int int86(int interrupt, const REGS* in, REGS* out) {
-  Machine& m = platform::current_machine();
+  Machine& m = dos::current_machine();
   REGS r = *in;
-  if (interrupt == 0x10) platform::int10(m, r);
+  if (interrupt == 0x10) bios::int10(m, r);
   *out = r;
   return out->ax;
 }
@@ -23,13 +23,13 @@ int int86(int interrupt, const REGS* in, REGS* out) {
 unsigned short data_segment() { return DataSegment::kSegment; }
 
 void* data_segment_alloc(std::size_t bytes) {
-  platform::Process& p = platform::current_process();
+  dos::Process& p = dos::current_process();
   Machine& m = p.machine;
   constexpr std::uint32_t align = alignof(std::max_align_t);
   std::uint32_t start = (p.data_segment.used + align - 1) / align * align;
   if (bytes > DataSegment::kSize || start > DataSegment::kSize - bytes) return nullptr;
   p.data_segment.used = start + static_cast<std::uint32_t>(bytes);
-  std::uint8_t* room = m.memory.data() + platform::ConventionalMemory::linear(DataSegment::kSegment, start);
+  std::uint8_t* room = m.memory.data() + machine::ConventionalMemory::linear(DataSegment::kSegment, start);
   std::memset(room, 0, bytes);
   return room;
 }
@@ -37,9 +37,9 @@ void* data_segment_alloc(std::size_t bytes) {
 unsigned short FP_SEG(const void*) { return DataSegment::kSegment; }
 
 unsigned short FP_OFF(const void* p) {
-  Machine& m = platform::current_machine();
+  Machine& m = dos::current_machine();
   auto base = reinterpret_cast<std::uintptr_t>(m.memory.data()) + DataSegment::kSegment * 16u;
   return static_cast<unsigned short>(reinterpret_cast<std::uintptr_t>(p) - base);
 }
 
-}  // namespace dos
+}  // namespace platform::libc

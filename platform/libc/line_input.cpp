@@ -13,16 +13,16 @@
 
 namespace {
 
-using platform::PipedLines;
-using platform::Process;
+using platform::dos::PipedLines;
+using platform::dos::Process;
 
-using platform::ascii::kCtrlC;
+using platform::text::ascii::kCtrlC;
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kCtrlJ = 0x0A;
 constexpr unsigned char kCtrlT = 0x14;
 constexpr unsigned char kCtrlU = 0x15;
-using platform::ascii::kCtrlZ;
-using platform::ascii::kEsc;
+using platform::text::ascii::kCtrlZ;
+using platform::text::ascii::kEsc;
 constexpr unsigned char kScanLeft = 0x4B;
 constexpr unsigned char kScanF6 = 0x40;
 constexpr int kTabStop = 8;
@@ -101,7 +101,7 @@ class LineEditor {
     return 1;
   }
 
-  void echo(unsigned char ch) { platform::conio_put(p_, ch); }
+  void echo(unsigned char ch) { platform::libc::conio_put(p_, ch); }
 
   void rub_out() {
     if (text_.empty()) return;
@@ -128,15 +128,15 @@ LineEditor::Outcome feed_piped_line(LineEditor& editor, const std::string& line)
   std::size_t pos = 0;
   while (pos < line.size()) {
     std::size_t used = 0;
-    char32_t cp = platform::utf8::decode(data + pos, line.size() - pos, used);
+    char32_t cp = platform::text::utf8::decode(data + pos, line.size() - pos, used);
     pos += used == 0 ? line.size() - pos : used;
-    if (cp == U'\r' || cp == kEsc) continue;           // a CR LF file's carriage returns; no Esc cancels a piped line
-    if (cp == platform::utf8::kReplacement) continue;  // malformed bytes are no character
-    std::optional<platform::Key> typed;
+    if (cp == U'\r' || cp == kEsc) continue;  // a CR LF file's carriage returns; no Esc cancels a piped line
+    if (cp == platform::text::utf8::kReplacement) continue;  // malformed bytes are no character
+    std::optional<platform::machine::Key> typed;
     if (cp < 0x20)
-      typed = platform::Key{static_cast<std::uint8_t>(cp), 0};
+      typed = platform::machine::Key{static_cast<std::uint8_t>(cp), 0};
     else
-      typed = platform::typed_character(cp);
+      typed = platform::machine::typed_character(cp);
     if (!typed) {
       editor.refuse();
       continue;
@@ -161,11 +161,11 @@ std::optional<std::string> read_piped_line(Process& p) {
 }
 
 // Reads typed keys into the editor until the line ends.
-LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
+LineEditor::Outcome read_typed_line(platform::machine::Machine& m, LineEditor& editor) {
   struct ReadingLine {
-    explicit ReadingLine(platform::Keyboard& k) : keyboard(k) { keyboard.set_reading_line(true); }
+    explicit ReadingLine(platform::machine::Keyboard& k) : keyboard(k) { keyboard.set_reading_line(true); }
     ~ReadingLine() { keyboard.set_reading_line(false); }
-    platform::Keyboard& keyboard;
+    platform::machine::Keyboard& keyboard;
   } reading(m.keyboard);
   LineEditor::Outcome outcome = LineEditor::Outcome::more;
   do {
@@ -174,9 +174,9 @@ LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
       editor.refuse();
       continue;
     }
-    unsigned char ch = static_cast<unsigned char>(dos::getch());
+    unsigned char ch = static_cast<unsigned char>(platform::libc::getch());
     std::optional<unsigned char> scan;
-    if (ch == 0) scan = static_cast<unsigned char>(dos::getch());
+    if (ch == 0) scan = static_cast<unsigned char>(platform::libc::getch());
     outcome = editor.feed(ch, scan);
   } while (outcome == LineEditor::Outcome::more);
   return outcome;
@@ -184,11 +184,11 @@ LineEditor::Outcome read_typed_line(platform::Machine& m, LineEditor& editor) {
 
 }  // namespace
 
-namespace dos {
+namespace platform::libc {
 
 char* gets_bounded(char* buffer, std::size_t size) {
-  Process& p = platform::current_process();
-  platform::Machine& m = p.machine;
+  Process& p = dos::current_process();
+  machine::Machine& m = p.machine;
   if (p.line_input.ended || size == 0) return nullptr;
   LineEditor editor(p, size - 1);
   LineEditor::Outcome outcome;
@@ -214,4 +214,4 @@ char* gets_bounded(char* buffer, std::size_t size) {
   return buffer;
 }
 
-}  // namespace dos
+}  // namespace platform::libc

@@ -1,6 +1,6 @@
 #include "platform/machine/bios_timer.h"
 
-namespace platform {
+namespace platform::machine {
 
 namespace {
 constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
@@ -28,4 +28,4 @@ std::uint64_t micros_to_next_tick(const WallClock& now) {
   return static_cast<std::uint64_t>(next - now.microseconds);
 }
 
-}  // namespace platform
+}  // namespace platform::machine

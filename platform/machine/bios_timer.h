@@ -14,7 +14,7 @@
 
 #include "platform/machine/host.h"
 
-namespace platform {
+namespace platform::machine {
 
 inline constexpr std::uint64_t kTimerInputHz = 1'193'182;
 inline constexpr std::uint64_t kTimerDivisor = 65'536;
@@ -29,4 +29,4 @@ WallClock latest_tick(const WallClock& now);
 // Microseconds from `now` to the next tick (at least 1).
 std::uint64_t micros_to_next_tick(const WallClock& now);
 
-}  // namespace platform
+}  // namespace platform::machine

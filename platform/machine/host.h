@@ -23,7 +23,7 @@
 #include "platform/machine/refresh.h"
 #include "platform/machine/vga.h"
 
-namespace platform {
+namespace platform::machine {
 
 // The local date and time of the world the machine runs in, to the
 // microsecond; what DOS reports of it goes through the BIOS timer's ticks
@@ -112,4 +112,4 @@ class Host {
   Keyboard* keyboard_ = nullptr;
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -1,6 +1,6 @@
 #include "platform/machine/keyboard.h"
 
-namespace platform {
+namespace platform::machine {
 
 bool Keyboard::push(Key key) {
   if (queue_.size() >= kCapacity) return false;
@@ -40,4 +40,4 @@ void Keyboard::clear() {
   pending_scan_.reset();
 }
 
-}  // namespace platform
+}  // namespace platform::machine

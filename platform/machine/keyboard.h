@@ -8,7 +8,7 @@
 #include <deque>
 #include <optional>
 
-namespace platform {
+namespace platform::machine {
 
 struct Key {
   std::uint8_t ascii = 0;  // 0 for an extended key
@@ -57,4 +57,4 @@ class Keyboard {
   bool reading_line_ = false;
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -12,7 +12,7 @@
 #include "platform/machine/trace.h"
 #include "platform/machine/vga.h"
 
-namespace platform {
+namespace platform::machine {
 
 class Machine {
  public:
@@ -94,4 +94,4 @@ class Machine {
   int at_once_in_a_row_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace platform {
+namespace platform::machine {
 
 class ConventionalMemory {
  public:
@@ -25,4 +25,4 @@ class ConventionalMemory {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -8,7 +8,7 @@
 #include "platform/text/cp437.h"
 #include "platform/text/utf8.h"
 
-namespace platform {
+namespace platform::machine {
 
 namespace {
 
@@ -173,7 +173,7 @@ constexpr Name kNames[] = {
     {"KeypadEnter", P::KeypadEnter},
 };
 
-using ascii::same_letters;
+using text::ascii::same_letters;
 
 // Strips a leading "Shift-", "Ctrl-" or "Alt-" into `mods`; false when there is none.
 bool take_prefix(std::string_view& name, Modifiers& mods) {
@@ -221,7 +221,7 @@ std::uint8_t scan_code_typing(char32_t c) {
 }
 
 std::optional<Key> typed_character(char32_t c) {
-  int b = cp437::from_unicode(c);
+  int b = text::cp437::from_unicode(c);
   if (b < 0x20 || b == 0x7F) return std::nullopt;  // none, or a control code's picture
   return Key{static_cast<std::uint8_t>(b), scan_code_typing(static_cast<char32_t>(b))};
 }
@@ -251,9 +251,9 @@ std::optional<Key> keystroke_named(std::string_view name) {
   // One character beyond ASCII, as a layout that has it types it.
   if (name.empty() || static_cast<unsigned char>(name[0]) < 0x80) return std::nullopt;
   std::size_t used = 0;
-  char32_t cp = utf8::decode(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), used);
-  if (used != name.size() || cp == utf8::kReplacement) return std::nullopt;
+  char32_t cp = text::utf8::decode(reinterpret_cast<const std::uint8_t*>(name.data()), name.size(), used);
+  if (used != name.size() || cp == text::utf8::kReplacement) return std::nullopt;
   return typed_character(cp);
 }
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -11,7 +11,7 @@
 
 #include "platform/machine/keyboard.h"
 
-namespace platform {
+namespace platform::machine {
 
 // clang-format off
 enum class PcKey : std::uint8_t {
@@ -74,4 +74,4 @@ std::optional<KeyPress> key_named(std::string_view name);
 // gives it.
 std::optional<Key> keystroke_named(std::string_view name);
 
-}  // namespace platform
+}  // namespace platform::machine

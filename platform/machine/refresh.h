@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform::machine {
 
 // One display refresh of the VGA (about 70 Hz): the pace of frames.
 inline constexpr std::uint64_t kFrameMicros = 1'000'000 / 70;
@@ -31,4 +31,4 @@ constexpr BlinkPhase blink_phase(std::uint64_t frame) {
   return {(frame / kTextBlinkFrames) % 2 == 0, (frame / kCursorBlinkFrames) % 2 == 0};
 }
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace platform {
+namespace platform::machine {
 
 struct Regs {
   std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0, es = 0;
@@ -33,4 +33,4 @@ struct Regs {
   friend bool operator==(const Regs&, const Regs&) = default;
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -10,7 +10,7 @@
 #include "platform/machine/regs.h"
 #include "platform/machine/vga.h"
 
-namespace platform {
+namespace platform::machine {
 
 struct DacWrite {
   std::uint64_t t_us;
@@ -34,4 +34,4 @@ struct Trace {
   std::optional<int> exit_status;     // from exit or the return of main
 };
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace platform::machine {
 
 void VgaText::set_mode3(bool clear) {
   mode = 0x03;
@@ -52,4 +52,4 @@ void VgaText::scroll_up(int left, int top, int right, int bottom, int lines, std
   fill(left, bottom - lines + 1, right, bottom, attr);
 }
 
-}  // namespace platform
+}  // namespace platform::machine

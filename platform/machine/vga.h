@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform {
+namespace platform::machine {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
@@ -100,4 +100,4 @@ constexpr Rgb6 default_dac(int index) {
 inline constexpr std::array<std::uint8_t, 16> kDefaultPalette = {0,  1,  2,  3,  4,  5,  20, 7,
                                                                  56, 57, 58, 59, 60, 61, 62, 63};
 
-}  // namespace platform
+}  // namespace platform::machine

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   for (int code = 0; code < 256; ++code) {
     Glyph glyph{};
     if (!is_blank_code(code)) {
-      char32_t cp = platform::cp437::kGlyphs[static_cast<std::size_t>(code)];
+      char32_t cp = platform::text::cp437::kGlyphs[static_cast<std::size_t>(code)];
       FT_UInt index = FT_Get_Char_Index(face, cp);
       if (index == 0) return fail("the font has no glyph for code " + std::to_string(code));
       if (FT_Load_Glyph(face, index, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME))

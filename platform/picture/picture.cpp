@@ -24,8 +24,8 @@ constexpr std::uint16_t nine_dots(std::uint8_t ch, std::uint8_t eight) {
   return static_cast<std::uint16_t>((eight << 1) | (carries ? (eight & 1) : 0));
 }
 
-CellLook look(const VgaText& vga, int col, int row, BlinkPhase phase, CursorLines cursor) {
-  const Cell& cell = vga.at(col, row);
+CellLook look(const machine::VgaText& vga, int col, int row, BlinkPhase phase, CursorLines cursor) {
+  const machine::Cell& cell = vga.at(col, row);
   CellLook out;
   int bg_colour = vga.blink_enabled ? (cell.attr >> 4) & 0x07 : cell.attr >> 4;
   out.fg = vga.dac_index(cell.attr & 0x0F);
@@ -45,11 +45,12 @@ CellLook look(const VgaText& vga, int col, int row, BlinkPhase phase, CursorLine
 // Calls put(pixel_row_start, x, dac_register) for every pixel of the text
 // rows `rows`, cell by cell.
 template <typename Put>
-void draw(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows, Put put) {
+void draw(const machine::VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows,
+          Put put) {
   BlinkPhase phase = blink_phase(frame);
   CursorLines cursor = cursor_lines(vga.cursor_shape);
-  for (int row = std::max(rows.first, 0); row < std::min(rows.end, kRows); ++row) {
-    for (int col = 0; col < kColumns; ++col) {
+  for (int row = std::max(rows.first, 0); row < std::min(rows.end, machine::kRows); ++row) {
+    for (int col = 0; col < machine::kColumns; ++col) {
       CellLook cell = look(vga, col, row, phase, cursor);
       for (int y = 0; y < kCellHeight; ++y) {
         std::uint8_t* line = pixels + static_cast<std::size_t>(row * kCellHeight + y) * stride;
@@ -62,8 +63,8 @@ void draw(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::si
 
 }  // namespace
 
-std::array<Rgb, 256> dac_colours(const VgaText& vga) {
-  std::array<Rgb, 256> out;
+std::array<machine::Rgb, 256> dac_colours(const machine::VgaText& vga) {
+  std::array<machine::Rgb, 256> out;
   for (std::size_t i = 0; i < out.size(); ++i) out[i] = to_rgb(vga.dac[i]);
   return out;
 }
@@ -92,40 +93,42 @@ CursorLines cursor_lines(std::uint16_t shape) {
   return CursorLines{first, last};
 }
 
-bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b) {
+bool phase_change_shows(const machine::VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b) {
   BlinkPhase a = blink_phase(frame_a), b = blink_phase(frame_b);
   if (a.cursor_on != b.cursor_on && vga.cursor_visible()) {
     CursorLines lines = cursor_lines(vga.cursor_shape);
     if (lines.first <= lines.last) return true;
   }
   if (a.text_on != b.text_on && vga.blink_enabled)
-    for (const Cell& cell : vga.cells)
+    for (const machine::Cell& cell : vga.cells)
       if (cell.attr & 0x80) return true;
   return false;
 }
 
-Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText& now, std::uint64_t now_frame) {
+Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, const machine::VgaText& now,
+                      std::uint64_t now_frame) {
   if (was == now && !phase_change_shows(now, was_frame, now_frame)) return {0, 0};
   // Whatever differs beside the cells and the cursor's shape (a palette or
   // DAC write, the blink mode, the cursor's place) is redrawn on every row.
-  VgaText rest = now;
+  machine::VgaText rest = now;
   rest.cells = was.cells;
   rest.cursor_shape = was.cursor_shape;
   if (rest != was) return {};
-  Rows rows{kRows, 0};
+  Rows rows{machine::kRows, 0};
   auto add = [&rows](int row) {
     rows.first = std::min(rows.first, row);
     rows.end = std::max(rows.end, row + 1);
   };
   BlinkPhase a = blink_phase(was_frame), b = blink_phase(now_frame);
   bool text_turned = a.text_on != b.text_on && now.blink_enabled;
-  for (int row = 0; row < kRows; ++row) {
-    auto first = now.cells.begin() + row * kColumns;
-    if (!std::equal(first, first + kColumns, was.cells.begin() + row * kColumns) ||
-        (text_turned && std::any_of(first, first + kColumns, [](const Cell& c) { return (c.attr & 0x80) != 0; })))
+  for (int row = 0; row < machine::kRows; ++row) {
+    auto first = now.cells.begin() + row * machine::kColumns;
+    if (!std::equal(first, first + machine::kColumns, was.cells.begin() + row * machine::kColumns) ||
+        (text_turned &&
+         std::any_of(first, first + machine::kColumns, [](const machine::Cell& c) { return (c.attr & 0x80) != 0; })))
       add(row);
   }
-  auto cursor_shows = [](const VgaText& v) {
+  auto cursor_shows = [](const machine::VgaText& v) {
     CursorLines lines = cursor_lines(v.cursor_shape);
     return v.cursor_visible() && lines.first <= lines.last;
   };
@@ -134,7 +137,7 @@ Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText
   return rows;
 }
 
-std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame) {
+std::optional<std::uint64_t> next_phase_change(const machine::VgaText& vga, std::uint64_t frame) {
   // The cursor turns every 8 frames, text every 16, both on multiples of 8.
   for (std::uint64_t period : {kCursorBlinkFrames, kTextBlinkFrames}) {
     std::uint64_t turn = (frame / period + 1) * period;
@@ -143,41 +146,42 @@ std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t
   return std::nullopt;
 }
 
-void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows) {
+void render_indexed(const machine::VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride,
+                    Rows rows) {
   draw(vga, frame, pixels, stride, rows, [](std::uint8_t* line, int x, std::uint8_t dac) { line[x] = dac; });
 }
 
-void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format,
-            Rows rows) {
-  std::array<Rgb, 256> colours = dac_colours(vga);
+void render(const machine::VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride,
+            PixelFormat format, Rows rows) {
+  std::array<machine::Rgb, 256> colours = dac_colours(vga);
   if (format == PixelFormat::kRgb) {
     draw(vga, frame, pixels, stride, rows, [&](std::uint8_t* line, int x, std::uint8_t dac) {
-      const Rgb& c = colours[dac];
+      const machine::Rgb& c = colours[dac];
       std::uint8_t* p = line + x * 3;
       p[0] = c.r, p[1] = c.g, p[2] = c.b;
     });
   } else {
     draw(vga, frame, pixels, stride, rows, [&](std::uint8_t* line, int x, std::uint8_t dac) {
-      const Rgb& c = colours[dac];
+      const machine::Rgb& c = colours[dac];
       std::uint8_t* p = line + x * 4;
       p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 0xFF;
     });
   }
 }
 
-std::vector<std::uint8_t> render_rgb(const VgaText& vga, std::uint64_t frame) {
+std::vector<std::uint8_t> render_rgb(const machine::VgaText& vga, std::uint64_t frame) {
   std::vector<std::uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 3);
   render(vga, frame, out.data(), static_cast<std::size_t>(kWidth) * 3, PixelFormat::kRgb);
   return out;
 }
 
-IndexedPicture indexed_picture(const VgaText& vga, std::uint64_t frame) {
+IndexedPicture indexed_picture(const machine::VgaText& vga, std::uint64_t frame) {
   IndexedPicture out;
   out.pixels.resize(static_cast<std::size_t>(kWidth) * kHeight);
   render_indexed(vga, frame, out.pixels.data(), kWidth);
   // DAC registers to palette entries; registers that hold the same colour
   // share an entry.
-  std::array<Rgb, 256> colours = dac_colours(vga);
+  std::array<machine::Rgb, 256> colours = dac_colours(vga);
   std::array<int, 256> entry;
   entry.fill(-1);
   for (std::uint8_t& p : out.pixels) {

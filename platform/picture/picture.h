@@ -18,20 +18,20 @@ namespace platform::picture {
 
 inline constexpr int kCellWidth = 9;
 inline constexpr int kCellHeight = 16;
-inline constexpr int kWidth = kColumns * kCellWidth;  // 720
-inline constexpr int kHeight = kRows * kCellHeight;   // 400
+inline constexpr int kWidth = machine::kColumns * kCellWidth;  // 720
+inline constexpr int kHeight = machine::kRows * kCellHeight;   // 400
 
 // The frame numbers and blink phases of the machine's refresh, under the
 // picture's own names.
-using platform::blink_phase;
-using platform::BlinkPhase;
-using platform::frame_at;
-using platform::frame_start;
-using platform::kCursorBlinkFrames;
-using platform::kTextBlinkFrames;
+using machine::blink_phase;
+using machine::BlinkPhase;
+using machine::frame_at;
+using machine::frame_start;
+using machine::kCursorBlinkFrames;
+using machine::kTextBlinkFrames;
 
 // The 256 DAC registers as the colours a picture shows.
-std::array<Rgb, 256> dac_colours(const VgaText& vga);
+std::array<machine::Rgb, 256> dac_colours(const machine::VgaText& vga);
 
 // The hardware cursor's first and last scan line in the 16-line cell, from
 // the shape the BIOS keeps (AH=01h's CX) as the VGA's cursor emulation turns
@@ -44,16 +44,16 @@ CursorLines cursor_lines(std::uint16_t shape);
 
 // Whether the same VGA state looks different at these two frames: only when
 // a blinking cell or the visible cursor is on the screen and its phase moved.
-bool phase_change_shows(const VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b);
+bool phase_change_shows(const machine::VgaText& vga, std::uint64_t frame_a, std::uint64_t frame_b);
 // The first frame after `frame` at which the same state looks different (a
 // turn of the cursor's phase or of the text's), or nothing when nothing on
 // the screen blinks: when a display showing a still screen must next draw.
-std::optional<std::uint64_t> next_phase_change(const VgaText& vga, std::uint64_t frame);
+std::optional<std::uint64_t> next_phase_change(const machine::VgaText& vga, std::uint64_t frame);
 
 // A run of text rows, `first` up to (not including) `end`; empty when
 // first >= end.
 struct Rows {
-  int first = 0, end = kRows;
+  int first = 0, end = machine::kRows;
   bool empty() const { return first >= end; }
   friend bool operator==(const Rows&, const Rows&) = default;
 };
@@ -64,32 +64,34 @@ struct Rows {
 // changed shape or turned; every row when anything else differs (a palette
 // or DAC write, the blink mode, the cursor's place). A display that keeps
 // its last picture redraws only these.
-Rows rows_that_differ(const VgaText& was, std::uint64_t was_frame, const VgaText& now, std::uint64_t now_frame);
+Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, const machine::VgaText& now,
+                      std::uint64_t now_frame);
 
 // Each pixel as the DAC register it shows, one byte a pixel, rows `stride`
 // bytes apart: the form for indexed PNG and GIF, with dac_colours as palette;
 // only the text rows `rows`, the pixels of the others left as they are.
-void render_indexed(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, Rows rows = {});
+void render_indexed(const machine::VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride,
+                    Rows rows = {});
 
 // Each pixel as bytes R, G, B (kRgb) or R, G, B, 255 (kRgba: a canvas's
 // ImageData, SDL's RGBA32), rows `stride` bytes apart; only the text rows
 // `rows`, the pixels of the others left as they are.
 enum class PixelFormat { kRgb, kRgba };
-void render(const VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride, PixelFormat format,
-            Rows rows = {});
+void render(const machine::VgaText& vga, std::uint64_t frame, std::uint8_t* pixels, std::size_t stride,
+            PixelFormat format, Rows rows = {});
 
 // The whole picture, packed RGB rows.
-std::vector<std::uint8_t> render_rgb(const VgaText& vga, std::uint64_t frame);
+std::vector<std::uint8_t> render_rgb(const machine::VgaText& vga, std::uint64_t frame);
 
 // The picture with its colours gathered into a palette of those it shows (in
 // text mode at most 16), in order of first use: the form PNG and GIF store.
 struct IndexedPicture {
   std::vector<std::uint8_t> pixels;  // kWidth x kHeight, packed rows
-  std::vector<Rgb> palette;
-  Rgb colour(std::size_t pixel) const { return palette[pixels[pixel]]; }
+  std::vector<machine::Rgb> palette;
+  machine::Rgb colour(std::size_t pixel) const { return palette[pixels[pixel]]; }
   // The same colours at every pixel, however the palettes are ordered.
   bool looks_like(const IndexedPicture& other) const;
 };
-IndexedPicture indexed_picture(const VgaText& vga, std::uint64_t frame);
+IndexedPicture indexed_picture(const machine::VgaText& vga, std::uint64_t frame);
 
 }  // namespace platform::picture

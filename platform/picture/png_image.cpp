@@ -59,7 +59,7 @@ std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string&
     return {};
   }
   std::vector<png_color> palette;
-  for (const Rgb& c : picture.palette) palette.push_back(png_color{c.r, c.g, c.b});
+  for (const machine::Rgb& c : picture.palette) palette.push_back(png_color{c.r, c.g, c.b});
   if (palette.empty()) palette.push_back(png_color{0, 0, 0});
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);

@@ -10,7 +10,7 @@
 #error "ZELK_VERSION is set by the build from the project's version"
 #endif
 
-namespace platform {
+namespace platform::runner {
 
 namespace {
 
@@ -336,4 +336,4 @@ std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> tabl
 
 std::string version_text(const BinaryInfo& binary) { return std::string(binary.name) + " (zelk) " ZELK_VERSION "\n"; }
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -10,7 +10,7 @@
 
 #include "platform/dos/process.h"
 
-namespace platform {
+namespace platform::runner {
 
 // The binaries, as bits, for the options that only some of them take.
 enum Binary : unsigned {
@@ -44,7 +44,7 @@ struct Options {
   bool window = false;         // --window: on the desktop rather than in the terminal
   bool four_by_three = false;  // --aspect 4:3: the window's picture in a VGA monitor's shape
   bool text_only = false;      // --text: text cells in a terminal that could show the picture
-  RunSettings run;             // --baud N: what the run itself is given
+  dos::RunSettings run;        // --baud N: what the run itself is given
 };
 
 // What a command line asks for, or the one line that says what is wrong with it.
@@ -81,4 +81,4 @@ CommandLine parse_command_line(const BinaryInfo& binary, int argc, const char* c
 std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> table = option_table());
 std::string version_text(const BinaryInfo& binary);
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace platform::runner {
 
 int end_by_signal(int sig) {
 #ifdef __EMSCRIPTEN__
@@ -23,4 +23,4 @@ int end_by_signal(int sig) {
 #endif
 }
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -8,25 +8,25 @@
 #include "platform/dos/files/zip_folder.h"
 #include "platform/runner/end_by_signal.h"
 
-namespace platform {
+namespace platform::runner {
 
 namespace {
 
 // A pack's zip archive dropped on the display: the folder of the process's
 // pieces from its next TYPE on, when it opens whole.
-std::string take_pack(Process& process, const std::string& path) {
+std::string take_pack(dos::Process& process, const std::string& path) {
   std::string error;
-  std::shared_ptr<Folder> pack = open_zip_folder(path, error);
+  std::shared_ptr<dos::Folder> pack = dos::open_zip_folder(path, error);
   if (pack) process.settings.pack = std::move(pack);
   return error;
 }
 
 }  // namespace
 
-HostRun run_on_host(Host& host, Program program, const RunSettings& settings, const GiveBack& give_back) {
+HostRun run_on_host(machine::Host& host, Program program, const dos::RunSettings& settings, const GiveBack& give_back) {
   // A megabyte of conventional memory: not on the stack (a web page's is small).
-  auto machine = std::make_unique<Machine>(host);
-  Process process(*machine);
+  auto machine = std::make_unique<machine::Machine>(host);
+  dos::Process process(*machine);
   process.settings = settings;
   if (settings.reads_pack) host.file_dropped = [&process](const std::string& path) { return take_pack(process, path); };
   // The process goes with this call, and the host may go with the display
@@ -38,7 +38,7 @@ HostRun run_on_host(Host& host, Program program, const RunSettings& settings, co
     run.status = run_program(process, program);
     // Its last screen, for as long as the display keeps it.
     host.program_ended();
-  } catch (const DisplayEnded& e) {
+  } catch (const machine::DisplayEnded& e) {
     ending_signal = e.sig;
   } catch (...) {
     forget_drops();
@@ -59,4 +59,4 @@ HostRun run_on_host(Host& host, Program program, const RunSettings& settings, co
   return run;
 }
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -11,13 +11,13 @@
 #include "platform/machine/host.h"
 #include "platform/runner/run_program.h"
 
-namespace platform {
+namespace platform::runner {
 
 // Gives the display back once the program is over, however it ended, before
 // anything is said: the last screen shown, the terminal restored, the window
 // closed. The host is not used after it. Returns a signal that came after the
 // program's last wait and ends the process all the same, or 0.
-using GiveBack = std::function<int(const VgaText& last_screen)>;
+using GiveBack = std::function<int(const machine::VgaText& last_screen)>;
 
 // How a run on a display ended, when the process is still there to tell.
 struct HostRun {
@@ -34,6 +34,7 @@ struct HostRun {
 // on `host`; then gives the display back, says on standard error what the run
 // left to say after its end, and, when a signal ended the run (DisplayEnded
 // from a wait, or a late one from `give_back`), ends the process by it.
-HostRun run_on_host(Host& host, Program program, const RunSettings& settings, const GiveBack& give_back = {});
+HostRun run_on_host(machine::Host& host, Program program, const dos::RunSettings& settings,
+                    const GiveBack& give_back = {});
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -2,20 +2,20 @@
 
 #include "platform/libc/dos_file.h"
 
-namespace platform {
+namespace platform::runner {
 
-int run_program(Process& p, Program program) {
-  RunningProcess running(p);
+int run_program(dos::Process& p, Program program) {
+  dos::RunningProcess running(p);
   int status;
   try {
     status = program();
-  } catch (const ProgramExit& e) {
+  } catch (const dos::ProgramExit& e) {
     status = e.status;
   }
-  close_open_files(p);
+  libc::close_open_files(p);
   status &= 0xFF;
   if (p.machine.trace != nullptr) p.machine.trace->exit_status = status;
   return status;
 }
 
-}  // namespace platform
+}  // namespace platform::runner

@@ -4,7 +4,7 @@
 
 #include "platform/dos/process.h"
 
-namespace platform {
+namespace platform::runner {
 
 using Program = int (*)();
 
@@ -14,6 +14,6 @@ using Program = int (*)();
 // program's main, in its low 8 bits. The files it left open are closed. Any
 // other exception (a display's signal, the headless script's end) passes
 // through.
-int run_program(Process& p, Program program);
+int run_program(dos::Process& p, Program program);
 
-}  // namespace platform
+}  // namespace platform::runner

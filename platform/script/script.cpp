@@ -25,7 +25,7 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-using ascii::same_letters;
+using text::ascii::same_letters;
 
 bool ends_with_letters(std::string_view s, std::string_view suffix) {
   return s.size() > suffix.size() && same_letters(s.substr(s.size() - suffix.size()), suffix);
@@ -145,9 +145,10 @@ class Reader {
       while (end < names.size() && !is_space(names[end])) ++end;
       std::string_view name = names.substr(0, end);
       names = trim(names.substr(end));
-      std::optional<Key> key = keystroke_named(name);
+      std::optional<machine::Key> key = machine::keystroke_named(name);
       if (!key) {
-        if (key_named(name)) return Error{number, "the key " + std::string(name) + " gives no keystroke on a PC"};
+        if (machine::key_named(name))
+          return Error{number, "the key " + std::string(name) + " gives no keystroke on a PC"};
         return Error{number, "unknown key name '" + std::string(name) + "'"};
       }
       step.keys.push_back(*key);
@@ -162,10 +163,10 @@ class Reader {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     for (std::size_t i = 0; i < text.size();) {
       std::size_t used = 0;
-      char32_t cp = utf8::decode(bytes + i, text.size() - i, used);
-      if (used == 0 || cp == utf8::kReplacement) return Error{number, "type: the text is not UTF-8"};
+      char32_t cp = text::utf8::decode(bytes + i, text.size() - i, used);
+      if (used == 0 || cp == text::utf8::kReplacement) return Error{number, "type: the text is not UTF-8"};
       std::string_view one = text.substr(i, used);
-      std::optional<Key> key = keystroke_named(one);
+      std::optional<machine::Key> key = machine::keystroke_named(one);
       if (!key) {
         return Error{number, "type: '" + std::string(one) +
                                  "' is not a character of code page 437 that a key types (use key for Tab, Enter ...)"};

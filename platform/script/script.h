@@ -32,11 +32,11 @@ struct Step {
   enum class Kind { keys, snap_png, snap_txt, record };
   Kind kind = Kind::keys;
   int line = 0;
-  std::uint64_t at_us = 0;      // virtual time from the start of the run
-  std::vector<Key> keys;        // keys
-  std::string path;             // snaps and records: where, as given
-  std::string full_path;        // the same from the folder the command started in
-  std::uint64_t length_us = 0;  // record
+  std::uint64_t at_us = 0;         // virtual time from the start of the run
+  std::vector<machine::Key> keys;  // keys
+  std::string path;                // snaps and records: where, as given
+  std::string full_path;           // the same from the folder the command started in
+  std::uint64_t length_us = 0;     // record
 };
 
 struct Script {

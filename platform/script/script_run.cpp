@@ -36,10 +36,10 @@ struct Recording {
         gif([this](const std::uint8_t* data, std::size_t size) { return file.write(data, size); }),
         next_us(step.at_us) {}
 
-  ReplacingFile file;
+  dos::ReplacingFile file;
   picture::GifAnimation gif;
-  std::uint64_t next_us;            // the next moment to look at the screen
-  std::optional<VgaText> last_vga;  // the state and frame last drawn
+  std::uint64_t next_us;                     // the next moment to look at the screen
+  std::optional<machine::VgaText> last_vga;  // the state and frame last drawn
   std::uint64_t last_frame = 0;
 };
 
@@ -53,7 +53,7 @@ class Screens {
   }
 
   // The display shows `vga` from `t_us` on.
-  void shown(const VgaText& vga, std::uint64_t t_us) {
+  void shown(const machine::VgaText& vga, std::uint64_t t_us) {
     take_before(t_us);
     shown_ = vga;
   }
@@ -62,7 +62,7 @@ class Screens {
   // display showed what it showed at the last wait (a program that ends
   // draws its last screen without waiting); from then on `vga` stays, blink
   // and all as they stood.
-  void ended(const VgaText& vga, std::uint64_t t_us) {
+  void ended(const machine::VgaText& vga, std::uint64_t t_us) {
     take_before(t_us);
     shown_ = vga;
     frozen_frame_ = frame_at(t_us);
@@ -105,7 +105,7 @@ class Screens {
 
   void snap(const Step& step) {
     if (step.kind == Step::Kind::snap_txt) {
-      std::string text = screen_text(shown_);
+      std::string text = headless::screen_text(shown_);
       write(step, text.data(), text.size());
       return;
     }
@@ -133,7 +133,7 @@ class Screens {
   // A file the run writes replaces the old one only once complete: a full
   // disk or a file-size limit leaves the old one as it was.
   void write(const Step& step, const void* data, std::size_t size) {
-    ReplacingFile file(step.full_path);
+    dos::ReplacingFile file(step.full_path);
     file.write(data, size);
     if (int error = file.commit(); error != 0) fail(step, std::strerror(error));
   }
@@ -147,22 +147,22 @@ class Screens {
   std::vector<const Step*> outputs_;  // snaps and records, in time order
   std::size_t next_ = 0;
   std::optional<Recording> recording_;
-  VgaText shown_;
+  machine::VgaText shown_;
   std::optional<std::uint64_t> frozen_frame_;
   bool failed_ = false;
 };
 
 }  // namespace
 
-int run(const Script& script, Program program, const char* name, const RunSettings& settings) {
-  HeadlessHost host;
+int run(const Script& script, runner::Program program, const char* name, const dos::RunSettings& settings) {
+  headless::HeadlessHost host;
   for (const Step& step : script.steps)
-    for (const Key& key : step.keys) host.key_at_us(step.at_us, key);
+    for (const machine::Key& key : step.keys) host.key_at_us(step.at_us, key);
   // Keys at the script's last moment are still taken; nothing after it.
   host.stop_at_us(script.end_us + 1);
   Screens screens(script, name);
-  host.on_frame = [&screens](const VgaText& vga, std::uint64_t t_us) { screens.shown(vga, t_us); };
-  HostRun run = run_on_host(host, program, settings, [&](const VgaText& last) {
+  host.on_frame = [&screens](const machine::VgaText& vga, std::uint64_t t_us) { screens.shown(vga, t_us); };
+  runner::HostRun run = runner::run_on_host(host, program, settings, [&](const machine::VgaText& last) {
     screens.ended(last, host.now_us());
     return 0;
   });
@@ -200,8 +200,8 @@ std::optional<Script> load(const std::string& file, std::string start_dir, const
   return std::move(parsed.script);
 }
 
-int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name,
-             const RunSettings& settings) {
+int run_file(const std::string& file, const std::string& start_dir, runner::Program program, const char* name,
+             const dos::RunSettings& settings) {
   std::optional<Script> script = load(file, start_dir, name);
   return script ? run(*script, program, name, settings) : 2;
 }

@@ -16,7 +16,7 @@ namespace platform::script {
 // script ends first, the program is stopped. Returns the program's exit
 // status, or 0 when the script ended first; 2 when a file could not be
 // written (told on standard error with `name`).
-int run(const Script& script, Program program, const char* name, const RunSettings& settings = {});
+int run(const Script& script, runner::Program program, const char* name, const dos::RunSettings& settings = {});
 
 // A --script: read from `file` ("-" for standard input; a relative name from
 // `start_dir`, the current folder when empty), its paths taken from
@@ -25,7 +25,7 @@ int run(const Script& script, Program program, const char* name, const RunSettin
 std::optional<Script> load(const std::string& file, std::string start_dir, const char* name);
 
 // load, then run: status 2 when there is nothing to run.
-int run_file(const std::string& file, const std::string& start_dir, Program program, const char* name,
-             const RunSettings& settings = {});
+int run_file(const std::string& file, const std::string& start_dir, runner::Program program, const char* name,
+             const dos::RunSettings& settings = {});
 
 }  // namespace platform::script

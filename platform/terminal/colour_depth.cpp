@@ -11,14 +11,14 @@ namespace {
 
 bool contains(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
 
-int distance2(Rgb a, Rgb b) {
+int distance2(machine::Rgb a, machine::Rgb b) {
   int dr = a.r - b.r, dg = a.g - b.g, db = a.b - b.b;
   return dr * dr + dg * dg + db * db;
 }
 
 // The ANSI colour order (red before blue) with the VGA's values, so that a
 // VGA colour lands on the ANSI colour a DOS user would call by its name.
-constexpr std::array<Rgb, 16> kAnsi16 = {{
+constexpr std::array<machine::Rgb, 16> kAnsi16 = {{
     {0x00, 0x00, 0x00},
     {0xAA, 0x00, 0x00},
     {0x00, 0xAA, 0x00},
@@ -55,20 +55,20 @@ ColourDepth detect_colour_depth(const char* term_c, const char* colorterm_c) {
   return term.empty() ? ColourDepth::palette16 : ColourDepth::palette256;
 }
 
-Rgb xterm256_rgb(int index) {
+machine::Rgb xterm256_rgb(int index) {
   if (index < 16) return kAnsi16[static_cast<std::size_t>(index)];
   if (index < 232) {
     int i = index - 16;
-    return Rgb{kCubeLevels[static_cast<std::size_t>(i / 36)], kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
-               kCubeLevels[static_cast<std::size_t>(i % 6)]};
+    return machine::Rgb{kCubeLevels[static_cast<std::size_t>(i / 36)], kCubeLevels[static_cast<std::size_t>(i / 6 % 6)],
+                        kCubeLevels[static_cast<std::size_t>(i % 6)]};
   }
   auto grey = static_cast<std::uint8_t>(8 + 10 * (index - 232));
-  return Rgb{grey, grey, grey};
+  return machine::Rgb{grey, grey, grey};
 }
 
-Rgb ansi16_rgb(int index) { return kAnsi16[static_cast<std::size_t>(index & 15)]; }
+machine::Rgb ansi16_rgb(int index) { return kAnsi16[static_cast<std::size_t>(index & 15)]; }
 
-ColourCode colour_code(Rgb rgb, ColourDepth depth) {
+ColourCode colour_code(machine::Rgb rgb, ColourDepth depth) {
   switch (depth) {
     case ColourDepth::truecolor:
       return (static_cast<ColourCode>(rgb.r) << 16) | (static_cast<ColourCode>(rgb.g) << 8) | rgb.b;

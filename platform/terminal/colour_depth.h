@@ -19,7 +19,7 @@ ColourDepth detect_colour_depth(const char* term, const char* colorterm);
 // the index of the nearest palette entry. Equal codes show equally.
 using ColourCode = std::uint32_t;
 
-ColourCode colour_code(Rgb rgb, ColourDepth depth);
+ColourCode colour_code(machine::Rgb rgb, ColourDepth depth);
 
 // Appends the SGR parameters that select `code` as the foreground or the
 // background (e.g. "38;2;170;170;170", "48;5;248", "94").
@@ -28,7 +28,7 @@ void append_sgr_colour(std::string& out, ColourCode code, ColourDepth depth, boo
 // The entries of the xterm 256-colour palette past the 16 the user may have
 // changed (the 6x6x6 cube and the grey ramp), and the VGA-like values the
 // 16 ANSI colours are taken to have.
-Rgb xterm256_rgb(int index);
-Rgb ansi16_rgb(int index);
+machine::Rgb xterm256_rgb(int index);
+machine::Rgb ansi16_rgb(int index);
 
 }  // namespace platform::terminal

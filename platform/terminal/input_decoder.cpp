@@ -12,14 +12,17 @@ namespace platform::terminal {
 
 namespace {
 
-using ascii::kEsc;
+using text::ascii::kEsc;
 
 // What each key gives comes from the PC keyboard's table; this decoder only
 // tells which key a terminal's bytes stand for.
-constexpr PcKey kUp = PcKey::Up, kDown = PcKey::Down, kRight = PcKey::Right, kLeft = PcKey::Left, kHome = PcKey::Home,
-                kEnd = PcKey::End, kPgUp = PcKey::PgUp, kPgDn = PcKey::PgDn, kIns = PcKey::Ins, kDel = PcKey::Del,
-                kCentre = PcKey::Keypad5, kBackTab = PcKey::Tab;
-constexpr PcKey function_key(int n) { return static_cast<PcKey>(static_cast<int>(PcKey::F1) + n - 1); }
+constexpr machine::PcKey kUp = machine::PcKey::Up, kDown = machine::PcKey::Down, kRight = machine::PcKey::Right,
+                         kLeft = machine::PcKey::Left, kHome = machine::PcKey::Home, kEnd = machine::PcKey::End,
+                         kPgUp = machine::PcKey::PgUp, kPgDn = machine::PcKey::PgDn, kIns = machine::PcKey::Ins,
+                         kDel = machine::PcKey::Del, kCentre = machine::PcKey::Keypad5, kBackTab = machine::PcKey::Tab;
+constexpr machine::PcKey function_key(int n) {
+  return static_cast<machine::PcKey>(static_cast<int>(machine::PcKey::F1) + n - 1);
+}
 
 // Modifiers as xterm encodes them: parameter m = 1 + the bits.
 struct Mods {
@@ -30,50 +33,58 @@ constexpr Mods mods_from_param(int m) {
   return Mods{(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};  // Meta counts as Alt
 }
 
-constexpr Modifiers modifiers(Mods m) { return Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt}; }
-std::optional<Key> extended(PcKey k, Mods m) { return keystroke(k, modifiers(m)); }
+constexpr machine::Modifiers modifiers(Mods m) {
+  return machine::Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt};
+}
+std::optional<machine::Key> extended(machine::PcKey k, Mods m) { return keystroke(k, modifiers(m)); }
 
 // ---- Keys with a character.
 
 // A character typed as itself: its code page 437 byte, or refused when it has
 // none or its byte is a control code (only keys make those).
-Key typed_key(char32_t c) { return typed_character(c).value_or(Key::refused_character()); }
+machine::Key typed_key(char32_t c) { return machine::typed_character(c).value_or(machine::Key::refused_character()); }
 
 // The control bytes that are not Ctrl with a letter, and the key each stands for.
 struct ControlByte {
   std::uint8_t byte;
-  PcKey key;
+  machine::PcKey key;
   bool ctrl;
 };
 constexpr ControlByte kControlBytes[] = {
-    {0x00, PcKey::Digit2, true},                                         // Ctrl-@
-    {0x08, PcKey::Backspace, false},   {0x7F, PcKey::Backspace, false},  // whichever byte the terminal sends for it
-    {0x09, PcKey::Tab, false},         {0x0A, PcKey::Enter, true},       // Ctrl-Enter (raw mode: Enter itself is CR)
-    {0x0D, PcKey::Enter, false},       {0x1B, PcKey::Esc, false},       {0x1C, PcKey::Backslash, true},
-    {0x1D, PcKey::RightBracket, true}, {0x1E, PcKey::Digit6, true},  // Ctrl-^
-    {0x1F, PcKey::Minus, true},                                      // Ctrl-_
+    {0x00, machine::PcKey::Digit2, true},  // Ctrl-@
+    {0x08, machine::PcKey::Backspace, false},
+    {0x7F, machine::PcKey::Backspace, false},  // whichever byte the terminal sends for it
+    {0x09, machine::PcKey::Tab, false},
+    {0x0A, machine::PcKey::Enter, true},  // Ctrl-Enter (raw mode: Enter itself is CR)
+    {0x0D, machine::PcKey::Enter, false},
+    {0x1B, machine::PcKey::Esc, false},
+    {0x1C, machine::PcKey::Backslash, true},
+    {0x1D, machine::PcKey::RightBracket, true},
+    {0x1E, machine::PcKey::Digit6, true},  // Ctrl-^
+    {0x1F, machine::PcKey::Minus, true},   // Ctrl-_
 };
 
 // The key that sends a byte below 80h on its own.
-std::optional<KeyPress> key_of_byte(char32_t b) {
+std::optional<machine::KeyPress> key_of_byte(char32_t b) {
   for (const ControlByte& c : kControlBytes)
-    if (c.byte == b) return KeyPress{c.key, Modifiers{.ctrl = c.ctrl}};
+    if (c.byte == b) return machine::KeyPress{c.key, machine::Modifiers{.ctrl = c.ctrl}};
   if (b >= 0x01 && b <= 0x1A)  // Ctrl-A ... Ctrl-Z
-    return KeyPress{static_cast<PcKey>(static_cast<int>(PcKey::A) + static_cast<int>(b) - 1), Modifiers{.ctrl = true}};
-  return key_typing(b);
+    return machine::KeyPress{static_cast<machine::PcKey>(static_cast<int>(machine::PcKey::A) + static_cast<int>(b) - 1),
+                             machine::Modifiers{.ctrl = true}};
+  return machine::key_typing(b);
 }
 
-std::optional<Key> ascii_key(std::uint8_t b) {
-  std::optional<KeyPress> press = key_of_byte(b);
+std::optional<machine::Key> ascii_key(std::uint8_t b) {
+  std::optional<machine::KeyPress> press = key_of_byte(b);
   return press ? keystroke(*press) : std::nullopt;
 }
 
 // Alt and a character: the Alt column of the key that types it. A control
 // code sent with Alt stands for no key of its own.
-std::optional<Key> alt_key(char32_t c) {
-  std::optional<KeyPress> press = key_of_byte(c);
+std::optional<machine::Key> alt_key(char32_t c) {
+  std::optional<machine::KeyPress> press = key_of_byte(c);
   if (!press || press->mods.ctrl) return std::nullopt;
-  return keystroke(press->key, Modifiers{.alt = true});
+  return keystroke(press->key, machine::Modifiers{.alt = true});
 }
 
 // A Unicode character typed with modifiers (kitty's CSI u, xterm's
@@ -81,14 +92,15 @@ std::optional<Key> alt_key(char32_t c) {
 // where it makes a control code (the letters, Tab, Enter, Backspace, 2 and @;
 // Ctrl-Space is NUL, as terminals send it), Shift on the keys that type no
 // character; a character is otherwise typed as itself, its Shift already in it.
-std::optional<Key> character_key(char32_t c, Mods m) {
+std::optional<machine::Key> character_key(char32_t c, Mods m) {
   if (m.alt) return alt_key(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
   if (m.ctrl && c == U' ') c = U'@';
-  std::optional<KeyPress> press = key_of_byte(c);
+  std::optional<machine::KeyPress> press = key_of_byte(c);
   if (!press) return typed_key(c);
-  PcKey k = press->key;
-  bool control_key = k == PcKey::Tab || k == PcKey::Enter || k == PcKey::Backspace;
-  if (control_key || (k >= PcKey::A && k <= PcKey::Z) || k == PcKey::Digit2) press->mods.ctrl |= m.ctrl;
+  machine::PcKey k = press->key;
+  bool control_key = k == machine::PcKey::Tab || k == machine::PcKey::Enter || k == machine::PcKey::Backspace;
+  if (control_key || (k >= machine::PcKey::A && k <= machine::PcKey::Z) || k == machine::PcKey::Digit2)
+    press->mods.ctrl |= m.ctrl;
   if (control_key) press->mods.shift |= m.shift;
   return keystroke(*press);
 }
@@ -174,7 +186,7 @@ std::optional<TerminalReport> report_of(const Sequence& s) {
 }
 
 // The key of a tilde-style code: CSI n ~ (and rxvt's $ ^ @ endings).
-std::optional<PcKey> tilde_key(int n) {
+std::optional<machine::PcKey> tilde_key(int n) {
   switch (n) {
     case 1:
     case 7:
@@ -211,7 +223,7 @@ std::optional<PcKey> tilde_key(int n) {
 }
 
 // Cursor-block and F1-F4 keys named by a final letter (CSI or SS3).
-std::optional<PcKey> letter_key(std::uint8_t f) {
+std::optional<machine::PcKey> letter_key(std::uint8_t f) {
   switch (f) {
     case 'A':
       return kUp;
@@ -240,7 +252,7 @@ std::optional<PcKey> letter_key(std::uint8_t f) {
   }
 }
 
-std::optional<Key> csi_key(const Sequence& s) {
+std::optional<machine::Key> csi_key(const Sequence& s) {
   if (s.private_ && s.final_byte != '$') return std::nullopt;
   Mods m = mods_from_param(param(s, 1, 1));
   switch (s.final_byte) {
@@ -274,7 +286,7 @@ std::optional<Key> csi_key(const Sequence& s) {
   }
 }
 
-std::optional<Key> ss3_key(const Sequence& s) {
+std::optional<machine::Key> ss3_key(const Sequence& s) {
   // Old forms put the modifier alone (SS3 5 A), newer ones after a 1 (SS3 1;5 A).
   Mods m = mods_from_param(s.count >= 2 ? param(s, 1, 1) : param(s, 0, 1));
   std::uint8_t f = s.final_byte;
@@ -344,7 +356,8 @@ bool InputDecoder::string_byte(std::uint8_t b, std::uint64_t now_us) {
   }
 }
 
-void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<Key>& keys) {
+void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us,
+                        std::vector<machine::Key>& keys) {
   for (std::size_t i = 0; i < size; ++i) {
     std::uint8_t b = data[i];
     if (in_string_ && !string_byte(b, now_us)) continue;
@@ -367,13 +380,13 @@ void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_
   }
 }
 
-void InputDecoder::expire(std::uint64_t now_us, std::vector<Key>& keys) {
+void InputDecoder::expire(std::uint64_t now_us, std::vector<machine::Key>& keys) {
   if (in_string_ && now_us >= string_last_us_ + kReplyGapMicros) end_string(false);  // cut off: dropped
   if (pending_size_ == 0 || now_us < pending_since_us_ + kEscTimeoutMicros) return;
   decode(keys, true);
 }
 
-void InputDecoder::decode(std::vector<Key>& keys, bool final) {
+void InputDecoder::decode(std::vector<machine::Key>& keys, bool final) {
   std::size_t start = 0;
   while (start < pending_size_ && !in_string_) {
     std::size_t used = decode_one(pending_.data() + start, pending_size_ - start, final, keys);
@@ -386,8 +399,9 @@ void InputDecoder::decode(std::vector<Key>& keys, bool final) {
   pending_size_ -= start;
 }
 
-std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool final, std::vector<Key>& keys) {
-  auto emit = [&keys](std::optional<Key> k) {
+std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool final,
+                                     std::vector<machine::Key>& keys) {
+  auto emit = [&keys](std::optional<machine::Key> k) {
     if (k) keys.push_back(*k);
   };
   if (p[0] != kEsc) {
@@ -397,13 +411,13 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     }
     if (!charset_.is_utf8()) {
       std::optional<char32_t> c = charset_.typed(p[0]);
-      emit(c ? typed_key(*c) : Key::refused_character());
+      emit(c ? typed_key(*c) : machine::Key::refused_character());
       return 1;
     }
     std::size_t used = 0;
-    char32_t cp = utf8::decode(p, n, used);
-    if (used == 0) return final ? n : 0;                // cut off: wait, or drop it once time is up
-    if (cp != utf8::kReplacement) emit(typed_key(cp));  // malformed bytes are no character: dropped
+    char32_t cp = text::utf8::decode(p, n, used);
+    if (used == 0) return final ? n : 0;                      // cut off: wait, or drop it once time is up
+    if (cp != text::utf8::kReplacement) emit(typed_key(cp));  // malformed bytes are no character: dropped
     return used;
   }
   if (n == 1) {
@@ -475,12 +489,31 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
       return 2 + used;
     }
   }
-  std::optional<Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
+  std::optional<machine::Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
   if (key && alt && key->ascii == 0) {
     // Alt with an extended key: the Alt column of the same key.
-    for (PcKey k : {kUp,       kDown,     kRight,    kLeft,      kHome,      kEnd,      kPgUp,     kPgDn,
-                    kIns,      kDel,      PcKey::F1, PcKey::F2,  PcKey::F3,  PcKey::F4, PcKey::F5, PcKey::F6,
-                    PcKey::F7, PcKey::F8, PcKey::F9, PcKey::F10, PcKey::F11, PcKey::F12}) {
+    for (machine::PcKey k : {kUp,
+                             kDown,
+                             kRight,
+                             kLeft,
+                             kHome,
+                             kEnd,
+                             kPgUp,
+                             kPgDn,
+                             kIns,
+                             kDel,
+                             machine::PcKey::F1,
+                             machine::PcKey::F2,
+                             machine::PcKey::F3,
+                             machine::PcKey::F4,
+                             machine::PcKey::F5,
+                             machine::PcKey::F6,
+                             machine::PcKey::F7,
+                             machine::PcKey::F8,
+                             machine::PcKey::F9,
+                             machine::PcKey::F10,
+                             machine::PcKey::F11,
+                             machine::PcKey::F12}) {
       if (key == keystroke(k)) {
         key = extended(k, Mods{.alt = true});
         break;

@@ -52,11 +52,11 @@ class InputDecoder {
  public:
   // Decodes `size` bytes that arrived at `now_us`, appending the keys found.
   // A sequence cut off at the end is kept for the next call.
-  void feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<Key>& keys);
+  void feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<machine::Key>& keys);
 
   // Settles what waits once its time is up: a lone Esc becomes the Esc key,
   // Esc [ and Esc O become Alt-[ and Alt-O, a cut-off sequence is dropped.
-  void expire(std::uint64_t now_us, std::vector<Key>& keys);
+  void expire(std::uint64_t now_us, std::vector<machine::Key>& keys);
 
   // When expire() has something to settle, if anything waits.
   std::optional<std::uint64_t> deadline() const;
@@ -75,10 +75,10 @@ class InputDecoder {
   static constexpr std::size_t kMaxPending = 96;
   static constexpr std::size_t kMaxReports = 16;
 
-  void decode(std::vector<Key>& keys, bool final);
+  void decode(std::vector<machine::Key>& keys, bool final);
   // Decodes one key or sequence at the start of pending_. Returns the bytes
   // used, or 0 when more bytes are needed.
-  std::size_t decode_one(const std::uint8_t* p, std::size_t n, bool final, std::vector<Key>& keys);
+  std::size_t decode_one(const std::uint8_t* p, std::size_t n, bool final, std::vector<machine::Key>& keys);
 
   std::array<std::uint8_t, kMaxPending> pending_{};
   std::size_t pending_size_ = 0;

@@ -43,7 +43,7 @@ std::string compressed_rgb(const ScaledPicture& p, PixelRect r) {
   unsigned char buf[16384];
   for (int y = r.y; y < r.bottom(); ++y) {
     for (int x = 0; x < r.width; ++x) {
-      const Rgb& c = p.colour(r.x + x, y);
+      const machine::Rgb& c = p.colour(r.x + x, y);
       row[static_cast<std::size_t>(x) * 3] = static_cast<char>(c.r);
       row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(c.g);
       row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(c.b);

@@ -22,8 +22,9 @@ void PicturePainter::set_scale(int scale) {
   scale_ = scale;
 }
 
-std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before, const std::array<Rgb, 256>& was,
-                                                     const std::uint8_t* after, const std::array<Rgb, 256>& is,
+std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before,
+                                                     const std::array<machine::Rgb, 256>& was,
+                                                     const std::uint8_t* after, const std::array<machine::Rgb, 256>& is,
                                                      int scale, picture::Rows rows) {
   std::vector<PixelRect> rects;
   for (int band = rows.first * kCellHeight; band < rows.end * kCellHeight; band += kCellHeight) {
@@ -57,7 +58,7 @@ std::vector<PixelRect> PicturePainter::changed_rects(const std::uint8_t* before,
   return rects;
 }
 
-void PicturePainter::paint(const VgaText& vga, std::uint64_t now_us, std::string& out) {
+void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, std::string& out) {
   if (scale_ == 0) return;
   std::uint64_t frame = picture::frame_at(now_us);
   // Most frames of a program waiting for a key change nothing: a compare of

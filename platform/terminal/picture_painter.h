@@ -37,15 +37,15 @@ struct PixelRect {
 // The picture as the terminal shows it: each of its pixels a block of
 // scale x scale.
 struct ScaledPicture {
-  const std::uint8_t* pixels;           // 720x400, each the DAC register it shows
-  const std::array<Rgb, 256>* colours;  // the DAC as colours
+  const std::uint8_t* pixels;                    // 720x400, each the DAC register it shows
+  const std::array<machine::Rgb, 256>* colours;  // the DAC as colours
   int scale = 1;
   int width() const { return picture::kWidth * scale; }
   int height() const { return picture::kHeight * scale; }
   std::uint8_t index(int x, int y) const {
     return pixels[static_cast<std::size_t>(y / scale) * picture::kWidth + static_cast<std::size_t>(x / scale)];
   }
-  const Rgb& colour(int x, int y) const { return (*colours)[index(x, y)]; }
+  const machine::Rgb& colour(int x, int y) const { return (*colours)[index(x, y)]; }
 };
 
 // How one protocol puts the picture's pixels on the terminal.
@@ -77,7 +77,7 @@ class PicturePainter : public ScreenPainter {
   // The part of the text area the protocol lets the picture take.
   PixelSize room(PixelSize area) const { return protocol_->room(area); }
 
-  void paint(const VgaText& vga, std::uint64_t now_us, std::string& out) override;
+  void paint(const machine::VgaText& vga, std::uint64_t now_us, std::string& out) override;
   void invalidate() override { whole_ = true; }
   std::optional<std::uint64_t> next_change_us(std::uint64_t now_us) const override;
 
@@ -88,18 +88,18 @@ class PicturePainter : public ScreenPainter {
   // pictures, looked for in the text rows `rows`: a rectangle for each text
   // row's band that changed, neighbouring bands joined where that adds
   // little.
-  static std::vector<PixelRect> changed_rects(const std::uint8_t* before, const std::array<Rgb, 256>& was,
-                                              const std::uint8_t* after, const std::array<Rgb, 256>& is, int scale,
-                                              picture::Rows rows = {});
+  static std::vector<PixelRect> changed_rects(const std::uint8_t* before, const std::array<machine::Rgb, 256>& was,
+                                              const std::uint8_t* after, const std::array<machine::Rgb, 256>& is,
+                                              int scale, picture::Rows rows = {});
 
  private:
   std::unique_ptr<PictureProtocol> protocol_;
   int scale_ = 0;
   bool whole_ = true;  // the next paint sends the whole picture
-  std::optional<VgaText> shown_;
+  std::optional<machine::VgaText> shown_;
   std::uint64_t shown_frame_ = 0;
   std::vector<std::uint8_t> pixels_, next_;
-  std::array<Rgb, 256> colours_{}, next_colours_{};
+  std::array<machine::Rgb, 256> colours_{}, next_colours_{};
 };
 
 }  // namespace platform::terminal

@@ -23,20 +23,20 @@ constexpr int kEraseInsteadOfBlanks = 4;
 // background.
 template <typename Frame>
 int blanks_to_row_end(const Frame& f, int col, int row) {
-  const auto& first = f[static_cast<std::size_t>(row * kColumns + col)];
+  const auto& first = f[static_cast<std::size_t>(row * machine::kColumns + col)];
   if (first.glyph != 0x20) return 0;
-  for (int c = col + 1; c < kColumns; ++c) {
-    if (!(f[static_cast<std::size_t>(row * kColumns + c)] == first)) return 0;
+  for (int c = col + 1; c < machine::kColumns; ++c) {
+    if (!(f[static_cast<std::size_t>(row * machine::kColumns + c)] == first)) return 0;
   }
-  return kColumns - col;
+  return machine::kColumns - col;
 }
 
 // The rows of the screen that differ between two frames.
 int rows_differing(const auto& a, const auto& b) {
   int n = 0;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
+  for (int row = 0; row < machine::kRows; ++row) {
+    for (int col = 0; col < machine::kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col);
       if (!(a[i] == b[i])) {
         ++n;
         break;
@@ -57,14 +57,15 @@ void Renderer::invalidate() {
   cursor_style_.reset();
 }
 
-Renderer::Colours Renderer::colours(const VgaText& vga) const {
+Renderer::Colours Renderer::colours(const machine::VgaText& vga) const {
   Colours code{};
   for (int c = 0; c < 16; ++c) code[static_cast<std::size_t>(c)] = colour_code(to_rgb(vga.shown(c)), depth_);
   return code;
 }
 
 // A cell as the terminal is to show it; `blinks` tells whether it blinks.
-Renderer::Shown Renderer::shown(Cell cell, bool blink_enabled, bool blink_on, const Colours& code, bool& blinks) {
+Renderer::Shown Renderer::shown(machine::Cell cell, bool blink_enabled, bool blink_on, const Colours& code,
+                                bool& blinks) {
   Shown s;
   s.known = true;
   s.glyph = cell.ch == 0x00 ? 0x20 : cell.ch;
@@ -76,7 +77,7 @@ Renderer::Shown Renderer::shown(Cell cell, bool blink_enabled, bool blink_on, co
   return s;
 }
 
-bool Renderer::front_shows(const VgaText& vga, bool blink_on, const Colours& code) {
+bool Renderer::front_shows(const machine::VgaText& vga, bool blink_on, const Colours& code) {
   const bool blink_enabled = vga.blink_enabled;
   int blinking = 0;
   for (std::size_t i = 0; i < front_.size(); ++i) {
@@ -88,7 +89,7 @@ bool Renderer::front_shows(const VgaText& vga, bool blink_on, const Colours& cod
   return true;
 }
 
-void Renderer::resolve(const VgaText& vga, bool blink_on, const Colours& code, Frame& next) {
+void Renderer::resolve(const machine::VgaText& vga, bool blink_on, const Colours& code, Frame& next) {
   const bool blink_enabled = vga.blink_enabled;
   int blinking = 0;
   for (std::size_t i = 0; i < next.size(); ++i) {
@@ -106,16 +107,16 @@ void Renderer::resolve(const VgaText& vga, bool blink_on, const Colours& code, F
 void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
   if (rows_differing(front_, next) < 2) return;
   auto cells_to_send = [&](int lines) {
-    int n = lines * kColumns;
-    for (std::size_t i = 0; i + static_cast<std::size_t>(lines * kColumns) < next.size(); ++i) {
-      const Shown& old = front_[i + static_cast<std::size_t>(lines * kColumns)];
+    int n = lines * machine::kColumns;
+    for (std::size_t i = 0; i + static_cast<std::size_t>(lines * machine::kColumns) < next.size(); ++i) {
+      const Shown& old = front_[i + static_cast<std::size_t>(lines * machine::kColumns)];
       if (!old.known || !(old == next[i])) ++n;
     }
     return n;
   };
   constexpr int kScrollCostInCells = 16;  // about the bytes of the scroll itself
   int best_lines = 0, best_cost = cells_to_send(0) - kScrollCostInCells;
-  for (int lines = 1; lines < kRows; ++lines) {
+  for (int lines = 1; lines < machine::kRows; ++lines) {
     int cost = cells_to_send(lines);
     if (cost < best_cost) best_lines = lines, best_cost = cost;
   }
@@ -127,14 +128,16 @@ void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
   out += "\x1b[0m\x1b[1;";
   pen_fg_.reset();
   pen_bg_.reset();
-  append_number(out, kRows);
+  append_number(out, machine::kRows);
   out += 'r';
   append_csi(out, best_lines, 'S');
   out += "\x1b[r";
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
-      front_[i] = row + best_lines < kRows ? front_[i + static_cast<std::size_t>(best_lines * kColumns)] : Shown{};
+  for (int row = 0; row < machine::kRows; ++row) {
+    for (int col = 0; col < machine::kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col);
+      front_[i] = row + best_lines < machine::kRows
+                      ? front_[i + static_cast<std::size_t>(best_lines * machine::kColumns)]
+                      : Shown{};
     }
   }
   cursor_known_ = false;  // setting the scroll region homes the cursor
@@ -160,11 +163,11 @@ void Renderer::move_to(int col, int row, std::string& out) {
     auto forward_from_left = [&] {
       if (col > 0) append_csi(candidate, col, 'C');
     };
-    if (row == cursor_row_ && col > cursor_col_ && cursor_col_ < kColumns) {
+    if (row == cursor_row_ && col > cursor_col_ && cursor_col_ < machine::kColumns) {
       append_csi(candidate, col - cursor_col_, 'C');
       consider();
     }
-    if (row == cursor_row_ && col < cursor_col_ && cursor_col_ < kColumns) {
+    if (row == cursor_row_ && col < cursor_col_ && cursor_col_ < machine::kColumns) {
       append_csi(candidate, cursor_col_ - col, 'D');
       consider();
     }
@@ -203,7 +206,7 @@ void Renderer::set_pen(const Shown& cell, std::string& out) {
   out += 'm';
 }
 
-void Renderer::show_cursor(const VgaText& vga, std::string& out) {
+void Renderer::show_cursor(const machine::VgaText& vga, std::string& out) {
   if (!vga.cursor_visible()) {
     if (cursor_shown_ != false) out += "\x1b[?25l";
     cursor_shown_ = false;
@@ -224,7 +227,7 @@ void Renderer::show_cursor(const VgaText& vga, std::string& out) {
   cursor_shown_ = true;
 }
 
-void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
+void Renderer::render(const machine::VgaText& vga, bool blink_on, std::string& out) {
   Colours code = colours(vga);
   // Most frames of a program waiting for a key change nothing: a compare,
   // with no frame worked out.
@@ -238,9 +241,9 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
   // Line characters of a terminal that is not UTF-8 come from the DEC line
   // drawing set, which takes the place of ASCII's 5Fh-7Eh while it is in.
   bool line_drawing = false;
-  for (int row = 0; row < kRows; ++row) {
-    for (int col = 0; col < kColumns; ++col) {
-      std::size_t i = static_cast<std::size_t>(row * kColumns + col);
+  for (int row = 0; row < machine::kRows; ++row) {
+    for (int col = 0; col < machine::kColumns; ++col) {
+      std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col);
       if (front_[i] == next[i]) continue;
       move_to(col, row, out);
       set_pen(next[i], out);
@@ -248,11 +251,11 @@ void Renderer::render(const VgaText& vga, bool blink_on, std::string& out) {
         // Blanks of the pen's background to column 80: EL where that is the
         // terminal's right edge, else ECH, which stops there and leaves the
         // rest of the row in the terminal's own colours.
-        if (terminal_columns_ == kColumns)
+        if (terminal_columns_ == machine::kColumns)
           out += "\x1b[K";
         else
-          append_csi(out, kColumns - col, 'X');
-        for (int c = col; c < kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
+          append_csi(out, machine::kColumns - col, 'X');
+        for (int c = col; c < machine::kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
         break;
       }
       const TerminalCharset::Glyph& g = charset_.glyph(next[i].glyph);

@@ -28,7 +28,7 @@ class Renderer {
   // Appends the bytes that make the terminal show `vga`; blinking cells show
   // their character when `blink_on` and only their background otherwise.
   // Appends nothing when the terminal already shows it.
-  void render(const VgaText& vga, bool blink_on, std::string& out);
+  void render(const machine::VgaText& vga, bool blink_on, std::string& out);
 
   // The terminal's width, which decides how a row's trailing blanks are
   // erased (80 until told).
@@ -60,23 +60,23 @@ class Renderer {
     ColourCode fg = 0, bg = 0;
     friend bool operator==(const Shown&, const Shown&) = default;
   };
-  using Frame = std::array<Shown, kColumns * kRows>;
+  using Frame = std::array<Shown, machine::kColumns * machine::kRows>;
 
   // The colour each of the 16 text colours shows now, through palette and DAC.
   using Colours = std::array<ColourCode, 16>;
-  Colours colours(const VgaText& vga) const;
-  static Shown shown(Cell cell, bool blink_enabled, bool blink_on, const Colours& code, bool& blinks);
+  Colours colours(const machine::VgaText& vga) const;
+  static Shown shown(machine::Cell cell, bool blink_enabled, bool blink_on, const Colours& code, bool& blinks);
   // True when the terminal shows `vga` already, cell for cell.
-  bool front_shows(const VgaText& vga, bool blink_on, const Colours& code);
-  void resolve(const VgaText& vga, bool blink_on, const Colours& code, Frame& next);
+  bool front_shows(const machine::VgaText& vga, bool blink_on, const Colours& code);
+  void resolve(const machine::VgaText& vga, bool blink_on, const Colours& code, Frame& next);
   void scroll_if_it_pays(const Frame& next, std::string& out);
   void move_to(int col, int row, std::string& out);
   void set_pen(const Shown& cell, std::string& out);
-  void show_cursor(const VgaText& vga, std::string& out);
+  void show_cursor(const machine::VgaText& vga, std::string& out);
 
   ColourDepth depth_;
   TerminalCharset charset_ = TerminalCharset::utf8();
-  int terminal_columns_ = kColumns;
+  int terminal_columns_ = machine::kColumns;
   Frame front_{};  // what the terminal shows
   std::optional<ColourCode> pen_fg_, pen_bg_;
   // The terminal cursor, when known; column 80 is just past the last column,

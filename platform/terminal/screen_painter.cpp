@@ -4,13 +4,13 @@
 
 namespace platform::terminal {
 
-void CellPainter::paint(const VgaText& vga, std::uint64_t now_us, std::string& out) {
-  renderer_.render(vga, blink_on_at(now_us), out);
+void CellPainter::paint(const machine::VgaText& vga, std::uint64_t now_us, std::string& out) {
+  renderer_.render(vga, display::blink_on_at(now_us), out);
 }
 
 std::optional<std::uint64_t> CellPainter::next_change_us(std::uint64_t now_us) const {
   if (!renderer_.has_blinking_cells()) return std::nullopt;
-  return next_text_blink_turn(now_us);
+  return display::next_text_blink_turn(now_us);
 }
 
 }  // namespace platform::terminal

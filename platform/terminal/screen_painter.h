@@ -19,7 +19,7 @@ class ScreenPainter {
   virtual ~ScreenPainter() = default;
   // Appends what makes the terminal show `vga` as it looks at `now_us`;
   // nothing when the terminal shows that already.
-  virtual void paint(const VgaText& vga, std::uint64_t now_us, std::string& out) = 0;
+  virtual void paint(const machine::VgaText& vga, std::uint64_t now_us, std::string& out) = 0;
   // The terminal lost what it showed: the next paint sends everything.
   virtual void invalidate() = 0;
   // When what was painted last changes by itself, if it does.
@@ -30,7 +30,7 @@ class ScreenPainter {
 class CellPainter : public ScreenPainter {
  public:
   explicit CellPainter(ColourDepth depth) : renderer_(depth) {}
-  void paint(const VgaText& vga, std::uint64_t now_us, std::string& out) override;
+  void paint(const machine::VgaText& vga, std::uint64_t now_us, std::string& out) override;
   void invalidate() override { renderer_.invalidate(); }
   std::optional<std::uint64_t> next_change_us(std::uint64_t now_us) const override;
   // The terminal's width, which decides how a row's trailing blanks go.

@@ -47,7 +47,7 @@ void append_image(const ScaledPicture& p, PixelRect r, std::string& out) {
   out += ';';
   append_number(out, r.height);
   for (int i = 0; i < used; ++i) {
-    const Rgb& c = (*p.colours)[dac[static_cast<std::size_t>(i)]];
+    const machine::Rgb& c = (*p.colours)[dac[static_cast<std::size_t>(i)]];
     out += '#';
     append_number(out, i);
     out += ";2;";

@@ -63,9 +63,9 @@ void Terminal::take() {
 
 void Terminal::give_back(std::uint64_t patience_us, int bottom_row) {
   std::string restore(kRestoreSequence);
-  if (bottom_row != kRows) {
+  if (bottom_row != machine::kRows) {
     // The same sequence with the picture's last row in place of the screen's.
-    std::string row = "\x1b[" + std::to_string(kRows) + ";1H";
+    std::string row = "\x1b[" + std::to_string(machine::kRows) + ";1H";
     restore.replace(restore.find(row), row.size(), "\x1b[" + std::to_string(bottom_row) + ";1H");
   }
   write_patiently(restore, patience_us);
@@ -135,13 +135,13 @@ ssize_t Terminal::write_now(std::string_view bytes) {
 }
 
 bool Terminal::write_patiently(std::string_view bytes, std::uint64_t patience_us) {
-  std::uint64_t deadline_us = monotonic_micros() + patience_us;
+  std::uint64_t deadline_us = display::monotonic_micros() + patience_us;
   while (!bytes.empty()) {
     ssize_t n = write_now(bytes);
     if (n < 0) return false;
     bytes.remove_prefix(static_cast<std::size_t>(n));
     if (bytes.empty()) break;
-    std::uint64_t now = monotonic_micros();
+    std::uint64_t now = display::monotonic_micros();
     if (n > 0) deadline_us = now + patience_us;  // a slow terminal, not a stalled one
     if (now >= deadline_us) return false;
     pollfd pfd{out_fd(), POLLOUT, 0};

@@ -37,7 +37,7 @@ class Terminal {
   // terminal takes nothing of it for `patience_us`, the modes restored in any
   // case. Only after take. The shell's prompt comes on the line below
   // `bottom_row` (1-based), the last row of what the program showed.
-  void give_back(std::uint64_t patience_us, int bottom_row = kRows);
+  void give_back(std::uint64_t patience_us, int bottom_row = machine::kRows);
 
   // Stops the process group, the terminal given back meanwhile, and takes
   // it again when continued.
@@ -62,7 +62,7 @@ class Terminal {
   PixelSize pixels() const { return pixels_; }
   // Whether the screen can be shown: in 80x25 cells, or, while the terminal
   // shows the picture, in its 720x400 pixels, as the display says.
-  bool fits() const { return picture_fits_ || (columns_ >= kColumns && rows_ >= kRows); }
+  bool fits() const { return picture_fits_ || (columns_ >= machine::kColumns && rows_ >= machine::kRows); }
   void set_picture_fits(bool fits) { picture_fits_ = fits; }
 
   // Output never blocks, so that a terminal that stops reading (a stalled
@@ -101,7 +101,7 @@ class Terminal {
   termios saved_{};
   bool raw_ = false;
   bool lost_ = false;
-  int columns_ = kColumns, rows_ = kRows;
+  int columns_ = machine::kColumns, rows_ = machine::kRows;
   PixelSize pixels_;
   bool picture_fits_ = false;
 };

@@ -221,7 +221,7 @@ char nearest_ascii(std::uint8_t byte, char32_t c) {
 
 TerminalCharset TerminalCharset::utf8() {
   TerminalCharset set;
-  const auto& utf8 = cp437::utf8_glyphs();
+  const auto& utf8 = text::cp437::utf8_glyphs();
   for (std::size_t b = 0; b < 256; ++b) {
     set.glyphs_[b].length = utf8[b].length;
     std::memcpy(set.glyphs_[b].bytes, utf8[b].bytes, sizeof utf8[b].bytes);
@@ -236,7 +236,7 @@ TerminalCharset TerminalCharset::eight_bit(const std::string& codeset) {
   Conversion to_set(codeset.c_str(), "UTF-32LE");
   Conversion from_set("UTF-32LE", codeset.c_str());
   for (std::size_t b = 0; b < 256; ++b) {
-    char32_t c = cp437::kGlyphs[b];
+    char32_t c = text::cp437::kGlyphs[b];
     Glyph& g = set.glyphs_[b];
     char in[4];
     put_utf32le(c, in);

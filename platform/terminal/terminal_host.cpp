@@ -136,7 +136,7 @@ void TerminalHost::finish() {
   // The last frame and the restore sequence go if the terminal takes them;
   // its modes are given back in any case.
   if (attached()) present(false, nullptr);
-  int bottom_row = kRows;
+  int bottom_row = machine::kRows;
   if (painter_ == picture_.get() && cell_size().known()) {
     int height = picture::kHeight * picture_->scale();
     bottom_row = std::min(terminal_.rows(), (height + cell_size().height - 1) / cell_size().height);
@@ -145,14 +145,14 @@ void TerminalHost::finish() {
   input_.stop();
 }
 
-std::uint64_t TerminalHost::now_us() { return monotonic_micros(); }
+std::uint64_t TerminalHost::now_us() { return display::monotonic_micros(); }
 
-WallClock TerminalHost::local_time() { return local_time_now(); }
+machine::WallClock TerminalHost::local_time() { return display::local_time_now(); }
 
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
-void TerminalHost::present(bool paced, Keyboard* keyboard) {
+void TerminalHost::present(bool paced, machine::Keyboard* keyboard) {
   out_.clear();
   // What the terminal answered meanwhile, however it was read (in a wait, or
   // while a frame went out), decides this frame.
@@ -167,7 +167,7 @@ void TerminalHost::present(bool paced, Keyboard* keyboard) {
   choose_painter();
   pacer_.set_fits(terminal_.fits());
   std::uint64_t now = now_us();
-  std::optional<FramePacer::Frame> frame = pacer_.begin(now, paced);
+  std::optional<display::FramePacer::Frame> frame = pacer_.begin(now, paced);
   if (!frame) {
     if (!out_.empty() && keyboard != nullptr) send(out_, *keyboard);
     return;
@@ -210,7 +210,7 @@ void TerminalHost::present(bool paced, Keyboard* keyboard) {
   pacer_.end(now, !out_.empty());
 }
 
-bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
+bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
   while (!bytes.empty()) {
     ssize_t n = terminal_.write_now(bytes);
     if (n < 0) return false;  // the terminal is gone
@@ -234,10 +234,10 @@ bool TerminalHost::send(std::string_view bytes, Keyboard& keyboard) {
   return true;
 }
 
-bool TerminalHost::wait(const Wait& w) {
-  Keyboard& keys = keyboard();
+bool TerminalHost::wait(const machine::Wait& w) {
+  machine::Keyboard& keys = keyboard();
   auto on_break = [&w] {
-    if (!w.break_returns) throw DisplayEnded{SIGINT};
+    if (!w.break_returns) throw machine::DisplayEnded{SIGINT};
     return true;
   };
   // Keys typed while the terminal was asked what it can do wait here.
@@ -279,7 +279,7 @@ bool TerminalHost::wait(const Wait& w) {
   }
 }
 
-bool TerminalHost::take_input(Keyboard& keyboard, bool signalled, bool typed) {
+bool TerminalHost::take_input(machine::Keyboard& keyboard, bool signalled, bool typed) {
   if (signalled) input_.handle_signals();
   if (typed) input_.read_keys(keyboard, now_us());
   input_.expire(keyboard, now_us());
@@ -300,7 +300,7 @@ bool TerminalHost::serve() {
 int TerminalHost::pending_ending_signal() {
   try {
     input_.handle_signals();
-  } catch (const DisplayEnded& e) {
+  } catch (const machine::DisplayEnded& e) {
     return e.sig;
   }
   return 0;

@@ -27,7 +27,7 @@ namespace platform::terminal {
 // reading): the program is over within a second however the terminal is.
 inline constexpr std::uint64_t kLastWordsPatienceMicros = 300'000;
 
-class TerminalHost : public Host {
+class TerminalHost : public machine::Host {
  public:
   // Keys come from `tty_fd` (a terminal, in raw mode while the host runs),
   // frames go to `out_fd`.
@@ -55,11 +55,11 @@ class TerminalHost : public Host {
   void finish();
 
   std::uint64_t now_us() override;
-  WallClock local_time() override;
+  machine::WallClock local_time() override;
   // One wait in ppoll on the terminal, the signals and the watched
   // descriptor, waking for what falls due: the end of the wait, an Esc's
   // timeout, a frame held back by the pace, a blink.
-  bool wait(const Wait& wait) override;
+  bool wait(const machine::Wait& wait) override;
   bool serve() override;
   void bell() override { pacer_.ring(); }
 
@@ -75,15 +75,15 @@ class TerminalHost : public Host {
   // While the terminal does not take it, keys go to `keyboard` and signals
   // are answered; with no keyboard (the last frame), it gives up once the
   // terminal has taken nothing for kLastWordsPatienceMicros.
-  void present(bool paced, Keyboard* keyboard);
+  void present(bool paced, machine::Keyboard* keyboard);
   // Writes all of `bytes`; false when the terminal is gone or the break key
   // came first (the frame given up, the break left for the caller). A
   // signal that ends the program ends it from here.
-  bool send(std::string_view bytes, Keyboard& keyboard);
+  bool send(std::string_view bytes, machine::Keyboard& keyboard);
   // Acts on the signals if `signalled`, moves what was typed into `keyboard`
   // (read first if `typed`) and the Esc whose time is up; true when the break
   // key came.
-  bool take_input(Keyboard& keyboard, bool signalled, bool typed);
+  bool take_input(machine::Keyboard& keyboard, bool signalled, bool typed);
   // Asks the terminal what it can do and waits, at most kProbeMicros, for
   // its answers; keys typed meanwhile wait for the program.
   void probe();
@@ -99,7 +99,7 @@ class TerminalHost : public Host {
   std::string name_;
   Terminal terminal_;
   TerminalInput input_;
-  FramePacer pacer_;
+  display::FramePacer pacer_;
   CellPainter cells_;
   std::unique_ptr<PicturePainter> picture_;  // when the terminal shows pictures
   SixelGraphics* sixel_ = nullptr;           // picture_'s protocol, when it is sixel

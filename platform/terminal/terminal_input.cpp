@@ -12,8 +12,8 @@ namespace platform::terminal {
 
 namespace {
 
-using ascii::kCtrlC;
-using ascii::kCtrlZ;
+using text::ascii::kCtrlC;
+using text::ascii::kCtrlZ;
 
 }  // namespace
 
@@ -31,14 +31,14 @@ void TerminalInput::handle_signals() {
         terminal_.resumed();
         break;
       default:
-        throw DisplayEnded{sig};
+        throw machine::DisplayEnded{sig};
     }
   }
 }
 
-void TerminalInput::push_keys(Keyboard& keyboard) {
+void TerminalInput::push_keys(machine::Keyboard& keyboard) {
   bool suspended = false;  // several Ctrl-Z in one read stop the program once
-  for (const Key& k : keys_) {
+  for (const machine::Key& k : keys_) {
     // Raw mode delivers the terminal's break and suspend keys as bytes.
     if (k.ascii == kCtrlC) {
       break_typed_ = true;
@@ -59,10 +59,11 @@ void TerminalInput::push_keys(Keyboard& keyboard) {
   keys_.clear();
 }
 
-void TerminalInput::read_keys(Keyboard& keyboard, std::uint64_t now_us) {
+void TerminalInput::read_keys(machine::Keyboard& keyboard, std::uint64_t now_us) {
   std::uint8_t buf[4096];
   ssize_t n = read(terminal_.tty_fd(), buf, sizeof buf);
-  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) throw DisplayEnded{SIGHUP};  // the terminal is gone
+  if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+    throw machine::DisplayEnded{SIGHUP};  // the terminal is gone
   if (n > 0) decoder_.feed(buf, static_cast<std::size_t>(n), now_us, keys_);
   push_keys(keyboard);
 }
@@ -75,7 +76,7 @@ bool TerminalInput::read_answers(std::uint64_t now_us) {
   return true;
 }
 
-void TerminalInput::expire(Keyboard& keyboard, std::uint64_t now_us) {
+void TerminalInput::expire(machine::Keyboard& keyboard, std::uint64_t now_us) {
   decoder_.expire(now_us, keys_);
   push_keys(keyboard);
 }

@@ -32,7 +32,7 @@ class TerminalInput {
   void handle_signals();
   // Reads what the terminal has for us into `keyboard` at `now_us`; a
   // terminal gone ends the run as a hang-up (DisplayEnded{SIGHUP}).
-  void read_keys(Keyboard& keyboard, std::uint64_t now_us);
+  void read_keys(machine::Keyboard& keyboard, std::uint64_t now_us);
   // Reads what the terminal has for us at `now_us` without a keyboard to put
   // keys in (the answers to the start's queries): keys wait for the next
   // read. False when the terminal is gone, which the next read tells.
@@ -40,7 +40,7 @@ class TerminalInput {
   // The terminal's answers decoded since the last call.
   std::vector<TerminalReport> take_reports() { return decoder_.take_reports(); }
   // A lone Esc whose time is up goes into `keyboard` as a key.
-  void expire(Keyboard& keyboard, std::uint64_t now_us);
+  void expire(machine::Keyboard& keyboard, std::uint64_t now_us);
   // Whether the break key (Ctrl-C) came since the last call. What was typed
   // after it in the same read is dropped.
   bool take_break() { return std::exchange(break_typed_, false); }
@@ -51,12 +51,12 @@ class TerminalInput {
   void set_charset(const TerminalCharset& charset) { decoder_.set_charset(charset); }
 
  private:
-  void push_keys(Keyboard& keyboard);
+  void push_keys(machine::Keyboard& keyboard);
 
   Terminal& terminal_;
   InputDecoder decoder_;
   std::optional<SignalPipe> signals_;
-  std::vector<Key> keys_;
+  std::vector<machine::Key> keys_;
   bool break_typed_ = false;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace platform::ascii {
+namespace platform::text::ascii {
 
 inline constexpr std::uint8_t kCtrlC = 0x03;  // the break key
 inline constexpr std::uint8_t kCtrlZ = 0x1A;  // end of a text file, end of input
@@ -23,4 +23,4 @@ constexpr bool same_letters(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace platform::ascii
+}  // namespace platform::text::ascii

@@ -1,6 +1,6 @@
 #include "platform/text/cp437.h"
 
-namespace platform::cp437 {
+namespace platform::text::cp437 {
 
 char* put_utf8(char32_t cp, char* out) {
   if (cp < 0x80) {
@@ -35,4 +35,4 @@ const std::array<Utf8Glyph, 256>& utf8_glyphs() {
   return table;
 }
 
-}  // namespace platform::cp437
+}  // namespace platform::text::cp437

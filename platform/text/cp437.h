@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-namespace platform::cp437 {
+namespace platform::text::cp437 {
 
 // The glyph each byte shows on the VGA text screen. 00h is an empty cell and
 // FFh a non-breaking space; 01h-1Fh and 7Fh are the pictures the ROM font draws.
@@ -90,4 +90,4 @@ struct Utf8Glyph {
 };
 const std::array<Utf8Glyph, 256>& utf8_glyphs();
 
-}  // namespace platform::cp437
+}  // namespace platform::text::cp437

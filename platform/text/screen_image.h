@@ -22,7 +22,7 @@ struct ScreenImage {
   operator const void*() const { return bytes; }
 };
 
-namespace platform {
+namespace platform::text {
 
 // One entry of an image's colour legend: a symbol of the colour grid and the
 // attribute byte it stands for.
@@ -86,4 +86,4 @@ consteval ScreenImage make_screen(std::initializer_list<ColourKey> legend, std::
   return image;
 }
 
-}  // namespace platform
+}  // namespace platform::text

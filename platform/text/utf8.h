@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform::utf8 {
+namespace platform::text::utf8 {
 
 inline constexpr char32_t kReplacement = 0xFFFD;
 
@@ -52,4 +52,4 @@ constexpr char32_t decode(const Byte* data, std::size_t size, std::size_t& used)
   return cp;
 }
 
-}  // namespace platform::utf8
+}  // namespace platform::text::utf8

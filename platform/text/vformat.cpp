@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace platform {
+namespace platform::text {
 
 std::string vformat(const char* format, va_list args) {
   // Most texts (a clock, a prompt) fit on the stack; a longer one is made
@@ -22,4 +22,4 @@ std::string vformat(const char* format, va_list args) {
   return text;
 }
 
-}  // namespace platform
+}  // namespace platform::text

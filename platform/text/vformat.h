@@ -5,9 +5,9 @@
 #include <cstdarg>
 #include <string>
 
-namespace platform {
+namespace platform::text {
 
 // The text that vsnprintf makes of `format` and `args`, however long.
 std::string vformat(const char* format, va_list args);
 
-}  // namespace platform
+}  // namespace platform::text

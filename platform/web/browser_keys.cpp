@@ -9,11 +9,11 @@ namespace platform::web {
 
 namespace {
 
-using P = PcKey;
+using P = machine::PcKey;
 
 struct CodeKey {
   std::string_view code;
-  PcKey key;
+  machine::PcKey key;
 };
 
 // KeyboardEvent.code names the keys by their place on a US keyboard, as the
@@ -47,59 +47,60 @@ constexpr CodeKey kCodes[] = {
 };
 // clang-format on
 
-constexpr bool is_keypad_digit(PcKey k) { return k >= P::Keypad0 && k <= P::KeypadPeriod; }
+constexpr bool is_keypad_digit(machine::PcKey k) { return k >= P::Keypad0 && k <= P::KeypadPeriod; }
 
 // The one character `key` holds ("a", "é"), or nothing for a key's name
 // ("ArrowUp", "Dead", "Unidentified") and for control characters.
 std::optional<char32_t> single_character(std::string_view key) {
   if (key.empty()) return std::nullopt;
   std::size_t used = 0;
-  char32_t c = utf8::decode(reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), used);
-  if (used != key.size() || c == utf8::kReplacement || c < 0x20 || c == 0x7F) return std::nullopt;
+  char32_t c = text::utf8::decode(reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), used);
+  if (used != key.size() || c == text::utf8::kReplacement || c < 0x20 || c == 0x7F) return std::nullopt;
   return c;
 }
 
 // Whether the PC key types `c` (with Shift or without).
-bool types(PcKey pc, bool shift, char32_t c) {
-  std::optional<Key> k = keystroke(pc, Modifiers{.shift = shift});
+bool types(machine::PcKey pc, bool shift, char32_t c) {
+  std::optional<machine::Key> k = keystroke(pc, machine::Modifiers{.shift = shift});
   return k && k->ascii == c;
 }
 
 // A character the layout typed: the PC key's own keystroke where it types
 // the same character (so 'a' carries its scan code), else the character of
 // code page 437 alone, as the terminal's decoder gives it.
-std::optional<Key> typed(char32_t c, std::optional<PcKey> pc, const Modifiers& mods) {
+std::optional<machine::Key> typed(char32_t c, std::optional<machine::PcKey> pc, const machine::Modifiers& mods) {
   if (pc) {
-    if (std::optional<Key> k = keystroke(*pc, Modifiers{.shift = mods.shift, .num_lock = mods.num_lock});
+    if (std::optional<machine::Key> k =
+            keystroke(*pc, machine::Modifiers{.shift = mods.shift, .num_lock = mods.num_lock});
         k && k->ascii == c)
       return k;
   }
-  if (c < 0x80) return Key{static_cast<std::uint8_t>(c), scan_code_typing(c)};
-  int b = cp437::from_unicode(c);
+  if (c < 0x80) return machine::Key{static_cast<std::uint8_t>(c), machine::scan_code_typing(c)};
+  int b = text::cp437::from_unicode(c);
   // None, or the picture of a control code (only a key makes those).
-  if (b < 0x80) return Key::refused_character();
-  return Key{static_cast<std::uint8_t>(b), 0};
+  if (b < 0x80) return machine::Key::refused_character();
+  return machine::Key{static_cast<std::uint8_t>(b), 0};
 }
 
 }  // namespace
 
-std::optional<PcKey> pc_key_at(std::string_view code) {
+std::optional<machine::PcKey> pc_key_at(std::string_view code) {
   for (const CodeKey& k : kCodes)
     if (k.code == code) return k.key;
   return std::nullopt;
 }
 
-std::optional<Key> browser_keystroke(const BrowserKeyEvent& event) {
+std::optional<machine::Key> browser_keystroke(const BrowserKeyEvent& event) {
   std::optional<char32_t> c = single_character(event.key);
-  std::optional<PcKey> pc = pc_key_at(event.code);
+  std::optional<machine::PcKey> pc = pc_key_at(event.code);
   // A phone's keyboard may send a key without its place ("Enter",
   // "Backspace"): the keys without a character are named as their places.
   if (!pc && !c) pc = pc_key_at(event.key);
   // The keypad's digit keys type digits with NumLock on, else move.
-  Modifiers mods{.shift = event.shift,
-                 .ctrl = event.ctrl,
-                 .alt = event.alt,
-                 .num_lock = pc && is_keypad_digit(*pc) && c.has_value()};
+  machine::Modifiers mods{.shift = event.shift,
+                          .ctrl = event.ctrl,
+                          .alt = event.alt,
+                          .num_lock = pc && is_keypad_digit(*pc) && c.has_value()};
   // A character typed plainly, or with AltGr (which some systems report as
   // Ctrl and Alt together: then the character is not the key's own), is what
   // the layout made of the key.
@@ -110,21 +111,21 @@ std::optional<Key> browser_keystroke(const BrowserKeyEvent& event) {
   return keystroke(*pc, mods);
 }
 
-std::vector<Key> browser_text(std::string_view utf8) {
-  std::vector<Key> keys;
+std::vector<machine::Key> browser_text(std::string_view utf8) {
+  std::vector<machine::Key> keys;
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
   for (std::size_t at = 0; at < utf8.size();) {
     std::size_t used = 0;
-    char32_t c = utf8::decode(bytes + at, utf8.size() - at, used);
-    if (used == 0) c = utf8::kReplacement, used = utf8.size() - at;  // cut off at the end
+    char32_t c = text::utf8::decode(bytes + at, utf8.size() - at, used);
+    if (used == 0) c = text::utf8::kReplacement, used = utf8.size() - at;  // cut off at the end
     at += used;
     if (c == '\r' && at < utf8.size() && utf8[at] == '\n') continue;  // CR LF: one Enter, at the LF
     if (c == '\r' || c == '\n') {
-      keys.push_back(*keystroke(PcKey::Enter));
+      keys.push_back(*keystroke(machine::PcKey::Enter));
     } else if (c == '\t') {
-      keys.push_back(*keystroke(PcKey::Tab));
+      keys.push_back(*keystroke(machine::PcKey::Tab));
     } else {
-      keys.push_back(typed_character(c).value_or(Key::refused_character()));
+      keys.push_back(machine::typed_character(c).value_or(machine::Key::refused_character()));
     }
   }
   return keys;

@@ -43,7 +43,8 @@ WebHost* page_host = nullptr;
 // among them, stay the browser's.
 EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
   if (e->metaKey) return EM_FALSE;
-  std::optional<Key> key = browser_keystroke({e->code, e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
+  std::optional<machine::Key> key =
+      browser_keystroke({e->code, e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
   if (!key) return EM_FALSE;
   static_cast<WebHost*>(host)->key_from_page(*key);
   return EM_TRUE;
@@ -60,23 +61,23 @@ WebHost::~WebHost() {
   if (page_host == this) page_host = nullptr;
 }
 
-std::uint64_t WebHost::now_us() { return monotonic_micros(); }
+std::uint64_t WebHost::now_us() { return display::monotonic_micros(); }
 
-WallClock WebHost::local_time() { return local_time_now(); }
+machine::WallClock WebHost::local_time() { return display::local_time_now(); }
 
 bool WebHost::serve() {
   // The page has one thread: long work gives the browser its turn once a
   // frame, to draw and to take keys, as a wait would.
   std::uint64_t now = now_us();
-  if (now >= last_yield_us_ + kFrameMicros) {
+  if (now >= last_yield_us_ + machine::kFrameMicros) {
     present(true, now);
     zelk_web_wait(0);
     last_yield_us_ = now_us();
   }
-  return push_up_to_break(keys_, keyboard());
+  return display::push_up_to_break(keys_, keyboard());
 }
 
-void WebHost::key_from_page(Key key) {
+void WebHost::key_from_page(machine::Key key) {
   keys_.push_back(key);
   zelk_web_wake();
 }
@@ -89,11 +90,11 @@ void WebHost::finish() {
 
 void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
 
-bool WebHost::wait(const Wait& w) {
+bool WebHost::wait(const machine::Wait& w) {
   for (bool woken = false;; woken = true) {
-    if (push_up_to_break(keys_, keyboard())) {
+    if (display::push_up_to_break(keys_, keyboard())) {
       if (w.break_returns) return true;
-      throw DisplayEnded{SIGINT};
+      throw machine::DisplayEnded{SIGINT};
     }
     std::uint64_t now = now_us();
     bool over = (w.for_key && keyboard().has_input()) || (w.until_us && now >= *w.until_us);
@@ -109,11 +110,11 @@ bool WebHost::wait(const Wait& w) {
 }
 
 std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
-  const VgaText& screen = this->screen();
+  const machine::VgaText& screen = this->screen();
   std::uint64_t frame = picture::frame_at(now);
   picture::Rows rows = shown_ ? picture::rows_that_differ(*shown_, shown_frame_, screen, frame) : picture::Rows{};
   std::optional<std::uint64_t> wake;
-  if (std::optional<FramePacer::Frame> f = pacer_.begin(now, paced)) {
+  if (std::optional<display::FramePacer::Frame> f = pacer_.begin(now, paced)) {
     if (f->bell) zelk_web_bell();
     if (!rows.empty()) {
       // The page keeps the last picture: only the rows that changed are
@@ -147,14 +148,14 @@ extern "C" {
 // A key as a script names it: "Down", "Enter", "Q", "Ctrl-C".
 EMSCRIPTEN_KEEPALIVE void zelk_web_press(const char* name) {
   using platform::web::page_host;
-  std::optional<platform::Key> key = platform::keystroke_named(name);
+  std::optional<platform::machine::Key> key = platform::machine::keystroke_named(name);
   if (page_host && key) page_host->key_from_page(*key);
 }
 
 EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
   using platform::web::page_host;
   if (!page_host) return;
-  for (const platform::Key& key : platform::web::browser_text(utf8)) page_host->key_from_page(key);
+  for (const platform::machine::Key& key : platform::web::browser_text(utf8)) page_host->key_from_page(key);
 }
 
 // A file the page put in the program's file system (a pack linked, dropped

@@ -16,7 +16,7 @@
 
 namespace platform::web {
 
-class WebHost : public Host {
+class WebHost : public machine::Host {
  public:
   // Takes the keys pressed while the page's text field has focus, the
   // page's own keys and the text its field is given (zelk_web_press and
@@ -27,18 +27,18 @@ class WebHost : public Host {
   WebHost& operator=(const WebHost&) = delete;
 
   std::uint64_t now_us() override;
-  WallClock local_time() override;
+  machine::WallClock local_time() override;
   // Returns to the browser's event loop until the wait ends (a timer, or a
   // key from the page, brings the program back). The page has no
   // descriptors: a watched one is not looked at. Ctrl-C ends the run as in
   // the terminal (DisplayEnded{SIGINT}).
-  bool wait(const Wait& wait) override;
+  bool wait(const machine::Wait& wait) override;
   bool serve() override;
   void bell() override { pacer_.ring(); }
 
   // A keystroke from the page, kept until the program next waits; a wait in
   // progress is woken.
-  void key_from_page(Key key);
+  void key_from_page(machine::Key key);
 
   // The last screen, shown at once, and the canvas's keys let go: the run
   // has ended.
@@ -53,12 +53,12 @@ class WebHost : public Host {
   // due, a blink phase turns.
   std::optional<std::uint64_t> present(bool paced, std::uint64_t now);
 
-  FramePacer pacer_;
-  std::vector<std::uint8_t> pixels_;  // the last picture, as the canvas's RGBA ImageData
-  std::optional<VgaText> shown_;      // the screen of the last frame
-  std::uint64_t shown_frame_ = 0;     // the VGA frame it was drawn at, for the blink phases
-  std::uint64_t last_yield_us_ = 0;   // when serve last let the browser run
-  std::vector<Key> keys_;
+  display::FramePacer pacer_;
+  std::vector<std::uint8_t> pixels_;       // the last picture, as the canvas's RGBA ImageData
+  std::optional<machine::VgaText> shown_;  // the screen of the last frame
+  std::uint64_t shown_frame_ = 0;          // the VGA frame it was drawn at, for the blink phases
+  std::uint64_t last_yield_us_ = 0;        // when serve last let the browser run
+  std::vector<machine::Key> keys_;
 };
 
 }  // namespace platform::web

@@ -40,7 +40,8 @@ void stay_after_x_connection_lost(Display*, void*) { x_connection_lost = true; }
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels), start_us_(monotonic_micros()) {
+    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels),
+      start_us_(display::monotonic_micros()) {
   // Signals stay the process's own: SDL would turn Ctrl-C in the starting
   // terminal into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -105,20 +106,20 @@ WindowHost::~WindowHost() {
   SDL_Quit();
 }
 
-std::uint64_t WindowHost::now_us() { return monotonic_micros(); }
+std::uint64_t WindowHost::now_us() { return display::monotonic_micros(); }
 
-WallClock WindowHost::local_time() { return local_time_now(); }
+machine::WallClock WindowHost::local_time() { return display::local_time_now(); }
 
 // Draws a new frame when the picture changed (the screen, or a blink or
 // cursor phase that shows) or the window lost it, as the pacer lets it.
 void WindowHost::present() {
-  const VgaText& screen = this->screen();
+  const machine::VgaText& screen = this->screen();
   std::uint64_t now = now_us();
   if (flash_until_us_ && now >= *flash_until_us_) {
     flash_until_us_.reset();
     pacer_.repaint();
   }
-  std::optional<FramePacer::Frame> f = pacer_.begin(now, true);
+  std::optional<display::FramePacer::Frame> f = pacer_.begin(now, true);
   if (!f) return;
   bool all = f->repaint;
   if (f->bell) all = ring(now) || all;
@@ -130,7 +131,7 @@ void WindowHost::present() {
   }
   if (changed) {
     picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth);
-    std::array<Rgb, 256> colours = picture::dac_colours(screen);
+    std::array<machine::Rgb, 256> colours = picture::dac_colours(screen);
     if (colours != colours_) all = true;  // a DAC write: every row that shows it
     colours_ = colours;
     shown_ = screen;
@@ -162,7 +163,7 @@ bool WindowHost::draw(bool all) {
   // Each colour in the window's pixel format; the flash lightens them all.
   std::array<Uint32, 256> lut{};
   for (std::size_t i = 0; i < lut.size(); ++i) {
-    Rgb c = colours_[i];
+    machine::Rgb c = colours_[i];
     if (flash_until_us_)
       c = {static_cast<std::uint8_t>((c.r + 255) / 2), static_cast<std::uint8_t>((c.g + 255) / 2),
            static_cast<std::uint8_t>((c.b + 255) / 2)};
@@ -239,9 +240,9 @@ void WindowHost::toggle_full_screen() {
 void WindowHost::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
-      throw DisplayEnded{SIGHUP};
+      throw machine::DisplayEnded{SIGHUP};
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw DisplayEnded{SIGHUP};
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw machine::DisplayEnded{SIGHUP};
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
       // The window's surface follows its size when next asked for.
       if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.repaint();
@@ -276,27 +277,27 @@ void WindowHost::take_dropped_file(char* file) {
     std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(), file, error.c_str());
 }
 
-bool WindowHost::push_keys(Keyboard& keyboard) {
+bool WindowHost::push_keys(machine::Keyboard& keyboard) {
   window_keyboard_.events_done(keys_);
-  return push_up_to_break(keys_, keyboard);
+  return display::push_up_to_break(keys_, keyboard);
 }
 
 void WindowHost::end_if_display_lost() {
   if (!x_connection_lost || told_display_lost_) return;
   told_display_lost_ = true;
   std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(), display_name_.c_str());
-  throw DisplayEnded{SIGHUP};
+  throw machine::DisplayEnded{SIGHUP};
 }
 
-bool WindowHost::wait(const Wait& w) {
-  Keyboard& keys = keyboard();
+bool WindowHost::wait(const machine::Wait& w) {
+  machine::Keyboard& keys = keyboard();
   const std::optional<std::uint64_t> until_us = w.until_us;
   const int extra_fd = w.watch_fd;
   // Ctrl-C ends the run, as in the terminal, unless the wait takes it.
   auto took_break = [&] {
     end_if_display_lost();
     if (!push_keys(keys)) return false;
-    if (!w.break_returns) throw DisplayEnded{SIGINT};
+    if (!w.break_returns) throw machine::DisplayEnded{SIGINT};
     return true;
   };
   for (;;) {
@@ -328,7 +329,7 @@ bool WindowHost::wait(const Wait& w) {
     if (extra_fd >= 0) {
       // SDL cannot wait on a file as well: wait on the file a frame at a
       // time, reading the window's events between.
-      int slice = static_cast<int>(kFrameMicros / 1000);
+      int slice = static_cast<int>(machine::kFrameMicros / 1000);
       pollfd pfd{extra_fd, POLLIN, 0};
       int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
       while (SDL_PollEvent(&e) != 0) handle(e);
@@ -395,10 +396,10 @@ void WindowHost::program_ended() {
   keyboard().clear();
   holding_last_screen_ = true;
   try {
-    Wait until_a_key;
+    machine::Wait until_a_key;
     until_a_key.for_key = true;
     wait(until_a_key);
-  } catch (const DisplayEnded&) {
+  } catch (const machine::DisplayEnded&) {
   }
 }
 

@@ -30,7 +30,7 @@ struct WindowError {
   std::string message;
 };
 
-class WindowHost : public Host {
+class WindowHost : public machine::Host {
  public:
   // Shows the window (black until the first frame). Throws WindowError.
   explicit WindowHost(const WindowOptions& options);
@@ -39,13 +39,13 @@ class WindowHost : public Host {
   WindowHost& operator=(const WindowHost&) = delete;
 
   std::uint64_t now_us() override;
-  WallClock local_time() override;
+  machine::WallClock local_time() override;
   // One wait in the window's events (on X11, in poll on the X connection
   // and the watched descriptor), waking for what falls due: the end of the
   // wait, a frame held back by the pace, a blink or cursor phase, the end of
   // a flash. Closing the window ends the run as a hang-up (DisplayEnded
   // {SIGHUP}).
-  bool wait(const Wait& wait) override;
+  bool wait(const machine::Wait& wait) override;
   bool serve() override;
   void bell() override { pacer_.ring(); }
   void program_ended() override;
@@ -61,7 +61,7 @@ class WindowHost : public Host {
   // at hand are read.
   void handle(const SDL_Event& e);
   // True when the break key came: what follows it is dropped.
-  bool push_keys(Keyboard& keyboard);
+  bool push_keys(machine::Keyboard& keyboard);
   void toggle_full_screen();
   // A file dropped on the window (SDL's copy of its path, freed here): the
   // program's pack, when it reads one; what is wrong with it told on
@@ -87,18 +87,18 @@ class WindowHost : public Host {
   std::uint64_t start_us_;
 
   WindowKeyboard window_keyboard_;
-  std::vector<Key> keys_;
+  std::vector<machine::Key> keys_;
 
-  std::optional<VgaText> shown_;   // the screen as of the last frame
-  std::uint64_t shown_frame_ = 0;  // the VGA frame number it was drawn at
-  FramePacer pacer_;
+  std::optional<machine::VgaText> shown_;  // the screen as of the last frame
+  std::uint64_t shown_frame_ = 0;          // the VGA frame number it was drawn at
+  display::FramePacer pacer_;
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
   std::uint64_t last_served_us_ = 0;
-  bool drawn_since_pump_ = false;     // a frame may have left events read but not yet taken
-  std::vector<std::uint8_t> pixels_;  // the picture as DAC indices, one byte a pixel
-  std::vector<std::uint8_t> drawn_;   // the same as last drawn into the window
-  std::array<Rgb, 256> colours_{};    // the DAC as last drawn
-  std::vector<bool> dirty_rows_;      // picture rows that differ from what the window shows
+  bool drawn_since_pump_ = false;            // a frame may have left events read but not yet taken
+  std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
+  std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
+  std::array<machine::Rgb, 256> colours_{};  // the DAC as last drawn
+  std::vector<bool> dirty_rows_;             // picture rows that differ from what the window shows
 };
 
 }  // namespace platform::window

@@ -21,9 +21,9 @@
 namespace platform::window {
 
 // The PC key at an SDL scan code's position, if the PC keyboard has it.
-std::optional<PcKey> pc_key_at(SDL_Scancode code);
+std::optional<machine::PcKey> pc_key_at(SDL_Scancode code);
 // SDL's modifier state as the PC keyboard's.
-Modifiers modifiers_of(std::uint16_t sdl_mod);
+machine::Modifiers modifiers_of(std::uint16_t sdl_mod);
 
 class WindowKeyboard {
  public:
@@ -31,13 +31,13 @@ class WindowKeyboard {
 
   // A key went down (`repeat` for the keyboard's own repeat). Appends the
   // keystrokes it gives.
-  Command key_down(SDL_Scancode code, std::uint16_t sdl_mod, bool repeat, std::vector<Key>& keys);
-  void key_up(SDL_Scancode code, std::vector<Key>& keys);
+  Command key_down(SDL_Scancode code, std::uint16_t sdl_mod, bool repeat, std::vector<machine::Key>& keys);
+  void key_up(SDL_Scancode code, std::vector<machine::Key>& keys);
   // Text that SDL's text input made (UTF-8), for the key that went down last.
-  void text(std::string_view utf8, std::vector<Key>& keys);
+  void text(std::string_view utf8, std::vector<machine::Key>& keys);
   // Called when the events at hand have been read: a key still waiting to
   // learn whether it typed text gives its own keystroke now.
-  void events_done(std::vector<Key>& keys);
+  void events_done(std::vector<machine::Key>& keys);
   // The window lost the keyboard: nothing half-typed carries over.
   void focus_lost();
 
@@ -47,12 +47,12 @@ class WindowKeyboard {
     drop,    // the key gave its keystroke already; its text is a leftover
     decide,  // right Alt: AltGr if the text is not the key's own character
   };
-  void settle(std::vector<Key>& keys);
+  void settle(std::vector<machine::Key>& keys);
 
   Text text_ = Text::take;
-  PcKey last_key_{};
-  std::optional<Key> waiting_;        // right Alt's keystroke, until its text (or none) comes
-  std::optional<unsigned> composed_;  // Alt + keypad digits so far
+  machine::PcKey last_key_{};
+  std::optional<machine::Key> waiting_;  // right Alt's keystroke, until its text (or none) comes
+  std::optional<unsigned> composed_;     // Alt + keypad digits so far
 };
 
 }  // namespace platform::window

@@ -4,7 +4,8 @@
 
 #include "platform/window/window_host.h"
 
-extern "C" platform::Host* zelk_open_window(const platform::window::WindowOptions& options, std::string& error) {
+extern "C" platform::machine::Host* zelk_open_window(const platform::window::WindowOptions& options,
+                                                     std::string& error) {
   try {
     return new platform::window::WindowHost(options);
   } catch (const platform::window::WindowError& e) {

@@ -18,6 +18,6 @@ struct WindowOptions {
 // The module's entry point, by this name: a window shown and its display,
 // or null with `error` saying why not (no display, the window refused).
 inline constexpr const char* kOpenWindowSymbol = "zelk_open_window";
-using OpenWindow = Host* (*)(const WindowOptions& options, std::string& error);
+using OpenWindow = machine::Host* (*)(const WindowOptions& options, std::string& error);
 
 }  // namespace platform::window

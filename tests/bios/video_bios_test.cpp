@@ -6,23 +6,24 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::bios;
 
 namespace {
 
-Regs call(TestMachine& tm, Regs r) {
+machine::Regs call(TestMachine& tm, machine::Regs r) {
   int10(tm.machine, r);
   return r;
 }
 
 TEST(VideoBios, SetOneDacRegisterTakesDhChClAndRecordsTheWrite) {
   TestMachine tm;
-  Regs r;
+  machine::Regs r;
   r.ax = 0x1010;
   r.bx = 0x0107;  // only BL reaches the DAC's index port
   r.dx = 0x0500;  // DH red 5
   r.cx = 0x0A3F;  // CH green 10, CL blue 63
-  Regs out = call(tm, r);
-  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{5, 10, 63}));
+  machine::Regs out = call(tm, r);
+  EXPECT_EQ(tm.machine.vga.dac[7], (machine::Rgb6{5, 10, 63}));
   ASSERT_EQ(tm.trace.dac_writes.size(), 1u);
   EXPECT_EQ(tm.trace.dac_writes[0].reg, 7);
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u);
@@ -32,21 +33,21 @@ TEST(VideoBios, SetOneDacRegisterTakesDhChClAndRecordsTheWrite) {
 
 TEST(VideoBios, ComponentsKeepTheirLowSixBits) {
   TestMachine tm;
-  Regs r;
+  machine::Regs r;
   r.ax = 0x1010;
   r.bx = 3;
   r.dx = 0x4000;  // 64 -> 0
   r.cx = 0x41FF;  // 65 -> 1, 255 -> 63
   call(tm, r);
-  EXPECT_EQ(tm.machine.vga.dac[3], (Rgb6{0, 1, 63}));
+  EXPECT_EQ(tm.machine.vga.dac[3], (machine::Rgb6{0, 1, 63}));
 }
 
 TEST(VideoBios, VideoStateReportsModeColumnsAndPage) {
   TestMachine tm;
-  Regs r;
+  machine::Regs r;
   r.ax = 0x0F00;
   r.bx = 0x0700;
-  Regs out = call(tm, r);
+  machine::Regs out = call(tm, r);
   EXPECT_EQ(out.al(), 0x03);
   EXPECT_EQ(out.ah(), 80);
   EXPECT_EQ(out.bh(), 0);
@@ -65,18 +66,18 @@ TEST(VideoBios, SetModeThreeResetsAndModesNotOnTheAdapterChangeNothing) {
   };
   for (const Case& c : cases) {
     TestMachine tm;
-    tm.machine.vga.dac[7] = Rgb6{0, 0, 1};
-    tm.machine.vga.at(3, 3) = Cell{'Z', 0x1E};
-    tm.machine.vga.cursor_shape = kCursorHidden;
-    Regs r;
+    tm.machine.vga.dac[7] = machine::Rgb6{0, 0, 1};
+    tm.machine.vga.at(3, 3) = machine::Cell{'Z', 0x1E};
+    tm.machine.vga.cursor_shape = machine::kCursorHidden;
+    machine::Regs r;
     r.ax = c.ax;
     r.bx = c.bx;
-    Regs out = call(tm, r);
+    machine::Regs out = call(tm, r);
     EXPECT_EQ(out.ax, c.ax) << "AL is left as passed";
-    EXPECT_EQ(tm.machine.vga.dac[7] == (Rgb6{42, 42, 42}), c.resets) << std::hex << c.ax;
+    EXPECT_EQ(tm.machine.vga.dac[7] == (machine::Rgb6{42, 42, 42}), c.resets) << std::hex << c.ax;
     EXPECT_EQ(tm.machine.vga.at(3, 3).ch == 0x20, c.resets) << std::hex << c.ax;
     EXPECT_EQ(tm.machine.vga.mode, 3);
-    Regs state;
+    machine::Regs state;
     state.ax = 0x0F00;
     EXPECT_EQ(call(tm, state).al(), 3);
   }
@@ -84,16 +85,16 @@ TEST(VideoBios, SetModeThreeResetsAndModesNotOnTheAdapterChangeNothing) {
 
 TEST(VideoBios, ModeSetWithBitSevenKeepsTheScreenAndTheVideoStateEchoesTheBit) {
   TestMachine tm;
-  tm.machine.vga.at(3, 3) = Cell{'Z', 0x1E};
-  tm.machine.vga.dac[7] = Rgb6{0, 0, 1};
+  tm.machine.vga.at(3, 3) = machine::Cell{'Z', 0x1E};
+  tm.machine.vga.dac[7] = machine::Rgb6{0, 0, 1};
   tm.machine.memory.write(0x40, 0x87, 0x60);  // the adapter's own bits of the byte
-  Regs r;
+  machine::Regs r;
   r.ax = 0x0083;
   call(tm, r);
-  EXPECT_EQ(tm.machine.vga.at(3, 3), (Cell{'Z', 0x1E}));
-  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{42, 42, 42}));
+  EXPECT_EQ(tm.machine.vga.at(3, 3), (machine::Cell{'Z', 0x1E}));
+  EXPECT_EQ(tm.machine.vga.dac[7], (machine::Rgb6{42, 42, 42}));
   EXPECT_EQ(tm.machine.memory.read(0x40, 0x87), 0xE0) << "the flag kept in the BIOS data";
-  Regs state;
+  machine::Regs state;
   state.ax = 0x0F00;
   EXPECT_EQ(call(tm, state).ax, 0x5083) << "80 columns, mode 3 set without clearing";
   // The next set that clears takes the flag back; one not on the adapter
@@ -112,7 +113,7 @@ TEST(VideoBios, BlocksMoveBetweenDacAndConventionalMemory) {
   const std::uint16_t seg = 0x2000, off = 0x0010;
   for (int i = 0; i < 48; ++i)
     tm.machine.memory.write(seg, off + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(i));
-  Regs set;
+  machine::Regs set;
   set.ax = 0x1012;
   set.bx = 0;
   set.cx = 16;
@@ -121,12 +122,12 @@ TEST(VideoBios, BlocksMoveBetweenDacAndConventionalMemory) {
   call(tm, set);
   for (int i = 0; i < 16; ++i)
     EXPECT_EQ(tm.machine.vga.dac[static_cast<std::size_t>(i)],
-              (Rgb6{static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(3 * i + 1),
-                    static_cast<std::uint8_t>(3 * i + 2)}));
-  EXPECT_EQ(tm.machine.vga.dac[16], (Rgb6{0x00, 0x15, 0x00}));  // as the mode set left it
+              (machine::Rgb6{static_cast<std::uint8_t>(3 * i), static_cast<std::uint8_t>(3 * i + 1),
+                             static_cast<std::uint8_t>(3 * i + 2)}));
+  EXPECT_EQ(tm.machine.vga.dac[16], (machine::Rgb6{0x00, 0x15, 0x00}));  // as the mode set left it
   EXPECT_EQ(tm.trace.dac_writes.size(), 16u);
 
-  Regs get;
+  machine::Regs get;
   get.ax = 0x1017;
   get.bx = 7;
   get.cx = 1;
@@ -150,24 +151,24 @@ TEST(VideoBios, ABlockWrapsAtTheDacsEndAndAtTheEndOfMemory) {
   tm.machine.memory.write(0, 0, 4);
   tm.machine.memory.write(0, 1, 5);
   tm.machine.memory.write(0, 2, 6);
-  Regs r;
+  machine::Regs r;
   r.ax = 0x1012;
   r.bx = 255;
   r.cx = 2;
   r.es = 0xFFFF;
   r.dx = 0x000D;
   call(tm, r);
-  EXPECT_EQ(tm.machine.vga.dac[255], (Rgb6{1, 2, 3}));
-  EXPECT_EQ(tm.machine.vga.dac[0], (Rgb6{4, 5, 6}));
+  EXPECT_EQ(tm.machine.vga.dac[255], (machine::Rgb6{1, 2, 3}));
+  EXPECT_EQ(tm.machine.vga.dac[0], (machine::Rgb6{4, 5, 6}));
 }
 
 TEST(VideoBios, UnknownCallsAreRecordedAndChangeNothing) {
   TestMachine tm;
-  VgaText before = tm.machine.vga;
+  machine::VgaText before = tm.machine.vga;
   for (std::uint16_t ax : {0x1003, 0x1100, 0x4F02, 0x1A00}) {
-    Regs r;
+    machine::Regs r;
     r.ax = ax;
-    Regs out = call(tm, r);
+    machine::Regs out = call(tm, r);
     EXPECT_EQ(out, r);
   }
   EXPECT_EQ(tm.trace.bios_calls.size(), 4u);

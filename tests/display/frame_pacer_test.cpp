@@ -9,8 +9,8 @@
 
 namespace {
 
-using platform::FramePacer;
-using platform::kBellGapMicros;
+using platform::display::FramePacer;
+using platform::display::kBellGapMicros;
 
 // One VGA refresh at 70 Hz and one blink phase of 16 refreshes, in
 // microseconds, written out.
@@ -101,7 +101,7 @@ TEST(FramePacer, BlinkPhasesAreSixteenRefreshesLong) {
       {0, true}, {kPhase - 1, true}, {kPhase, false}, {2 * kPhase - 1, false}, {2 * kPhase, true},
   };
   for (auto [t, on] : cases) {
-    EXPECT_EQ(platform::blink_on_at(t), on) << t;
+    EXPECT_EQ(platform::display::blink_on_at(t), on) << t;
     FramePacer p;
     EXPECT_EQ(p.begin(t, false)->blink_on, on) << t;
   }
@@ -130,9 +130,9 @@ TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
 // and a snap or a window of the same moment show the same phase.
 TEST(FramePacer, BlinksWithThePictureHoursIntoARun) {
   namespace picture = platform::picture;
-  platform::VgaText vga;
+  platform::machine::VgaText vga;
   vga.at(0, 0) = {'A', 0x87};  // blinking; no cursor, so only text turns show
-  vga.cursor_shape = platform::kCursorHidden;
+  vga.cursor_shape = platform::machine::kCursorHidden;
   std::uint64_t frame = picture::frame_at(10ull * 3600 * 1'000'000);
   for (int i = 0; i < 4; ++i) {
     std::optional<std::uint64_t> turn = picture::next_phase_change(vga, frame);
@@ -142,7 +142,8 @@ TEST(FramePacer, BlinksWithThePictureHoursIntoARun) {
       FramePacer p;
       EXPECT_EQ(p.begin(t, false)->blink_on, picture::blink_phase(picture::frame_at(t)).text_on) << t;
     }
-    EXPECT_NE(platform::blink_on_at(at - 1), platform::blink_on_at(at)) << "the display turns at " << at;
+    EXPECT_NE(platform::display::blink_on_at(at - 1), platform::display::blink_on_at(at))
+        << "the display turns at " << at;
     EXPECT_EQ(FramePacer{}.wake_at(at - 1, true), at);
     frame = *turn;
   }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-using platform::Key;
-using platform::Keyboard;
+using platform::machine::Key;
+using platform::machine::Keyboard;
 
 namespace {
 
@@ -29,7 +29,7 @@ TEST(TypedKeys, TheKeysGoInOrderUpToTheBreakKeyWhichIsReportedAndDropsWhatFollow
     SCOPED_TRACE(c.name);
     std::vector<Key> keys = c.gathered;
     Keyboard keyboard;
-    EXPECT_EQ(platform::push_up_to_break(keys, keyboard), c.broke);
+    EXPECT_EQ(platform::display::push_up_to_break(keys, keyboard), c.broke);
     EXPECT_TRUE(keys.empty()) << "what was gathered is all taken";
     std::string queued;
     while (keyboard.has_byte()) queued += static_cast<char>(keyboard.take_byte());

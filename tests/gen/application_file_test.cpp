@@ -122,9 +122,9 @@ TEST_F(ApplicationFileLayout, TypedGlyphsOfControlCodesAreRefusedAndTheRunReache
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       std::size_t cell = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
-      ASSERT_EQ(cell_at(tm.machine.vga, col, row), (Cell{APP4.bytes[cell], APP4.bytes[cell + 1]}))
+      ASSERT_EQ(headless::cell_at(tm.machine.vga, col, row), (machine::Cell{APP4.bytes[cell], APP4.bytes[cell + 1]}))
           << "credits not shown at " << col << "," << row << "\n"
-          << dump_screen(tm.machine.vga);
+          << headless::dump_screen(tm.machine.vga);
     }
 }
 
@@ -220,7 +220,7 @@ int entries_in(const std::filesystem::path& dir) {
 pid_t replacing_child(void (*before_rename)()) {
   pid_t child = fork();
   if (child == 0) {
-    platform::replace_file("ZELK.APP", "secret answers", before_rename);
+    platform::dos::replace_file("ZELK.APP", "secret answers", before_rename);
     _exit(0);
   }
   return child;
@@ -300,9 +300,9 @@ TEST_F(CannotWrite, ADirectoryInTheWayIsReportedWithTheAnswersAndTheRunGoesOn) {
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       std::size_t at = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
-      ASSERT_EQ(cell_at(tm.machine.vga, col, row), (Cell{APP4.bytes[at], APP4.bytes[at + 1]}))
+      ASSERT_EQ(headless::cell_at(tm.machine.vga, col, row), (machine::Cell{APP4.bytes[at], APP4.bytes[at + 1]}))
           << "credits not shown at " << col << "," << row << "\n"
-          << dump_screen(tm.machine.vga);
+          << headless::dump_screen(tm.machine.vga);
     }
   int entries = 0;
   for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir())) ++entries;

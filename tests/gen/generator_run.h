@@ -21,8 +21,8 @@ using platform::testing_support::InTemporaryDirectory;
 // The usual two keys: one during the logo's wait, one during the title's,
 // so that each pause runs one cycle. The title's pause ends at 3000 ms.
 inline void press_through_both_pauses(platform::TestMachine& tm) {
-  tm.host.key_at(500, platform::Key{' ', 0x39});
-  tm.host.key_at(2000, platform::Key{' ', 0x39});
+  tm.host.key_at(500, platform::machine::Key{' ', 0x39});
+  tm.host.key_at(2000, platform::machine::Key{' ', 0x39});
 }
 
 // Each answer typed with Enter, 100 ms apart, from `at` on.

@@ -14,9 +14,10 @@ using gen_testing::type_answers;
 
 namespace {
 
-bool shows(const VgaText& vga, const ScreenImage& image) {
+bool shows(const machine::VgaText& vga, const ScreenImage& image) {
   for (int i = 0; i < 2000; ++i)
-    if (vga.cells[static_cast<std::size_t>(i)] != Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}) return false;
+    if (vga.cells[static_cast<std::size_t>(i)] != machine::Cell{image.bytes[2 * i], image.bytes[2 * i + 1]})
+      return false;
   return true;
 }
 
@@ -29,7 +30,7 @@ TEST_F(RunSequence, EndsOnTheCreditsWithStatusOneAfterTwoModeResets) {
   RunResult r = tm.run(zelkgen2::main);
   ASSERT_EQ(r.exit_status, 1);
   EXPECT_EQ(tm.trace.exit_status, 1);
-  EXPECT_TRUE(shows(tm.machine.vga, APP4)) << dump_screen(tm.machine.vga);
+  EXPECT_TRUE(shows(tm.machine.vga, APP4)) << headless::dump_screen(tm.machine.vga);
   EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
   EXPECT_EQ(tm.machine.vga.cursor_row(), 0);
   EXPECT_TRUE(tm.machine.vga.cursor_visible());
@@ -49,16 +50,16 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
   for (std::size_t i = 0; i < fields.size(); ++i) tm.host.type_at(3100 + 100 * i, std::string(fields[i].typed) + "\r");
   // The form as it stands while the last answer is awaited.
   bool form_seen = false, first_wait_checked = false;
-  VgaText at_last_field;
-  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t) {
+  machine::VgaText at_last_field;
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t) {
     if (t == 3000 * 1000 && !first_wait_checked && vga.cursor_visible()) {
       // Waiting for the first answer: the whole form is there, the cursor at
       // the handle's first cell in the normal shape.
       first_wait_checked = true;
-      EXPECT_TRUE(shows(vga, APP2)) << dump_screen(vga);
+      EXPECT_TRUE(shows(vga, APP2)) << headless::dump_screen(vga);
       EXPECT_EQ(vga.cursor_col(), 4);
       EXPECT_EQ(vga.cursor_row(), 3);
-      EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
+      EXPECT_EQ(vga.cursor_shape, machine::kCursorUnderline);
     }
     if (t >= 3000 * 1000 && vga.cursor_visible()) {
       form_seen = true;
@@ -73,9 +74,10 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
   for (std::size_t i = 0; i + 1 < fields.size(); ++i) {
     const Field& f = fields[i];
     std::string len(f.typed);
-    EXPECT_EQ(text_at(at_last_field, f.col, f.row, static_cast<int>(len.size())), len) << dump_screen(at_last_field);
+    EXPECT_EQ(headless::text_at(at_last_field, f.col, f.row, static_cast<int>(len.size())), len)
+        << headless::dump_screen(at_last_field);
     // The placeholder run goes on after the echo.
-    EXPECT_EQ(cell_at(at_last_field, f.col + static_cast<int>(len.size()), f.row).ch, 0xF0);
+    EXPECT_EQ(headless::cell_at(at_last_field, f.col + static_cast<int>(len.size()), f.row).ch, 0xF0);
   }
 }
 

@@ -35,7 +35,7 @@ TEST(TexColor, MakesOneCallOnRegisterSevenWithDhChCl) {
   EXPECT_EQ(p.GREEN, 0u);
   EXPECT_EQ(p.BLUE, 63u);
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u);
-  const Regs& r = tm.trace.bios_calls[0];
+  const machine::Regs& r = tm.trace.bios_calls[0];
   EXPECT_EQ(r.ax, 0x1010);
   EXPECT_EQ(r.bx, 7);
   EXPECT_EQ(r.dh(), 0);
@@ -46,7 +46,7 @@ TEST(TexColor, MakesOneCallOnRegisterSevenWithDhChCl) {
 TEST(TexColor, ComponentsAreCutToSixBits) {
   TestMachine tm;
   run_body(tm, [] { TexColor(64, 65, -1); });
-  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{0, 1, 63}));
+  EXPECT_EQ(tm.machine.vga.dac[7], (machine::Rgb6{0, 1, 63}));
 }
 
 TEST(Color, IsTexColorForAnyRegisterAndSetPalletColorLeavesPAlone) {
@@ -61,9 +61,9 @@ TEST(Color, IsTexColorForAnyRegisterAndSetPalletColorLeavesPAlone) {
     Color(10, 20, 30, 5);
     al = SetPalletColor(other, 3);
   });
-  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{0, 1, 63}));
-  EXPECT_EQ(tm.machine.vga.dac[5], (Rgb6{10, 20, 30}));
-  EXPECT_EQ(tm.machine.vga.dac[3], (Rgb6{1, 2, 3}));
+  EXPECT_EQ(tm.machine.vga.dac[7], (machine::Rgb6{0, 1, 63}));
+  EXPECT_EQ(tm.machine.vga.dac[5], (machine::Rgb6{10, 20, 30}));
+  EXPECT_EQ(tm.machine.vga.dac[3], (machine::Rgb6{1, 2, 3}));
   EXPECT_EQ(p.RED, 10u);
   EXPECT_EQ(p.GREEN, 20u);
   EXPECT_EQ(p.BLUE, 30u);
@@ -77,7 +77,7 @@ TEST(SetPalletColor, PassesTheRegisterNumberWhole) {
   run_body(tm, [] { SetPalletColor(pcolor{1, 1, 1}, 0x1234); });
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u);
   EXPECT_EQ(tm.trace.bios_calls[0].bx, 0x1234);
-  EXPECT_EQ(tm.machine.vga.dac[0x34], (Rgb6{1, 1, 1})) << "the DAC's index port takes the low byte";
+  EXPECT_EQ(tm.machine.vga.dac[0x34], (machine::Rgb6{1, 1, 1})) << "the DAC's index port takes the low byte";
 }
 
 // Each routine's registers, as the dispatcher received them.
@@ -105,7 +105,7 @@ TEST_P(RoutineRegisters, LoadExactlyTheirRegisters) {
   TestMachine tm;
   run_body(tm, [&] { c.call(); });
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u) << c.name;
-  const Regs& r = tm.trace.bios_calls[0];
+  const machine::Regs& r = tm.trace.bios_calls[0];
   EXPECT_EQ(r.ax, c.ax) << c.name;
   EXPECT_EQ(r.bx, c.bx) << c.name;
   EXPECT_EQ(r.cx, c.cx) << c.name;
@@ -129,7 +129,7 @@ TEST(GetVideoMode, ReportsTextModeThreeAndNoModeFiftyFourOnOurAdapter) {
 TEST(SetVideoRegA, ReturnsOneForEveryMode) {
   TestMachine tm;
   bool all_one = true;
-  VgaText before = tm.machine.vga;
+  machine::VgaText before = tm.machine.vga;
   run_body(tm, [&] {
     for (int mode = -300; mode <= 300; ++mode) all_one = all_one && SetVideoRegA(mode) == 1;
   });
@@ -140,7 +140,7 @@ TEST(SetVideoRegA, ReturnsOneForEveryMode) {
 
 TEST(SetAllColor, LoadsRegistersZeroToFifteenSoOnlyColoursZeroToFiveAndSevenChange) {
   TestMachine tm;
-  VgaText before = tm.machine.vga;
+  machine::VgaText before = tm.machine.vga;
   const std::uint16_t seg = 0x5000, off = 0x0123;
   for (std::uint32_t i = 0; i < 48; ++i) tm.machine.memory.write(seg, off + i, static_cast<std::uint8_t>(63 - i));
   int al = -1;
@@ -151,8 +151,8 @@ TEST(SetAllColor, LoadsRegistersZeroToFifteenSoOnlyColoursZeroToFiveAndSevenChan
   EXPECT_GE(al, 0);
   EXPECT_LE(al, 255);
   for (int reg = 0; reg < 16; ++reg) {
-    Rgb6 want{static_cast<std::uint8_t>(63 - 3 * reg), static_cast<std::uint8_t>(62 - 3 * reg),
-              static_cast<std::uint8_t>(61 - 3 * reg)};
+    machine::Rgb6 want{static_cast<std::uint8_t>(63 - 3 * reg), static_cast<std::uint8_t>(62 - 3 * reg),
+                       static_cast<std::uint8_t>(61 - 3 * reg)};
     EXPECT_EQ(tm.machine.vga.dac[static_cast<std::size_t>(reg)], want) << reg;
   }
   for (int colour = 0; colour < 16; ++colour) {
@@ -163,18 +163,18 @@ TEST(SetAllColor, LoadsRegistersZeroToFifteenSoOnlyColoursZeroToFiveAndSevenChan
 
 TEST(GetAllColor, FillsExactlyThreeBytesOfABufferInTheDataSegment) {
   TestMachine tm;
-  tm.machine.vga.dac[7] = Rgb6{11, 22, 33};
+  tm.machine.vga.dac[7] = machine::Rgb6{11, 22, 33};
   std::uint8_t bytes[4] = {};
   int al = -1;
   std::uint16_t seg = 0, off = 0;
   run_body(tm, [&] {
-    pcolor* buffer = dos::place_in_data_segment<pcolor>(2);
+    pcolor* buffer = libc::place_in_data_segment<pcolor>(2);
     auto* raw = reinterpret_cast<std::uint8_t*>(buffer);
     raw[3] = 0xEE;
     al = GetAllColor(7, 1, buffer);
     std::memcpy(bytes, raw, 4);
-    seg = dos::FP_SEG(buffer);
-    off = dos::FP_OFF(buffer);
+    seg = libc::FP_SEG(buffer);
+    off = libc::FP_OFF(buffer);
   });
   EXPECT_EQ(bytes[0], 11);
   EXPECT_EQ(bytes[1], 22);
@@ -183,13 +183,13 @@ TEST(GetAllColor, FillsExactlyThreeBytesOfABufferInTheDataSegment) {
   EXPECT_GE(al, 0);
   EXPECT_LE(al, 255);
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u);
-  const Regs& r = tm.trace.bios_calls[0];
+  const machine::Regs& r = tm.trace.bios_calls[0];
   EXPECT_EQ(r.ax, 0x1017);
   EXPECT_EQ(r.bx, 7);
   EXPECT_EQ(r.cx, 1);
   EXPECT_EQ(r.es, seg);
   EXPECT_EQ(r.dx, off);
-  EXPECT_EQ(seg, dos::data_segment());
+  EXPECT_EQ(seg, libc::data_segment());
 }
 
 TEST(DataSegment, BuffersAreAlignedDistinctAndBounded) {
@@ -197,11 +197,11 @@ TEST(DataSegment, BuffersAreAlignedDistinctAndBounded) {
   void *a = nullptr, *b = nullptr, *too_big = reinterpret_cast<void*>(1), *rest = nullptr,
        *after = reinterpret_cast<void*>(1);
   run_body(tm, [&] {
-    a = dos::data_segment_alloc(3);
-    b = dos::data_segment_alloc(5);
-    too_big = dos::data_segment_alloc(0x10001);
-    rest = dos::data_segment_alloc(0x10000 - 2 * alignof(std::max_align_t));
-    after = dos::data_segment_alloc(1);
+    a = libc::data_segment_alloc(3);
+    b = libc::data_segment_alloc(5);
+    too_big = libc::data_segment_alloc(0x10001);
+    rest = libc::data_segment_alloc(0x10000 - 2 * alignof(std::max_align_t));
+    after = libc::data_segment_alloc(1);
   });
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);

@@ -11,6 +11,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::libc;
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST_P(GotoxyInWindow, LandsOnScreenCellOrIsIgnored) {
   const GotoCase c = GetParam();
   TestMachine tm;
   run_body(tm, [&] {
-    dos::window(c.win_left, c.win_top, c.win_right, c.win_bottom);
-    dos::gotoxy(c.x, c.y);
+    libc::window(c.win_left, c.win_top, c.win_right, c.win_bottom);
+    libc::gotoxy(c.x, c.y);
   });
   EXPECT_EQ(tm.machine.vga.cursor_col() + 1, c.want_col);
   EXPECT_EQ(tm.machine.vga.cursor_row() + 1, c.want_row);
@@ -52,10 +53,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, GotoxyInWindow,
 TEST(Window, InvalidRectangleIsIgnored) {
   TestMachine tm;
   run_body(tm, [] {
-    dos::window(1, 25, 79, 25);
-    dos::window(0, 1, 80, 25);
-    dos::window(1, 1, 81, 25);
-    dos::window(5, 5, 4, 5);
+    libc::window(1, 25, 79, 25);
+    libc::window(0, 1, 80, 25);
+    libc::window(1, 1, 81, 25);
+    libc::window(5, 5, 4, 5);
   });
   ASSERT_EQ(tm.trace.windows.size(), 1u);
   EXPECT_EQ(tm.process().conio.left, 1);
@@ -66,13 +67,13 @@ TEST(Window, InvalidRectangleIsIgnored) {
 TEST(Cprintf, CarriageReturnGoesToTheWindowsFirstColumn) {
   TestMachine tm;
   run_body(tm, [] {
-    dos::window(5, 3, 40, 10);
-    dos::gotoxy(10, 2);
-    dos::cprintf("ab\rX");
+    libc::window(5, 3, 40, 10);
+    libc::gotoxy(10, 2);
+    libc::cprintf("ab\rX");
   });
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 14, 4, 2), "ab");
-  EXPECT_EQ(cell_at(vga, 5, 4).ch, 'X');
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 14, 4, 2), "ab");
+  EXPECT_EQ(headless::cell_at(vga, 5, 4).ch, 'X');
   EXPECT_EQ(vga.cursor_col() + 1, 6);
   EXPECT_EQ(vga.cursor_row() + 1, 4);
 }
@@ -80,14 +81,14 @@ TEST(Cprintf, CarriageReturnGoesToTheWindowsFirstColumn) {
 TEST(Cprintf, WritesFormattedTextInTheCurrentAttribute) {
   TestMachine tm;
   run_body(tm, [] {
-    dos::textcolor(7);
-    dos::textbackground(0);
-    dos::gotoxy(2, 1);
-    dos::cprintf("%2d:%02d:%02d\r", 9, 5, 7);
+    libc::textcolor(7);
+    libc::textbackground(0);
+    libc::gotoxy(2, 1);
+    libc::cprintf("%2d:%02d:%02d\r", 9, 5, 7);
   });
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 2, 1, 8), " 9:05:07");
-  for (int col = 2; col <= 9; ++col) EXPECT_EQ(cell_at(vga, col, 1).attr, 0x07);
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 2, 1, 8), " 9:05:07");
+  for (int col = 2; col <= 9; ++col) EXPECT_EQ(headless::cell_at(vga, col, 1).attr, 0x07);
   EXPECT_EQ(vga.cursor_col(), 0);
   EXPECT_EQ(vga.cursor_row(), 0);
 }
@@ -96,15 +97,16 @@ TEST(Cprintf, WrapsAndScrollsInsideTheWindowOnly) {
   TestMachine tm;
   std::string long_text(30, 'x');
   run_body(tm, [&] {
-    dos::textcolor(14);
-    dos::window(1, 25, 10, 25);
-    dos::cprintf("%s", long_text.c_str());
+    libc::textcolor(14);
+    libc::window(1, 25, 10, 25);
+    libc::cprintf("%s", long_text.c_str());
   });
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   // Nothing outside the one-row window was written, and the cursor stayed in it.
   for (int row = 1; row <= 24; ++row)
-    for (int col = 1; col <= 80; ++col) ASSERT_EQ(cell_at(vga, col, row), (Cell{0x20, 0x07})) << col << "," << row;
-  for (int col = 11; col <= 80; ++col) EXPECT_EQ(cell_at(vga, col, 25), (Cell{0x20, 0x07}));
+    for (int col = 1; col <= 80; ++col)
+      ASSERT_EQ(headless::cell_at(vga, col, row), (machine::Cell{0x20, 0x07})) << col << "," << row;
+  for (int col = 11; col <= 80; ++col) EXPECT_EQ(headless::cell_at(vga, col, 25), (machine::Cell{0x20, 0x07}));
   EXPECT_EQ(vga.cursor_row(), 24);
   EXPECT_LE(vga.cursor_col(), 9);
 }
@@ -112,16 +114,16 @@ TEST(Cprintf, WrapsAndScrollsInsideTheWindowOnly) {
 TEST(Clrscr, FillsTheWindowWithTheCurrentAttribute) {
   TestMachine tm;
   run_body(tm, [] {
-    dos::textcolor(15);
-    dos::textbackground(1);
-    dos::window(3, 2, 6, 4);
-    dos::clrscr();
+    libc::textcolor(15);
+    libc::textbackground(1);
+    libc::window(3, 2, 6, 4);
+    libc::clrscr();
   });
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
       bool inside = col >= 3 && col <= 6 && row >= 2 && row <= 4;
-      EXPECT_EQ(cell_at(vga, col, row).attr, inside ? 0x1F : 0x07) << col << "," << row;
+      EXPECT_EQ(headless::cell_at(vga, col, row).attr, inside ? 0x1F : 0x07) << col << "," << row;
     }
   EXPECT_EQ(vga.cursor_col() + 1, 3);
   EXPECT_EQ(vga.cursor_row() + 1, 2);
@@ -131,13 +133,13 @@ TEST(Colours, TextcolorClearsBlinkAndKeepsBackground) {
   TestMachine tm;
   std::uint8_t after_color = 0, after_background = 0, after_blink = 0;
   run_body(tm, [&] {
-    dos::textbackground(3);
-    dos::textcolor(12);
-    after_color = current_process().conio.attribute;
-    dos::textbackground(9);  // only 0-7: 9 is 1
-    after_background = current_process().conio.attribute;
-    dos::textcolor(4 + 128);
-    after_blink = current_process().conio.attribute;
+    libc::textbackground(3);
+    libc::textcolor(12);
+    after_color = dos::current_process().conio.attribute;
+    libc::textbackground(9);  // only 0-7: 9 is 1
+    after_background = dos::current_process().conio.attribute;
+    libc::textcolor(4 + 128);
+    after_blink = dos::current_process().conio.attribute;
   });
   EXPECT_EQ(after_color, 0x3C);
   EXPECT_EQ(after_background, 0x1C);
@@ -149,7 +151,7 @@ TEST(StartUp, AttributeIsTheCellUnderTheCursorWithoutBlink) {
   tm.machine.vga.move_cursor(4, 2);
   tm.machine.vga.at(4, 2).attr = 0x9E;
   std::uint8_t seen = 0;
-  run_body(tm, [&] { seen = current_process().conio.attribute; });
+  run_body(tm, [&] { seen = dos::current_process().conio.attribute; });
   EXPECT_EQ(seen, 0x1E);
 }
 
@@ -165,27 +167,28 @@ TEST(Puttext, CopiesTheImageAndKeepsCursorAndAttribute) {
   TestMachine tm;
   int ok = 0, off_screen = 1;
   run_body(tm, [&] {
-    dos::gotoxy(7, 8);
-    ok = dos::puttext(1, 1, 80, 25, image);
-    off_screen = dos::puttext(1, 1, 81, 25, image);
+    libc::gotoxy(7, 8);
+    ok = libc::puttext(1, 1, 80, 25, image);
+    off_screen = libc::puttext(1, 1, 81, 25, image);
   });
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(off_screen, 0);
   for (int i = 0; i < 2000; ++i)
-    ASSERT_EQ(tm.machine.vga.cells[static_cast<std::size_t>(i)], (Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}));
+    ASSERT_EQ(tm.machine.vga.cells[static_cast<std::size_t>(i)],
+              (machine::Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}));
   EXPECT_EQ(tm.machine.vga.cursor_col() + 1, 7);
   EXPECT_EQ(tm.machine.vga.cursor_row() + 1, 8);
 }
 
 TEST(Keys, ExtendedKeyGivesZeroThenScanCodeAndKbhitSeesThePendingByte) {
   TestMachine tm;
-  tm.host.key_at(0, Key{0, 0x48});
+  tm.host.key_at(0, machine::Key{0, 0x48});
   int first = -1, between = -1, second = -1, after = -1;
   run_body(tm, [&] {
-    first = dos::getch();
-    between = dos::kbhit();
-    second = dos::getch();
-    after = dos::kbhit();
+    first = libc::getch();
+    between = libc::kbhit();
+    second = libc::getch();
+    after = libc::kbhit();
   });
   EXPECT_EQ(first, 0);
   EXPECT_NE(between, 0);
@@ -195,16 +198,16 @@ TEST(Keys, ExtendedKeyGivesZeroThenScanCodeAndKbhitSeesThePendingByte) {
 
 TEST(Keys, KbhitConsumesNothingAndDelayKeepsTypedKeys) {
   TestMachine tm;
-  tm.host.key_at(100, Key{'a', 0x1E});
-  tm.host.key_at(200, Key{'b', 0x30});
+  tm.host.key_at(100, machine::Key{'a', 0x1E});
+  tm.host.key_at(200, machine::Key{'b', 0x30});
   int hit = 0, a = 0, b = 0;
   std::uint64_t t_after_delay = 0;
   run_body(tm, [&] {
-    dos::delay(1000);
-    t_after_delay = current_machine().now_us();
-    hit = dos::kbhit();
-    a = dos::getch();
-    b = dos::getch();
+    libc::delay(1000);
+    t_after_delay = dos::current_machine().now_us();
+    hit = libc::kbhit();
+    a = libc::getch();
+    b = libc::getch();
   });
   EXPECT_EQ(t_after_delay, 1'000'000u);
   EXPECT_NE(hit, 0);
@@ -215,7 +218,7 @@ TEST(Keys, KbhitConsumesNothingAndDelayKeepsTypedKeys) {
 TEST(Exit, StatusIsTheLowEightBits) {
   TestMachine tm;
   RunResult r = tm.run([]() -> int {
-    dos::exit(0x1FE);
+    libc::exit(0x1FE);
     return 7;
   });
   EXPECT_EQ(r.exit_status, 0xFE);
@@ -227,23 +230,23 @@ TEST(Exit, StatusIsTheLowEightBits) {
 TEST(Toupper, OnlyLowerCaseLettersChange) {
   for (int c = 0; c < 256; ++c) {
     int want = c >= 'a' && c <= 'z' ? c - 32 : c;
-    EXPECT_EQ(dos::toupper(c), want) << c;
+    EXPECT_EQ(libc::toupper(c), want) << c;
   }
 }
 
 TEST(Clock, TimeAndDateAreThoseOfTheLatestTick) {
   // 23:59:59.5: the latest tick is the ninth of the second, at 494329 us.
-  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 59, 500'000});
-  struct dos::time before {
+  TestMachine tm(machine::WallClock{1995, 12, 31, 23, 59, 59, 500'000});
+  struct libc::time before {
   }, after{};
-  struct dos::date d_before {
+  struct libc::date d_before {
   }, d_after{};
   run_body(tm, [&] {
-    dos::gettime(&before);
-    dos::getdate(&d_before);
-    dos::delay(700);  // 00:00:00.2 of the next year: its third tick, at 164777 us
-    dos::gettime(&after);
-    dos::getdate(&d_after);
+    libc::gettime(&before);
+    libc::getdate(&d_before);
+    libc::delay(700);  // 00:00:00.2 of the next year: its third tick, at 164777 us
+    libc::gettime(&after);
+    libc::getdate(&d_after);
   });
   EXPECT_EQ(before.ti_hour, 23);
   EXPECT_EQ(before.ti_min, 59);
@@ -262,7 +265,7 @@ TEST(Clock, TimeAndDateAreThoseOfTheLatestTick) {
 // A program that polls kbhit and reads the time, as the viewer's clock does,
 // for two virtual seconds from a moment between two ticks.
 TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
-  TestMachine tm(WallClock{1995, 1, 5, 9, 5, 7, 30'000});
+  TestMachine tm(machine::WallClock{1995, 1, 5, 9, 5, 7, 30'000});
   tm.host.stop_at(2000);
   struct Read {
     std::uint64_t t_us;
@@ -272,11 +275,11 @@ TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
   run_body(tm, [&] {
     for (;;) {
       for (int again = 0; again < 3; ++again) {  // every read between two ticks is the same
-        struct dos::time t {};
-        dos::gettime(&t);
-        reads.push_back({current_machine().now_us(), t.ti_sec, t.ti_hund});
+        struct libc::time t {};
+        libc::gettime(&t);
+        reads.push_back({dos::current_machine().now_us(), t.ti_sec, t.ti_hund});
       }
-      if (dos::kbhit()) break;
+      if (libc::kbhit()) break;
     }
   });
   ASSERT_GE(reads.size(), 3u * 38);
@@ -289,9 +292,10 @@ TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
     std::uint64_t wall_us = 30'000 + r.t_us;
     int us_in_second = static_cast<int>(wall_us % 1'000'000);
     EXPECT_EQ(r.second, static_cast<int>(7 + wall_us / 1'000'000)) << "the second changes at its tick";
-    EXPECT_EQ(r.hund, micros_of_tick(tick_in_second(us_in_second)) / 10'000);
+    EXPECT_EQ(r.hund, machine::micros_of_tick(machine::tick_in_second(us_in_second)) / 10'000);
     if (i > 0) {
-      EXPECT_EQ(us_in_second, micros_of_tick(tick_in_second(us_in_second))) << "each pass after the first at a tick";
+      EXPECT_EQ(us_in_second, machine::micros_of_tick(machine::tick_in_second(us_in_second)))
+          << "each pass after the first at a tick";
       EXPECT_NE(r.hund, reads[i - 3].hund);
     }
     if (wall_us >= 1'000'000 && wall_us < 2'000'000) ++passes_in_first_second;
@@ -305,23 +309,23 @@ TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
 TEST(Kbhit, AnswersAtOnceAfterAChangeTheDisplayCouldShowAndIdlesOtherwise) {
   struct Case {
     const char* change;
-    void (*make)(Machine&);
+    void (*make)(machine::Machine&);
     bool at_once;
   };
   const Case cases[] = {
-      {"nothing", [](Machine&) {}, false},
-      {"a cell", [](Machine& m) { m.vga.at(5, 5).ch = 'x'; }, true},
-      {"an attribute", [](Machine& m) { m.vga.at(5, 5).attr = 0x1E; }, true},
-      {"the cursor", [](Machine& m) { m.vga.move_cursor(9, 0); }, true},
-      {"its shape", [](Machine& m) { m.vga.cursor_shape = kCursorHidden; }, true},
-      {"a palette register", [](Machine& m) { m.vga.palette[7] = 56; }, true},
+      {"nothing", [](machine::Machine&) {}, false},
+      {"a cell", [](machine::Machine& m) { m.vga.at(5, 5).ch = 'x'; }, true},
+      {"an attribute", [](machine::Machine& m) { m.vga.at(5, 5).attr = 0x1E; }, true},
+      {"the cursor", [](machine::Machine& m) { m.vga.move_cursor(9, 0); }, true},
+      {"its shape", [](machine::Machine& m) { m.vga.cursor_shape = machine::kCursorHidden; }, true},
+      {"a palette register", [](machine::Machine& m) { m.vga.palette[7] = 56; }, true},
       {"the DAC",
-       [](Machine& m) {
-         m.vga.dac[7] = Rgb6{0, 0, 1};
+       [](machine::Machine& m) {
+         m.vga.dac[7] = machine::Rgb6{0, 0, 1};
        },
        true},
       {"a cell and back: no display could see it",
-       [](Machine& m) {
+       [](machine::Machine& m) {
          m.vga.at(5, 5).ch = 'x';
          m.vga.at(5, 5).ch = ' ';
        },
@@ -332,16 +336,16 @@ TEST(Kbhit, AnswersAtOnceAfterAChangeTheDisplayCouldShowAndIdlesOtherwise) {
     tm.host.stop_at(1000);
     std::vector<std::uint64_t> times;
     run_body(tm, [&] {
-      Machine& m = current_machine();
-      dos::delay(10);  // the display has the screen
+      machine::Machine& m = dos::current_machine();
+      libc::delay(10);  // the display has the screen
       c.make(m);
-      dos::kbhit();
+      libc::kbhit();
       times.push_back(m.now_us());
-      dos::kbhit();
+      libc::kbhit();
       times.push_back(m.now_us());
     });
-    const std::uint64_t tick = static_cast<std::uint64_t>(micros_of_tick(1));
-    const std::uint64_t second_tick = static_cast<std::uint64_t>(micros_of_tick(2));
+    const std::uint64_t tick = static_cast<std::uint64_t>(machine::micros_of_tick(1));
+    const std::uint64_t second_tick = static_cast<std::uint64_t>(machine::micros_of_tick(2));
     EXPECT_EQ(times,
               (c.at_once ? std::vector<std::uint64_t>{10'000, tick} : std::vector<std::uint64_t>{tick, second_tick}))
         << c.change;
@@ -357,15 +361,15 @@ TEST(Kbhit, AProgramThatNeverStopsChangingTheScreenStillLetsTheClockMove) {
   std::vector<std::uint64_t> idled_at;
   int passes = 0;
   RunResult r = run_body(tm, [&] {
-    for (std::uint64_t before = 0;; before = current_machine().now_us(), ++passes) {
-      dos::gotoxy(1 + passes % 80, 1);
-      if (dos::kbhit()) break;
-      if (current_machine().now_us() != before) idled_at.push_back(current_machine().now_us());
+    for (std::uint64_t before = 0;; before = dos::current_machine().now_us(), ++passes) {
+      libc::gotoxy(1 + passes % 80, 1);
+      if (libc::kbhit()) break;
+      if (dos::current_machine().now_us() != before) idled_at.push_back(dos::current_machine().now_us());
     }
   });
   EXPECT_TRUE(r.script_ended);
   ASSERT_EQ(idled_at.size(), 3u) << "each tick before the stop";
-  EXPECT_EQ(idled_at[0], static_cast<std::uint64_t>(micros_of_tick(1)));
+  EXPECT_EQ(idled_at[0], static_cast<std::uint64_t>(machine::micros_of_tick(1)));
   EXPECT_EQ(passes, 3 * 1001) << "a thousand answers at once, then an idle, each tick";
 }
 

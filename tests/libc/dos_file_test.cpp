@@ -17,6 +17,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::libc;
 using testing_support::run_body;
 
 namespace {
@@ -32,9 +33,9 @@ class DosFile : public platform::testing_support::InTemporaryDirectory {
 TEST_F(DosFile, LineFeedsBecomeCrLfAndAFileLeftOpenIsWrittenAtExit) {
   TestMachine tm;
   RunResult r = tm.run([]() -> int {
-    dos::FILE* f = dos::fopen("OUT.TXT", "w");
-    dos::fprintf(f, "a\nb\r%d\n\n", 42);
-    dos::exit(3);
+    libc::FILE* f = libc::fopen("OUT.TXT", "w");
+    libc::fprintf(f, "a\nb\r%d\n\n", 42);
+    libc::exit(3);
   });
   EXPECT_EQ(r.exit_status, 3);
   EXPECT_EQ(bytes_of("OUT.TXT"), "a\r\nb\r42\r\n\r\n");
@@ -46,11 +47,11 @@ TEST_F(DosFile, NothingReachesTheDiskBeforeTheClose) {
   bool existed_before_close = true;
   int closed = -2, closed_again = -2;
   run_body(tm, [&] {
-    dos::FILE* f = dos::fopen("OUT.TXT", "w+");
-    dos::fprintf(f, "x\n");
+    libc::FILE* f = libc::fopen("OUT.TXT", "w+");
+    libc::fprintf(f, "x\n");
     existed_before_close = std::filesystem::exists("OUT.TXT");
-    closed = dos::fclose(f);
-    closed_again = dos::fclose(f);
+    closed = libc::fclose(f);
+    closed_again = libc::fclose(f);
   });
   EXPECT_FALSE(existed_before_close);
   EXPECT_EQ(closed, 0);
@@ -62,7 +63,7 @@ TEST_F(DosFile, ModesOtherThanWritingTextAreRefused) {
   TestMachine tm;
   int opened = 0;
   run_body(tm, [&] {
-    for (const char* mode : {"r", "a", "wb", "r+", ""}) opened += dos::fopen("OUT.TXT", mode) != nullptr;
+    for (const char* mode : {"r", "a", "wb", "r+", ""}) opened += libc::fopen("OUT.TXT", mode) != nullptr;
   });
   EXPECT_EQ(opened, 0);
   EXPECT_FALSE(std::filesystem::exists("OUT.TXT"));

@@ -9,6 +9,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::libc;
 using testing_support::run_body;
 
 namespace {
@@ -19,33 +20,33 @@ TEST(Gets, StoresTheLineWithoutItsEndAndEchoesIt) {
   char buf[25];
   char* got = nullptr;
   run_body(tm, [&] {
-    dos::textcolor(15);
-    dos::gotoxy(5, 4);
-    got = dos::gets(buf);
+    libc::textcolor(15);
+    libc::gotoxy(5, 4);
+    got = libc::gets(buf);
   });
   EXPECT_EQ(got, buf);
   EXPECT_STREQ(buf, "hello");
-  EXPECT_EQ(text_at(tm.machine.vga, 5, 4, 5), "hello");
-  EXPECT_EQ(cell_at(tm.machine.vga, 5, 4).attr, 0x0F);
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 5, 4, 5), "hello");
+  EXPECT_EQ(headless::cell_at(tm.machine.vga, 5, 4).attr, 0x0F);
 }
 
 TEST(Gets, BackspaceEditsAndEscCancelsTheLine) {
   TestMachine tm;
   tm.host.type_at(0, "abx\bc\x1bzy\x7f\x08q\r");
   char buf[25];
-  run_body(tm, [&] { dos::gets(buf); });
+  run_body(tm, [&] { libc::gets(buf); });
   EXPECT_STREQ(buf, "q");
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 3), "q  ");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 3), "q  ");
 }
 
 TEST(Gets, LeftArrowEditsOtherExtendedKeysAreIgnored) {
   TestMachine tm;
   tm.host.type_at(0, "ab");
-  tm.host.key_at(0, Key{0, 0x4B});  // Left
-  tm.host.key_at(0, Key{0, 0x3B});  // F1
+  tm.host.key_at(0, machine::Key{0, 0x4B});  // Left
+  tm.host.key_at(0, machine::Key{0, 0x3B});  // F1
   tm.host.type_at(0, "c\r");
   char buf[25];
-  run_body(tm, [&] { dos::gets(buf); });
+  run_body(tm, [&] { libc::gets(buf); });
   EXPECT_STREQ(buf, "ac");
 }
 
@@ -58,7 +59,7 @@ TEST(Gets, ALineLongerThanTheBufferIsCutAndRingsTheBell) {
     char guard[8];
   } field;
   std::memset(field.guard, 'G', sizeof field.guard);
-  run_body(tm, [&] { dos::gets(field.buf); });
+  run_body(tm, [&] { libc::gets(field.buf); });
   EXPECT_EQ(std::string(field.buf), std::string(24, 'x'));
   EXPECT_EQ(tm.trace.bells, 6);
   for (char g : field.guard) EXPECT_EQ(g, 'G');
@@ -93,7 +94,7 @@ TEST(Gets, CtrlZThenEnterEndsTheInputWithWhatPrecedesIt) {
     TestMachine tm;
     for (char ch : c.typed) {
       if (ch == '\x40')
-        tm.host.key_at(0, Key{0, 0x40});
+        tm.host.key_at(0, machine::Key{0, 0x40});
       else
         tm.host.type_at(0, std::string(1, ch));
     }
@@ -102,16 +103,16 @@ TEST(Gets, CtrlZThenEnterEndsTheInputWithWhatPrecedesIt) {
     char *r1 = nullptr, *r2 = nullptr;
     std::uint64_t t_second = 1;
     run_body(tm, [&] {
-      r1 = dos::gets(first);
-      t_second = current_machine().now_us();
-      r2 = dos::gets(second);
+      r1 = libc::gets(first);
+      t_second = dos::current_machine().now_us();
+      r2 = libc::gets(second);
     });
     EXPECT_EQ(r1, c.first ? first : nullptr) << c.name;
     EXPECT_STREQ(first, c.first ? c.first : "kept") << c.name;
     EXPECT_EQ(r2, c.second ? second : nullptr) << c.name;
     EXPECT_STREQ(second, c.second ? c.second : "kept") << c.name;
     EXPECT_EQ(t_second, 0u) << c.name << ": the first line ends on the Enter typed with it";
-    EXPECT_EQ(text_at(tm.machine.vga, 1, 1, static_cast<int>(std::strlen(c.shown))), c.shown) << c.name;
+    EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, static_cast<int>(std::strlen(c.shown))), c.shown) << c.name;
   }
 }
 
@@ -123,23 +124,23 @@ TEST(Gets, CtrlZWithoutEnterKeepsReading) {
   bool returned = false;
   run_body(tm, [&] {
     char buf[25];
-    dos::gets(buf);
+    libc::gets(buf);
     returned = true;
   });
   EXPECT_FALSE(returned);
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 4), "ab^Z");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 4), "ab^Z");
 }
 
 TEST(Gets, APendingScanCodeIsReadAsACharacter) {
   // getch took the 0 of an extended key; its scan code (Up, 48h) is the
   // first byte the line input sees.
   TestMachine tm;
-  tm.host.key_at(0, Key{0, 0x48});
+  tm.host.key_at(0, machine::Key{0, 0x48});
   tm.host.type_at(0, "i\r");
   char buf[25];
   run_body(tm, [&] {
-    dos::getch();
-    dos::gets(buf);
+    libc::getch();
+    libc::gets(buf);
   });
   EXPECT_STREQ(buf, "Hi");
 }
@@ -150,10 +151,10 @@ TEST(Gets, PipedLinesAreDecodedAndBoundedLikeTypedOnes) {
   char a[25], b[25], c[25], d[25] = "kept";
   char* rd = d;
   run_body(tm, [&] {
-    dos::gets(a);
-    dos::gets(b);
-    dos::gets(c);
-    rd = dos::gets(d);
+    libc::gets(a);
+    libc::gets(b);
+    libc::gets(c);
+    rd = libc::gets(d);
   });
   EXPECT_STREQ(a, "caf\x82 \xB0");  // é and ░ in code page 437, the CR dropped
   EXPECT_EQ(std::strlen(b), 24u);
@@ -172,18 +173,18 @@ TEST(Gets, TabIsStoredAndEchoedToTheNextTabStop) {
   tm.host.type_at(20, "a\t");
   char first[25], second[25], third[25];
   run_body(tm, [&] {
-    dos::gotoxy(5, 4);  // 0-based column 4: the next tab stop is 0-based 8
-    dos::gets(first);
-    dos::gotoxy(5, 6);
-    dos::gets(second);
-    dos::gotoxy(5, 8);
-    dos::gets(third);  // the script ends while it waits after the Tab
+    libc::gotoxy(5, 4);  // 0-based column 4: the next tab stop is 0-based 8
+    libc::gets(first);
+    libc::gotoxy(5, 6);
+    libc::gets(second);
+    libc::gotoxy(5, 8);
+    libc::gets(third);  // the script ends while it waits after the Tab
   });
   EXPECT_STREQ(first, "a\tb");
-  EXPECT_EQ(text_at(tm.machine.vga, 5, 4, 5), "a   b");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 5, 4, 5), "a   b");
   // Two Tabs (to 0-based 8 and 16) and x; Backspace over x, y and one Tab.
   EXPECT_STREQ(second, "\tz");
-  EXPECT_EQ(text_at(tm.machine.vga, 5, 6, 14), "    z         ");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 5, 6, 14), "    z         ");
   EXPECT_EQ(tm.machine.vga.cursor_col(), 8) << "the cursor waits at the tab stop";
   EXPECT_EQ(tm.machine.vga.cursor_row(), 7);
 }
@@ -209,9 +210,9 @@ TEST(Gets, CtrlLettersAreStoredAndEchoedAsCaretAndLetter) {
     TestMachine tm;
     tm.host.type_at(0, c.typed);
     char buf[25];
-    run_body(tm, [&] { dos::gets(buf); });
+    run_body(tm, [&] { libc::gets(buf); });
     EXPECT_EQ(std::string(buf), c.stored) << c.name;
-    EXPECT_EQ(text_at(tm.machine.vga, 1, 1, static_cast<int>(c.shown.size())), c.shown) << c.name;
+    EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, static_cast<int>(c.shown.size())), c.shown) << c.name;
     EXPECT_EQ(tm.trace.bells, c.bells) << c.name;
   }
 }
@@ -239,7 +240,7 @@ TEST(Gets, RefusedCharactersRingTheBellAndStoreNothing) {
     tm.host.type_utf8_at(0, c.typed);
     char buf[25];
     char* got = nullptr;
-    run_body(tm, [&] { got = dos::gets(buf); });
+    run_body(tm, [&] { got = libc::gets(buf); });
     ASSERT_EQ(got, buf) << c.name;
     EXPECT_EQ(std::string(buf), c.stored) << c.name;
     EXPECT_EQ(tm.trace.bells, c.bells) << c.name;
@@ -252,7 +253,7 @@ TEST(Gets, ARefusedCharacterIsAnsweredWhenTyped) {
   TestMachine tm;
   tm.host.type_utf8_at(0, "\u2665");
   char buf[25];
-  RunResult r = run_body(tm, [&] { dos::gets(buf); });
+  RunResult r = run_body(tm, [&] { libc::gets(buf); });
   EXPECT_TRUE(r.script_ended);
   EXPECT_EQ(tm.trace.bells, 1);
 }
@@ -265,8 +266,8 @@ TEST(Keys, ARefusedCharacterIsNoKey) {
   tm.host.type_utf8_at(10, "\u2665q");
   int hit = -1, key = -1;
   run_body(tm, [&] {
-    hit = dos::kbhit();
-    key = dos::getch();
+    hit = libc::kbhit();
+    key = libc::getch();
   });
   EXPECT_EQ(hit, 0);
   EXPECT_EQ(key, 'q');

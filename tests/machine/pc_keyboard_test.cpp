@@ -9,12 +9,12 @@
 
 #include "platform/text/cp437.h"
 
-using platform::Key;
-using platform::KeyPress;
-using platform::keystroke;
-using platform::keystroke_named;
-using platform::Modifiers;
-using platform::PcKey;
+using platform::machine::Key;
+using platform::machine::KeyPress;
+using platform::machine::keystroke;
+using platform::machine::keystroke_named;
+using platform::machine::Modifiers;
+using platform::machine::PcKey;
 
 namespace {
 
@@ -128,15 +128,15 @@ TEST(PcKeyboard, NumLockSwapsTheKeypadsDigitsAndCursorKeys) {
 
 TEST(PcKeyboard, EveryPrintableCharacterHasTheKeyThatTypesIt) {
   for (char32_t c = 0x20; c < 0x7F; ++c) {
-    std::optional<KeyPress> press = platform::key_typing(c);
+    std::optional<KeyPress> press = platform::machine::key_typing(c);
     ASSERT_TRUE(press.has_value()) << static_cast<char>(c);
     std::optional<Key> k = keystroke(*press);
     ASSERT_TRUE(k.has_value());
     EXPECT_EQ(k->ascii, c);
-    EXPECT_EQ(platform::scan_code_typing(c), k->scan);
+    EXPECT_EQ(platform::machine::scan_code_typing(c), k->scan);
   }
-  EXPECT_EQ(platform::scan_code_typing(U'\r'), 0);
-  EXPECT_EQ(platform::scan_code_typing(U'\u00E9'), 0);
+  EXPECT_EQ(platform::machine::scan_code_typing(U'\r'), 0);
+  EXPECT_EQ(platform::machine::scan_code_typing(U'\u00E9'), 0);
 }
 
 TEST(PcKeyboard, CharactersALayoutTypes) {
@@ -149,14 +149,15 @@ TEST(PcKeyboard, CharactersALayoutTypes) {
       {U'\u2302', std::nullopt}, {U'\u20AC', std::nullopt}, {U'\r', std::nullopt},     {U'\uFFFD', std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(platform::typed_character(c.c), c.key) << std::hex << static_cast<std::uint32_t>(c.c);
+    EXPECT_EQ(platform::machine::typed_character(c.c), c.key) << std::hex << static_cast<std::uint32_t>(c.c);
 }
 
 // Over all of code page 437: the glyph of a control code (01h-1Fh, 7Fh) typed
 // as a character is never that code; every other glyph is its byte.
 TEST(PcKeyboard, NoTypedGlyphIsAControlCode) {
   for (int b = 1; b < 256; ++b) {
-    std::optional<Key> k = platform::typed_character(platform::cp437::kGlyphs[static_cast<std::size_t>(b)]);
+    std::optional<Key> k =
+        platform::machine::typed_character(platform::text::cp437::kGlyphs[static_cast<std::size_t>(b)]);
     if (b < 0x20 || b == 0x7F) {
       EXPECT_FALSE(k.has_value()) << std::hex << b;
     } else {

@@ -9,6 +9,7 @@
 #include <utility>
 
 using namespace platform;
+using namespace platform::machine;
 
 namespace {
 

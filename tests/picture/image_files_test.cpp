@@ -12,18 +12,18 @@ using picture_testing::PlayedGif;
 
 namespace {
 
-VgaText busy_screen(int colours) {
-  VgaText vga;
-  for (int i = 0; i < kColumns * kRows; ++i)
+machine::VgaText busy_screen(int colours) {
+  machine::VgaText vga;
+  for (int i = 0; i < machine::kColumns * machine::kRows; ++i)
     vga.cells[static_cast<std::size_t>(i)] =
-        Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % colours)};
+        machine::Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % colours)};
   return vga;
 }
 
 TEST(PngImage, DecodesToThePicturesPixelsAtEveryBitDepth) {
   // 2, 4, 5 and 16 colours: stored in 1, 2, 4 and 4 bits a pixel.
   for (int colours : {2, 4, 5, 16}) {
-    VgaText vga = busy_screen(colours);
+    machine::VgaText vga = busy_screen(colours);
     std::string error;
     std::vector<std::uint8_t> png = encode_png(indexed_picture(vga, 0), error);
     ASSERT_FALSE(png.empty()) << error;
@@ -37,7 +37,7 @@ TEST(PngImage, DecodesToThePicturesPixelsAtEveryBitDepth) {
 
 TEST(PngImage, SameScreenSameBytes) {
   std::string error;
-  VgaText vga = busy_screen(16);
+  machine::VgaText vga = busy_screen(16);
   EXPECT_EQ(encode_png(indexed_picture(vga, 0), error), encode_png(indexed_picture(vga, 0), error));
 }
 
@@ -63,11 +63,11 @@ struct GifInMemory {
 };
 
 TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
-  VgaText a = busy_screen(16);
-  VgaText b = a;
-  b.dac[3] = Rgb6{63, 0, 0};  // a palette change: every pixel of colour 3
-  VgaText c = b;
-  c.at(40, 12) = Cell{'#', 0x4E};  // one cell: a small rectangle
+  machine::VgaText a = busy_screen(16);
+  machine::VgaText b = a;
+  b.dac[3] = machine::Rgb6{63, 0, 0};  // a palette change: every pixel of colour 3
+  machine::VgaText c = b;
+  c.at(40, 12) = machine::Cell{'#', 0x4E};  // one cell: a small rectangle
   GifInMemory out;
   out.gif.add(indexed_picture(a, 0), 0);
   out.gif.add(indexed_picture(b, 0), 20'000);
@@ -79,7 +79,7 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
   ASSERT_EQ(played.frames.size(), 4u);
   EXPECT_EQ(played.delays, (std::vector<int>{2, 2, 30, 4}));
   EXPECT_TRUE(played.loops);
-  const VgaText* want[] = {&a, &b, &c, &c};
+  const machine::VgaText* want[] = {&a, &b, &c, &c};
   for (std::size_t i = 0; i < played.frames.size(); ++i)
     EXPECT_TRUE(played.frames[i] == render_rgb(*want[i], 0)) << "frame " << i;
 }
@@ -88,14 +88,14 @@ TEST(GifAnimation, PlaysBackEachPictureForItsTime) {
 // later picture from the earlier start, and the delays still add up to the
 // whole length: browsers would stretch a delay of 0 or 1.
 TEST(GifAnimation, MergesFramesCloserThanTwoHundredthsAndKeepsTime) {
-  const VgaText a = busy_screen(16);
-  VgaText b = a;
-  b.at(0, 0) = Cell{'B', 0x1F};
+  const machine::VgaText a = busy_screen(16);
+  machine::VgaText b = a;
+  b.at(0, 0) = machine::Cell{'B', 0x1F};
   struct Case {
     const char* name;
-    std::vector<std::pair<std::uint64_t, const VgaText*>> frames;
+    std::vector<std::pair<std::uint64_t, const machine::VgaText*>> frames;
     std::uint64_t end;
-    std::vector<const VgaText*> shown;
+    std::vector<const machine::VgaText*> shown;
     std::vector<int> delays;
   };
   const Case cases[] = {
@@ -127,7 +127,7 @@ TEST(GifAnimation, WritesEachFrameOutOnceItsLengthIsKnown) {
   GifInMemory out;
   std::vector<std::size_t> sent;
   for (int i = 0; i < 6; ++i) {
-    VgaText vga = busy_screen(2 + i);
+    machine::VgaText vga = busy_screen(2 + i);
     out.gif.add(indexed_picture(vga, 0), static_cast<std::uint64_t>(i) * 100'000);
     sent.push_back(out.bytes.size());
   }

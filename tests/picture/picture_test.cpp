@@ -16,7 +16,7 @@ namespace {
 // The picture's pixels as 0xRRGGBB, for comparisons and messages.
 class Pixels {
  public:
-  Pixels(const VgaText& vga, std::uint64_t frame) : rgb_(render_rgb(vga, frame)) {}
+  Pixels(const machine::VgaText& vga, std::uint64_t frame) : rgb_(render_rgb(vga, frame)) {}
   std::uint32_t at(int x, int y) const {
     std::size_t i = (static_cast<std::size_t>(y) * kWidth + x) * 3;
     return static_cast<std::uint32_t>(rgb_[i] << 16 | rgb_[i + 1] << 8 | rgb_[i + 2]);
@@ -33,9 +33,9 @@ class Pixels {
 constexpr std::uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
                                         0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-VgaText quiet_screen() {
-  VgaText vga;
-  vga.cursor_shape = kCursorHidden;
+machine::VgaText quiet_screen() {
+  machine::VgaText vga;
+  vga.cursor_shape = machine::kCursorHidden;
   return vga;
 }
 
@@ -49,9 +49,10 @@ TEST(Picture, IsTheTextScreenInNineBySixteenCells) {
 }
 
 TEST(Picture, EveryDefaultColourShowsItsVgaRgb) {
-  VgaText vga = quiet_screen();
-  for (int c = 0; c < 16; ++c) vga.at(c, 0) = Cell{0xDB, static_cast<std::uint8_t>(c)};  // full block in colour c
-  for (int c = 0; c < 8; ++c) vga.at(c, 1) = Cell{0x20, static_cast<std::uint8_t>(c << 4)};
+  machine::VgaText vga = quiet_screen();
+  for (int c = 0; c < 16; ++c)
+    vga.at(c, 0) = machine::Cell{0xDB, static_cast<std::uint8_t>(c)};  // full block in colour c
+  for (int c = 0; c < 8; ++c) vga.at(c, 1) = machine::Cell{0x20, static_cast<std::uint8_t>(c << 4)};
   Pixels p(vga, 0);
   for (int c = 0; c < 16; ++c) EXPECT_EQ(p.in_cell(c, 0, 4, 8), kColours[c]) << "foreground " << c;
   for (int c = 0; c < 8; ++c) EXPECT_EQ(p.in_cell(c, 1, 4, 8), kColours[c]) << "background " << c;
@@ -68,8 +69,8 @@ TEST(Picture, ACellShowsItsGlyphInItsTwoColours) {
       {0xB1, 0x46, 0xAA5500, 0xAA0000},  // brown (DAC 20) on red
   };
   for (const Case& c : cases) {
-    VgaText vga = quiet_screen();
-    vga.at(37, 11) = Cell{c.ch, c.attr};
+    machine::VgaText vga = quiet_screen();
+    vga.at(37, 11) = machine::Cell{c.ch, c.attr};
     Pixels p(vga, 0);
     for (int y = 0; y < kCellHeight; ++y)
       for (int x = 0; x < kCellWidth; ++x)
@@ -87,8 +88,8 @@ TEST(Picture, NinthColumnRepeatsTheEighthOnlyForLineDrawingCodes) {
   const Case cases[] = {{0xC4, true},  {0xC0, true},  {0xDF, true},  {0xDB, true},
                         {0x41, false}, {0xB0, false}, {0xE0, false}, {0xBF, false}};
   for (const Case& c : cases) {
-    VgaText vga = quiet_screen();
-    vga.at(0, 0) = Cell{c.ch, 0x0F};
+    machine::VgaText vga = quiet_screen();
+    vga.at(0, 0) = machine::Cell{c.ch, 0x0F};
     Pixels p(vga, 0);
     int shown_dots = 0;
     for (int y = 0; y < kCellHeight; ++y) {
@@ -104,7 +105,7 @@ TEST(Picture, NinthColumnRepeatsTheEighthOnlyForLineDrawingCodes) {
 }
 
 // The pixels that show DAC register `dac`, as the picture of `vga` has them.
-std::vector<bool> pixels_of_register(const VgaText& vga, int dac) {
+std::vector<bool> pixels_of_register(const machine::VgaText& vga, int dac) {
   std::vector<std::uint8_t> index(static_cast<std::size_t>(kWidth) * kHeight);
   render_indexed(vga, 0, index.data(), kWidth);
   std::vector<bool> out(index.size());
@@ -113,37 +114,38 @@ std::vector<bool> pixels_of_register(const VgaText& vga, int dac) {
 }
 
 TEST(Picture, APaletteOrDacWriteChangesExactlyThePixelsOfThatColour) {
-  VgaText base = quiet_screen();
+  machine::VgaText base = quiet_screen();
   const std::uint8_t attrs[] = {0x07, 0x70, 0x1E, 0x06, 0x4F, 0x17, 0x61, 0x08};
-  for (int i = 0; i < kColumns * kRows; ++i)
-    base.cells[static_cast<std::size_t>(i)] = Cell{static_cast<std::uint8_t>("Az\xC4\xB1\xDC "[i % 6]), attrs[i % 8]};
+  for (int i = 0; i < machine::kColumns * machine::kRows; ++i)
+    base.cells[static_cast<std::size_t>(i)] =
+        machine::Cell{static_cast<std::uint8_t>("Az\xC4\xB1\xDC "[i % 6]), attrs[i % 8]};
   struct Case {
     const char* what;
     int dac_changed;  // the register whose pixels change
-    void (*change)(VgaText&);
+    void (*change)(machine::VgaText&);
     std::uint32_t now;
   };
   const Case cases[] = {
       {"DAC 7 to red", 7,
-       [](VgaText& v) {
-         v.dac[7] = Rgb6{0x3F, 0, 0};
+       [](machine::VgaText& v) {
+         v.dac[7] = machine::Rgb6{0x3F, 0, 0};
        },
        0xFF0000},
       {"DAC 20 (brown) to green", 20,
-       [](VgaText& v) {
-         v.dac[20] = Rgb6{0, 0x2A, 0};
+       [](machine::VgaText& v) {
+         v.dac[20] = machine::Rgb6{0, 0x2A, 0};
        },
        0x00AA00},
       {"DAC 6 (not shown: colour 6 is DAC 20)", -1,
-       [](VgaText& v) {
-         v.dac[6] = Rgb6{0x3F, 0x3F, 0x3F};
+       [](machine::VgaText& v) {
+         v.dac[6] = machine::Rgb6{0x3F, 0x3F, 0x3F};
        },
        0},
-      {"palette register 1 to DAC 63", 1, [](VgaText& v) { v.palette[1] = 63; }, 0xFFFFFF},
+      {"palette register 1 to DAC 63", 1, [](machine::VgaText& v) { v.palette[1] = 63; }, 0xFFFFFF},
   };
   Pixels before(base, 0);
   for (const Case& c : cases) {
-    VgaText vga = base;
+    machine::VgaText vga = base;
     c.change(vga);
     Pixels after(vga, 0);
     std::vector<bool> changes =
@@ -174,10 +176,10 @@ TEST(Picture, BlinkingCellsShowTheirGlyphInTheOnHalfOfTheCycle) {
       {false, 16, true, 0x5555FF},  // blink off: bit 7 brightens the background
   };
   for (const Case& c : cases) {
-    VgaText vga = quiet_screen();
+    machine::VgaText vga = quiet_screen();
     vga.blink_enabled = c.blink_enabled;
-    vga.at(5, 5) = Cell{'A', 0x9E};
-    vga.at(6, 5) = Cell{'A', 0x1E};  // the same without bit 7: always shown
+    vga.at(5, 5) = machine::Cell{'A', 0x9E};
+    vga.at(6, 5) = machine::Cell{'A', 0x1E};  // the same without bit 7: always shown
     Pixels p(vga, c.frame);
     for (int y = 0; y < kCellHeight; ++y)
       for (int x = 0; x < kCellWidth; ++x) {
@@ -196,15 +198,16 @@ TEST(Picture, CursorCoversItsScanLinesInTheCellsForegroundAndBlinks) {
     int first, last;  // lines covered; first > last for none
   };
   const Case cases[] = {
-      {kCursorUnderline, 0, 13, 14},  {kCursorUnderline, 7, 13, 14}, {kCursorUnderline, 8, 0, -1},
-      {kCursorUnderline, 16, 13, 14}, {kCursorBlock, 0, 0, 15},      {kCursorBlock, 9, 0, -1},
-      {kCursorHidden, 0, 0, -1},
+      {machine::kCursorUnderline, 0, 13, 14}, {machine::kCursorUnderline, 7, 13, 14},
+      {machine::kCursorUnderline, 8, 0, -1},  {machine::kCursorUnderline, 16, 13, 14},
+      {machine::kCursorBlock, 0, 0, 15},      {machine::kCursorBlock, 9, 0, -1},
+      {machine::kCursorHidden, 0, 0, -1},
   };
   for (const Case& c : cases) {
-    VgaText vga;
+    machine::VgaText vga;
     vga.cursor_shape = c.shape;
     vga.move_cursor(12, 20);
-    vga.at(12, 20) = Cell{' ', 0x1C};  // light red on blue: the cursor is light red
+    vga.at(12, 20) = machine::Cell{' ', 0x1C};  // light red on blue: the cursor is light red
     Pixels p(vga, c.frame);
     for (int y = 0; y < kCellHeight; ++y)
       for (int x = 0; x < kCellWidth; ++x) {
@@ -230,15 +233,15 @@ TEST(Picture, CursorLinesFollowTheVgaEmulationOfCgaShapes) {
 }
 
 TEST(Picture, APhaseChangeShowsOnlyWhereSomethingBlinks) {
-  VgaText still = quiet_screen();
-  VgaText blinking = quiet_screen();
-  blinking.at(3, 3) = Cell{'x', 0x87};
-  VgaText blink_off = blinking;
+  machine::VgaText still = quiet_screen();
+  machine::VgaText blinking = quiet_screen();
+  blinking.at(3, 3) = machine::Cell{'x', 0x87};
+  machine::VgaText blink_off = blinking;
   blink_off.blink_enabled = false;
-  VgaText cursor;  // the underline, visible
+  machine::VgaText cursor;  // the underline, visible
   struct Case {
     const char* what;
-    const VgaText* vga;
+    const machine::VgaText* vga;
     std::uint64_t a, b;
     bool differs;
   };
@@ -258,13 +261,13 @@ TEST(Picture, APhaseChangeShowsOnlyWhereSomethingBlinks) {
 }
 
 TEST(Picture, TheNextPhaseChangeIsTheFirstTurnThatShows) {
-  VgaText still = quiet_screen();
-  VgaText blinking = quiet_screen();
-  blinking.at(3, 3) = Cell{'x', 0x87};
-  VgaText cursor;  // the underline, visible
+  machine::VgaText still = quiet_screen();
+  machine::VgaText blinking = quiet_screen();
+  blinking.at(3, 3) = machine::Cell{'x', 0x87};
+  machine::VgaText cursor;  // the underline, visible
   struct Case {
     const char* what;
-    const VgaText* vga;
+    const machine::VgaText* vga;
     std::uint64_t frame;
     std::optional<std::uint64_t> next;
   };
@@ -283,9 +286,9 @@ TEST(Picture, TheNextPhaseChangeIsTheFirstTurnThatShows) {
 }
 
 TEST(Picture, RgbaAndStridedRenderingsHoldTheSamePixels) {
-  VgaText vga;
-  vga.at(0, 0) = Cell{'Q', 0x2E};
-  vga.at(79, 24) = Cell{0xC5, 0x5A};
+  machine::VgaText vga;
+  vga.at(0, 0) = machine::Cell{'Q', 0x2E};
+  vga.at(79, 24) = machine::Cell{0xC5, 0x5A};
   std::vector<std::uint8_t> rgb = render_rgb(vga, 0);
   const std::size_t stride = kWidth * 4 + 64;  // rows with padding, as a texture may have
   std::vector<std::uint8_t> rgba(stride * kHeight, 0x11);
@@ -302,15 +305,15 @@ TEST(Picture, RgbaAndStridedRenderingsHoldTheSamePixels) {
 }
 
 TEST(Picture, IndexedPictureKeepsTheColoursWithAPaletteOfThoseShown) {
-  VgaText vga = quiet_screen();
-  vga.at(1, 1) = Cell{'A', 0x1E};
+  machine::VgaText vga = quiet_screen();
+  vga.at(1, 1) = machine::Cell{'A', 0x1E};
   vga.dac[63] = vga.dac[14 + 48];  // white now looks like yellow: one entry for both
-  vga.at(2, 1) = Cell{'B', 0x1F};
+  vga.at(2, 1) = machine::Cell{'B', 0x1F};
   IndexedPicture indexed = indexed_picture(vga, 0);
   EXPECT_EQ(indexed.palette.size(), 3u) << "black, blue, yellow";
   std::vector<std::uint8_t> rgb = render_rgb(vga, 0);
   for (std::size_t i = 0; i < indexed.pixels.size(); ++i) {
-    Rgb c = indexed.colour(i);
+    machine::Rgb c = indexed.colour(i);
     ASSERT_TRUE(c.r == rgb[i * 3] && c.g == rgb[i * 3 + 1] && c.b == rgb[i * 3 + 2]) << "pixel " << i;
   }
 }
@@ -318,26 +321,26 @@ TEST(Picture, IndexedPictureKeepsTheColoursWithAPaletteOfThoseShown) {
 }  // namespace
 
 TEST(Picture, RowsThatDifferAreTheOnesARedrawOfThePictureNeeds) {
-  VgaText base = quiet_screen();
-  base.at(10, 4) = Cell{'x', 0x87};  // blinks
+  machine::VgaText base = quiet_screen();
+  base.at(10, 4) = machine::Cell{'x', 0x87};  // blinks
   struct Case {
     const char* what;
-    void (*change)(VgaText&);
+    void (*change)(machine::VgaText&);
     std::uint64_t was_frame, now_frame;
     Rows rows;
   };
   const Case cases[] = {
-      {"nothing", [](VgaText&) {}, 0, 1, {0, 0}},
-      {"a cell on row 1", [](VgaText& v) { v.at(70, 0).ch = '7'; }, 0, 1, {0, 1}},
-      {"cells on rows 3 and 6", [](VgaText& v) { v.at(0, 2).ch = 'a', v.at(5, 5).attr = 0x1F; }, 0, 0, {2, 6}},
-      {"the blinking cell's phase", [](VgaText&) {}, 15, 16, {4, 5}},
-      {"a DAC write", [](VgaText& v) { v.dac[7].b = 1; }, 0, 0, {0, kRows}},
-      {"the blink mode", [](VgaText& v) { v.blink_enabled = false; }, 0, 0, {0, kRows}},
-      {"the cursor shown", [](VgaText& v) { v.cursor_shape = kCursorUnderline; }, 0, 0, {0, 1}},
-      {"the cursor moved", [](VgaText& v) { v.move_cursor(5, 8); }, 0, 0, {0, kRows}},
+      {"nothing", [](machine::VgaText&) {}, 0, 1, {0, 0}},
+      {"a cell on row 1", [](machine::VgaText& v) { v.at(70, 0).ch = '7'; }, 0, 1, {0, 1}},
+      {"cells on rows 3 and 6", [](machine::VgaText& v) { v.at(0, 2).ch = 'a', v.at(5, 5).attr = 0x1F; }, 0, 0, {2, 6}},
+      {"the blinking cell's phase", [](machine::VgaText&) {}, 15, 16, {4, 5}},
+      {"a DAC write", [](machine::VgaText& v) { v.dac[7].b = 1; }, 0, 0, {0, machine::kRows}},
+      {"the blink mode", [](machine::VgaText& v) { v.blink_enabled = false; }, 0, 0, {0, machine::kRows}},
+      {"the cursor shown", [](machine::VgaText& v) { v.cursor_shape = machine::kCursorUnderline; }, 0, 0, {0, 1}},
+      {"the cursor moved", [](machine::VgaText& v) { v.move_cursor(5, 8); }, 0, 0, {0, machine::kRows}},
   };
   for (const Case& c : cases) {
-    VgaText now = base;
+    machine::VgaText now = base;
     c.change(now);
     Rows rows = rows_that_differ(base, c.was_frame, now, c.now_frame);
     EXPECT_EQ(rows, c.rows) << c.what;

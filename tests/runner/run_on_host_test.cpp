@@ -19,6 +19,7 @@
 #include "tests/support/zip_writer.h"
 
 using namespace platform;
+using namespace platform::runner;
 using platform::testing_support::as_program;
 
 namespace {
@@ -31,7 +32,7 @@ struct GivenBack {
 };
 
 GiveBack recorder(GivenBack& g) {
-  return [&g](const VgaText& last) {
+  return [&g](const machine::VgaText& last) {
     ++g.calls;
     g.first_cell = static_cast<char>(last.cells[0].ch);
     g.said_before = testing::internal::GetCapturedStderr();
@@ -43,9 +44,9 @@ GiveBack recorder(GivenBack& g) {
 // The programs of the cases: each draws its letter, leaves two messages and
 // ends its own way.
 void draw_and_leave_messages(const char* letter) {
-  dos::cprintf("%s", letter);
-  current_process().messages_after_exit.push_back("one without its line end");
-  current_process().messages_after_exit.push_back("one with it\n");
+  libc::cprintf("%s", letter);
+  dos::current_process().messages_after_exit.push_back("one without its line end");
+  dos::current_process().messages_after_exit.push_back("one with it\n");
 }
 int returns_7() {
   draw_and_leave_messages("R");
@@ -53,12 +54,12 @@ int returns_7() {
 }
 int exits_3() {
   draw_and_leave_messages("X");
-  dos::exit(3);
+  libc::exit(3);
   return 0;
 }
 int waits_for_a_key() {
   draw_and_leave_messages("S");
-  return dos::getch();
+  return libc::getch();
 }
 
 TEST(RunOnHost, TheDisplayIsGivenBackOnceBeforeTheMessagesInEachWayARunEnds) {
@@ -75,7 +76,7 @@ TEST(RunOnHost, TheDisplayIsGivenBackOnceBeforeTheMessagesInEachWayARunEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    HeadlessHost host;
+    headless::HeadlessHost host;
     GivenBack g;
     testing::internal::CaptureStderr();
     HostRun run = run_on_host(host, c.program, {}, recorder(g));
@@ -90,7 +91,7 @@ TEST(RunOnHost, TheDisplayIsGivenBackOnceBeforeTheMessagesInEachWayARunEnds) {
 }
 
 TEST(RunOnHost, AnotherExceptionGivesTheDisplayBackAndPassesThrough) {
-  HeadlessHost host;
+  headless::HeadlessHost host;
   GivenBack g;
   testing::internal::CaptureStderr();
   EXPECT_THROW(run_on_host(
@@ -101,9 +102,9 @@ TEST(RunOnHost, AnotherExceptionGivesTheDisplayBackAndPassesThrough) {
 }
 
 // A display that ends the run with a signal at the program's first wait.
-class HangingUp : public HeadlessHost {
+class HangingUp : public headless::HeadlessHost {
  public:
-  bool wait(const Wait&) override { throw DisplayEnded{SIGHUP}; }
+  bool wait(const machine::Wait&) override { throw machine::DisplayEnded{SIGHUP}; }
 };
 
 TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {
@@ -112,7 +113,7 @@ TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {
     HangingUp host;
     // Ended at its wait, or returning with the signal still to be seen.
     Program program = late_signal == 0 ? waits_for_a_key : returns_7;
-    run_on_host(host, program, {}, [late_signal](const VgaText&) { return late_signal; });
+    run_on_host(host, program, {}, [late_signal](const machine::VgaText&) { return late_signal; });
     std::exit(0);
   };
   EXPECT_EXIT(run(0), testing::KilledBySignal(SIGHUP), "one without its line end\none with it");
@@ -132,20 +133,20 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
   testing_support::write_file("KA-01.ANS", "from the folder ");
   testing_support::write_file("drop.zip", testing_support::make_zip({{"zelk/ka-01.ans", "from the zip ", true}}));
   testing_support::write_file("bad.zip", "not a zip");
-  HeadlessHost host;
+  headless::HeadlessHost host;
   std::string refused;
   auto body = [&] {
-    dos::system("TYPE KA-01.ANS");
+    libc::system("TYPE KA-01.ANS");
     refused = host.file_dropped("bad.zip");
-    dos::system("TYPE KA-01.ANS");
+    libc::system("TYPE KA-01.ANS");
     EXPECT_EQ(host.file_dropped("drop.zip"), "");
-    dos::system("TYPE KA-01.ANS");
+    libc::system("TYPE KA-01.ANS");
   };
-  RunSettings settings;
+  dos::RunSettings settings;
   settings.reads_pack = true;
   std::string screen;
-  run_on_host(host, as_program(body), settings, [&](const VgaText& last) {
-    screen = text_at(last, 1, 1, 80);
+  run_on_host(host, as_program(body), settings, [&](const machine::VgaText& last) {
+    screen = headless::text_at(last, 1, 1, 80);
     return 0;
   });
   EXPECT_EQ(screen.substr(0, 45), "from the folder from the folder from the zip ");
@@ -153,7 +154,7 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
   EXPECT_FALSE(host.file_dropped) << "the process went with the run";
 
   auto takes_none = [&] { EXPECT_FALSE(host.file_dropped); };
-  run_on_host(host, as_program(takes_none), RunSettings{});
+  run_on_host(host, as_program(takes_none), dos::RunSettings{});
 }
 
 // The window's host goes with the display given back: nothing of the run may
@@ -169,11 +170,11 @@ TEST(RunOnHost, AHostDestroyedWithTheDisplayIsNotTouchedAfter) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    auto host = std::make_unique<HeadlessHost>();
-    RunSettings settings;
+    auto host = std::make_unique<headless::HeadlessHost>();
+    dos::RunSettings settings;
     settings.reads_pack = true;  // the runner hands the host its drops
     try {
-      run_on_host(*host, c.program, settings, [&host](const VgaText&) {
+      run_on_host(*host, c.program, settings, [&host](const machine::VgaText&) {
         host.reset();
         return 0;
       });

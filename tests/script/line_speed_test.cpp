@@ -55,7 +55,7 @@ class LineSpeed : public testing_support::InTemporaryDirectory {
       at = after[i];
     }
     write_file("test.zs", script.str());
-    RunSettings settings;
+    dos::RunSettings settings;
     settings.baud = baud;
     EXPECT_EQ(script::run_file("test.zs", dir().string(), zelkview::main, "zelkview", settings), 0);
     std::vector<std::string> out;
@@ -131,7 +131,7 @@ TEST_F(LineSpeed, CtrlCStopsThePieceAtThePrompt) {
 TEST_F(LineSpeed, ARecordingOfAPieceComingInHasNoDelayUnderTwoHundredths) {
   write_file("KA-01.ANS", letters(1000));
   write_file("test.zs", "wait 0.1\nkey Space\nwait 0.1\nkey Enter\nrecord in.gif 3\nsnap end.txt\n");
-  RunSettings settings;
+  dos::RunSettings settings;
   settings.baud = 2400;
   ASSERT_EQ(script::run_file("test.zs", dir().string(), zelkview::main, "zelkview", settings), 0);
   std::ifstream in(dir() / "in.gif", std::ios::binary);

@@ -36,9 +36,9 @@ TEST_F(ScriptParse, StepsComeAtTheirVirtualTimes) {
   ASSERT_EQ(s.size(), 5u);
   EXPECT_EQ(s[0].kind, Step::Kind::keys);
   EXPECT_EQ(s[0].at_us, 1'500'000u);
-  EXPECT_EQ(s[0].keys, (std::vector<Key>{{0x0D, 0x1C}, {0x00, 0x68}, {0x03, 0x2E}, {'q', 0x10}}));
+  EXPECT_EQ(s[0].keys, (std::vector<machine::Key>{{0x0D, 0x1C}, {0x00, 0x68}, {0x03, 0x2E}, {'q', 0x10}}));
   EXPECT_EQ(s[1].at_us, 1'750'000u);
-  EXPECT_EQ(s[1].keys, (std::vector<Key>{{'H', 0x23}, {0x82, 0}, {' ', 0x39}, {'1', 0x02}}));
+  EXPECT_EQ(s[1].keys, (std::vector<machine::Key>{{'H', 0x23}, {0x82, 0}, {' ', 0x39}, {'1', 0x02}}));
   EXPECT_EQ(s[2].kind, Step::Kind::snap_png);
   EXPECT_EQ(s[2].line, 7);
   EXPECT_EQ(s[3].kind, Step::Kind::record);
@@ -54,7 +54,7 @@ TEST_F(ScriptParse, AByteOrderMarkAndWindowsLineEndsAreRead) {
   ASSERT_FALSE(p.error) << p.error->message;
   ASSERT_EQ(p.script.steps.size(), 1u);
   EXPECT_EQ(p.script.steps[0].at_us, 2'000'000u);
-  EXPECT_EQ(p.script.steps[0].keys, (std::vector<Key>{{0x1B, 0x01}}));
+  EXPECT_EQ(p.script.steps[0].keys, (std::vector<machine::Key>{{0x1B, 0x01}}));
 }
 
 TEST_F(ScriptParse, LinesAtOneMomentKeepTheirOrder) {

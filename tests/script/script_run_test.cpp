@@ -37,13 +37,13 @@ std::string bytes_of(const fs::path& path) {
   return out.str();
 }
 
-constexpr Key kSpace{' ', 0x39}, kEnter{0x0D, 0x1C}, kDown{0, 0x50}, kUp{0, 0x48}, kRight{0, 0x4D};
+constexpr machine::Key kSpace{' ', 0x39}, kEnter{0x0D, 0x1C}, kDown{0, 0x50}, kUp{0, 0x48}, kRight{0, 0x4D};
 
 class ScriptRun : public testing_support::InTemporaryDirectory {
  protected:
   // Writes `script` beside the test's files and runs it from the test's
   // folder, with `program` in `run_in` (the test's folder when empty).
-  int run_script(const std::string& script, Program program, const fs::path& run_in = {}) {
+  int run_script(const std::string& script, runner::Program program, const fs::path& run_in = {}) {
     write_file("test.zs", script);
     fs::path here = fs::current_path();
     if (!run_in.empty()) fs::current_path(run_in);
@@ -61,7 +61,7 @@ class ScriptRun : public testing_support::InTemporaryDirectory {
 TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
   // The same walk as a person's: the title, the menu, then each slot in turn,
   // Enter, a look at the piece, a key back to the menu, on to the next slot.
-  std::vector<std::pair<std::uint64_t, Key>> keys;  // the same keys for the reference run
+  std::vector<std::pair<std::uint64_t, machine::Key>> keys;  // the same keys for the reference run
   // The menu's snap and every key come between two timer ticks (never on a
   // whole second, where a tick falls): which of a key and a tick at the same
   // moment comes first is no part of what is compared.
@@ -92,11 +92,11 @@ TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
   for (const auto& [ms, key] : keys) tm.host.key_at(ms, key);
   std::vector<std::string> prompts;
   std::string menu;
-  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) {
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t_us) {
     std::size_t n = tm.trace.commands.size();
-    if (n > prompts.size() && text_at(vga, 30, 25, 23) == "Press ENTER To Continue")
-      prompts.push_back(screen_text(vga));
-    if (t_us < 950'000) menu = screen_text(vga);
+    if (n > prompts.size() && headless::text_at(vga, 30, 25, 23) == "Press ENTER To Continue")
+      prompts.push_back(headless::screen_text(vga));
+    if (t_us < 950'000) menu = headless::screen_text(vga);
   };
   tm.run(zelkview::main);
   fs::current_path(here);
@@ -161,7 +161,7 @@ TEST_F(ScriptRun, ProgramEndingMidScriptGivesItsStatusAndItsLastScreen) {
   fs::current_path(ZELK_PACK_DIR);
   TestMachine tm;
   tm.host.key_at(500, kSpace);
-  tm.host.key_at(1000, Key{0x1B, 0x01});
+  tm.host.key_at(1000, machine::Key{0x1B, 0x01});
   RunResult reference = tm.run(zelkview::main);
   fs::current_path(here);
   ASSERT_EQ(reference.exit_status, 1);
@@ -170,7 +170,7 @@ TEST_F(ScriptRun, ProgramEndingMidScriptGivesItsStatusAndItsLastScreen) {
       run_script("wait 0.5\nkey Space\nwait 0.5\nkey Esc\nwait 1\nkey Space Down Enter\nwait 5\nsnap end.txt\n",
                  zelkview::main, ZELK_PACK_DIR);
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(bytes_of(dir() / "end.txt"), screen_text(tm.machine.vga));
+  EXPECT_EQ(bytes_of(dir() / "end.txt"), headless::screen_text(tm.machine.vga));
 }
 
 TEST_F(ScriptRun, ScriptEndingFirstStopsTheProgramWithStatusZero) {
@@ -186,7 +186,7 @@ TEST_F(ScriptRun, RecordingPastTheProgramsEndKeepsItsLastScreenForTheTimeAsked) 
   fs::current_path(ZELK_PACK_DIR);
   TestMachine tm;
   tm.host.key_at(500, kSpace);
-  tm.host.key_at(1000, Key{'q', 0x10});
+  tm.host.key_at(1000, machine::Key{'q', 0x10});
   RunResult ended = tm.run(zelkview::main);
   fs::current_path(here);
   ASSERT_EQ(ended.exit_status, 0);
@@ -199,7 +199,7 @@ TEST_F(ScriptRun, RecordingPastTheProgramsEndKeepsItsLastScreenForTheTimeAsked) 
   ASSERT_EQ(gif.frames.size(), 1u) << "the program had ended: its last screen, still";
   EXPECT_EQ(gif.delays, std::vector<int>{200});
   EXPECT_TRUE(gif.frames[0] == picture::render_rgb(tm.machine.vga, picture::frame_at(tm.host.now_us())));
-  EXPECT_EQ(bytes_of(dir() / "q.txt"), screen_text(tm.machine.vga));
+  EXPECT_EQ(bytes_of(dir() / "q.txt"), headless::screen_text(tm.machine.vga));
 }
 
 // The script run in a child process under a file-size limit of `limit`
@@ -317,14 +317,14 @@ TEST_F(ScriptRun, MistakesStopTheRunBeforeAnyOutput) {
 // `length_us`, from the headless machine's own frames.
 struct Change {
   std::uint64_t t_us;
-  Rgb colour;
+  machine::Rgb colour;
 };
 std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, std::uint64_t length_us) {
   TestMachine tm;
   tm.host.key_at(key_ms, kSpace);
   tm.host.stop_at_us(from_us + length_us + 1);
-  std::vector<std::pair<std::uint64_t, VgaText>> shown;
-  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) { shown.push_back({t_us, vga}); };
+  std::vector<std::pair<std::uint64_t, machine::VgaText>> shown;
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t_us) { shown.push_back({t_us, vga}); };
   tm.run(zelkgen2::main);
   std::vector<Change> out;
   std::size_t at = 0;
@@ -332,7 +332,7 @@ std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, s
     std::uint64_t t = std::max(from_us, picture::frame_start(f));
     if (t >= from_us + length_us) break;
     while (at + 1 < shown.size() && shown[at + 1].first <= t) ++at;
-    Rgb c = picture::dac_colours(shown[at].second)[7];
+    machine::Rgb c = picture::dac_colours(shown[at].second)[7];
     if (out.empty() || !(out.back().colour == c)) out.push_back({t, c});
   }
   return out;
@@ -348,8 +348,8 @@ TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
   // Near black through the title's wait, then bright blue from the first
   // ramp on, with no dark phase between the cycles.
   ASSERT_EQ(changes.size(), 2u);
-  EXPECT_EQ(changes[0].colour, to_rgb(Rgb6{0, 0, 1}));
-  EXPECT_EQ(changes[1].colour, to_rgb(Rgb6{0, 0, 62}));
+  EXPECT_EQ(changes[0].colour, to_rgb(machine::Rgb6{0, 0, 1}));
+  EXPECT_EQ(changes[1].colour, to_rgb(machine::Rgb6{0, 0, 62}));
   EXPECT_EQ(changes[1].t_us, picture::frame_start(picture::frame_at(2'500'000) + 1)) << "the first frame after it";
   ASSERT_EQ(gif.frames.size(), changes.size());
   int total = 0;

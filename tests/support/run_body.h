@@ -9,7 +9,7 @@ namespace platform::testing_support {
 // `body` as a Program: a plain function that runs the body given last. Valid
 // while `body` lives.
 template <typename F>
-Program as_program(F& body) {
+platform::runner::Program as_program(F& body) {
   static F* current;
   current = &body;
   return []() -> int {

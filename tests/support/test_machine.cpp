@@ -25,18 +25,18 @@ void TestMachine::pipe_lines(const std::vector<std::string>& lines) {
   settings.standard_input = piped_fd_;
 }
 
-Process& TestMachine::process() {
-  if (!process_) process_ = std::make_unique<Process>(machine);
+platform::dos::Process& TestMachine::process() {
+  if (!process_) process_ = std::make_unique<platform::dos::Process>(machine);
   return *process_;
 }
 
-RunResult TestMachine::run(Program program) {
+RunResult TestMachine::run(platform::runner::Program program) {
   RunResult result;
-  process_ = std::make_unique<Process>(machine);
+  process_ = std::make_unique<platform::dos::Process>(machine);
   process_->settings = settings;
   try {
-    result.exit_status = run_program(*process_, program);
-  } catch (const DisplayEnded&) {
+    result.exit_status = platform::runner::run_program(*process_, program);
+  } catch (const platform::machine::DisplayEnded&) {
     result.script_ended = true;
   }
   return result;

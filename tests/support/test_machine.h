@@ -24,7 +24,8 @@ struct RunResult {
 // A headless host, a machine and a trace, ready to run a program.
 class TestMachine {
  public:
-  explicit TestMachine(WallClock start = WallClock{1995, 1, 5, 9, 5, 7, 0}) : host(start), machine(host) {
+  explicit TestMachine(platform::machine::WallClock start = platform::machine::WallClock{1995, 1, 5, 9, 5, 7, 0})
+      : host(start), machine(host) {
     machine.trace = &trace;
   }
   ~TestMachine();
@@ -32,21 +33,21 @@ class TestMachine {
   TestMachine& operator=(const TestMachine&) = delete;
 
   // Runs `program` as a fresh process, kept afterwards for the test to read.
-  RunResult run(Program program);
+  RunResult run(platform::runner::Program program);
   // Lines that gets reads as if standard input were piped.
   void pipe_lines(const std::vector<std::string>& lines);
 
   // The process of the last run; before any, one for the console device to
   // be driven directly.
-  Process& process();
+  platform::dos::Process& process();
 
-  HeadlessHost host;
-  Machine machine;
-  Trace trace;
-  RunSettings settings;  // given to each run's process
+  platform::headless::HeadlessHost host;
+  platform::machine::Machine machine;
+  platform::machine::Trace trace;
+  platform::dos::RunSettings settings;  // given to each run's process
 
  private:
-  std::unique_ptr<Process> process_;
+  std::unique_ptr<platform::dos::Process> process_;
   int piped_fd_ = -1;
 };
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using platform::Key;
+using platform::machine::Key;
 using platform::terminal::InputDecoder;
 using platform::terminal::kEscTimeoutMicros;
 

@@ -16,11 +16,11 @@ using namespace platform::terminal;
 
 namespace {
 
-void put(VgaText& vga, int col, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) vga.at(col++, row) = Cell{static_cast<std::uint8_t>(c), attr};
+void put(machine::VgaText& vga, int col, int row, std::string_view text, std::uint8_t attr) {
+  for (char c : text) vga.at(col++, row) = machine::Cell{static_cast<std::uint8_t>(c), attr};
 }
 
-std::string frame(Renderer& r, const VgaText& vga, bool blink_on = true) {
+std::string frame(Renderer& r, const machine::VgaText& vga, bool blink_on = true) {
   std::string out;
   r.render(vga, blink_on, out);
   return out;
@@ -53,16 +53,16 @@ Tokens tokenize(const std::string& out) {
 // A renderer that has shown `vga` once.
 struct Shown {
   explicit Shown(ColourDepth depth = ColourDepth::truecolor) : r(depth) {
-    vga.cursor_shape = kCursorHidden;
+    vga.cursor_shape = machine::kCursorHidden;
     frame(r, vga);
   }
   Renderer r;
-  VgaText vga;
+  machine::VgaText vga;
 };
 
 TEST(Renderer, TheFirstFramePaintsEveryRow) {
   Renderer r(ColourDepth::truecolor);
-  VgaText vga;  // after a mode set: 0720h everywhere, underline cursor at the top left
+  machine::VgaText vga;  // after a mode set: 0720h everywhere, underline cursor at the top left
   // Blanks to the end of a row are one erase in the pen's background.
   std::string want = "\x1b[H\x1b[48;2;0;0;0m\x1b[K";
   for (int row = 1; row < 25; ++row) want += "\n\x1b[K";
@@ -73,8 +73,8 @@ TEST(Renderer, TheFirstFramePaintsEveryRow) {
 
 TEST(Renderer, RowsJoinByCrLfAndEndInAnEraseOnlyWhenTheyEndInBlanks) {
   Renderer r(ColourDepth::truecolor);
-  VgaText vga;
-  vga.cursor_shape = kCursorHidden;
+  machine::VgaText vga;
+  vga.cursor_shape = machine::kCursorHidden;
   for (int col = 0; col < 80; ++col) vga.at(col, 0).ch = 'x';
   for (int col = 0; col < 77; ++col) vga.at(col, 1).ch = 'y';  // three blanks: sent as they are
   for (int col = 0; col < 76; ++col) vga.at(col, 2).ch = 'z';  // four: an erase
@@ -118,7 +118,7 @@ TEST(Renderer, ADacWriteRepaintsExactlyTheCellsOfThatColour) {
   put(s.vga, 0, 1, "CD", 0x02);
   put(s.vga, 0, 2, "EF", 0x70);  // colour 7 as background
   frame(s.r, s.vga);
-  s.vga.dac[7] = Rgb6{63, 0, 0};
+  s.vga.dac[7] = machine::Rgb6{63, 0, 0};
   std::string out = frame(s.r, s.vga);
   // Every other cell on the screen is blank in colour 7 on black: no change.
   EXPECT_EQ(tokenize(out).text, "ABEF");
@@ -130,7 +130,7 @@ TEST(Renderer, ABurstOfDacWritesIsOneFrame) {
   Shown s;
   put(s.vga, 0, 0, "pulse", 0x07);
   frame(s.r, s.vga);
-  for (int i = 0; i < 63; ++i) s.vga.dac[7] = Rgb6{0, 0, static_cast<std::uint8_t>(i)};
+  for (int i = 0; i < 63; ++i) s.vga.dac[7] = machine::Rgb6{0, 0, static_cast<std::uint8_t>(i)};
   std::string out = frame(s.r, s.vga);
   EXPECT_EQ(out, "\r\x1b[38;2;0;0;251mpulse");  // the last value only: 62 -> FBh
 }
@@ -139,9 +139,9 @@ TEST(Renderer, ThePaletteRegisterStandsBetweenColourAndDac) {
   Shown s;
   put(s.vga, 0, 0, "brown", 0x06);
   frame(s.r, s.vga);
-  s.vga.dac[6] = Rgb6{63, 63, 63};  // not colour 6's register (that is DAC 20)
+  s.vga.dac[6] = machine::Rgb6{63, 63, 63};  // not colour 6's register (that is DAC 20)
   EXPECT_EQ(frame(s.r, s.vga), "");
-  s.vga.dac[20] = Rgb6{63, 63, 63};
+  s.vga.dac[20] = machine::Rgb6{63, 63, 63};
   EXPECT_EQ(frame(s.r, s.vga), "\r\x1b[38;2;255;255;255mbrown");
 }
 
@@ -161,12 +161,12 @@ TEST(Renderer, BlinkingCellsShowTheirCharacterInOnePhaseOnly) {
 
 TEST(Renderer, TheCursorIsShownHiddenAndShapedAtTheVgaCursor) {
   Shown s;  // hidden
-  s.vga.cursor_shape = kCursorUnderline;
+  s.vga.cursor_shape = machine::kCursorUnderline;
   s.vga.move_cursor(33, 24);
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[3 q\x1b[33C\x1b[?25h");
-  s.vga.cursor_shape = kCursorBlock;
+  s.vga.cursor_shape = machine::kCursorBlock;
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[1 q");
-  s.vga.cursor_shape = kCursorHidden;
+  s.vga.cursor_shape = machine::kCursorHidden;
   EXPECT_EQ(frame(s.r, s.vga), "\x1b[?25l");
 }
 
@@ -174,7 +174,7 @@ TEST(Renderer, AScreenMovedUpOneRowCostsAScrollAndOneRow) {
   Shown s;
   for (int row = 0; row < 25; ++row) {
     for (int col = 0; col < 80; ++col)
-      s.vga.at(col, row) = Cell{static_cast<std::uint8_t>('A' + (row * 7 + col) % 26), 0x07};
+      s.vga.at(col, row) = machine::Cell{static_cast<std::uint8_t>('A' + (row * 7 + col) % 26), 0x07};
   }
   frame(s.r, s.vga);
   s.vga.scroll_up(0, 0, 79, 24, 1, 0x07);
@@ -197,8 +197,8 @@ TEST_P(EraseToColumn80, InEveryFrameWhateverTheTerminalsWidth) {
   int columns = GetParam();
   Renderer r(ColourDepth::truecolor);
   r.set_terminal_columns(columns);
-  VgaText vga;
-  vga.cursor_shape = kCursorHidden;
+  machine::VgaText vga;
+  vga.cursor_shape = machine::kCursorHidden;
   vga.fill(0, 0, 79, 24, 0x1F);  // blue
   for (int row = 0; row < 25; ++row) put(vga, 0, row, "row " + std::to_string(row), 0x1F);
   std::string out = frame(r, vga);
@@ -235,12 +235,12 @@ TEST(Renderer, ClearingTheScreenIsNotMistakenForAScroll) {
 }
 
 TEST(Renderer, InvalidateRepaintsEverythingAsTheFirstFrameDid) {
-  VgaText vga;
+  machine::VgaText vga;
   put(vga, 5, 5, "some text", 0x1E);
   Renderer fresh(ColourDepth::truecolor);
   std::string first = frame(fresh, vga);
   Renderer used(ColourDepth::truecolor);
-  frame(used, VgaText{});
+  frame(used, machine::VgaText{});
   frame(used, vga);
   used.invalidate();
   EXPECT_EQ(frame(used, vga), first);
@@ -249,12 +249,12 @@ TEST(Renderer, InvalidateRepaintsEverythingAsTheFirstFrameDid) {
 TEST(Renderer, EveryCellGoesOutAsAGlyphNeverAsAControlByte) {
   for (ColourDepth depth : {ColourDepth::truecolor, ColourDepth::palette256, ColourDepth::palette16}) {
     Renderer r(depth);
-    VgaText vga;
+    machine::VgaText vga;
     std::string want;
-    for (int i = 0; i < kColumns * kRows; ++i) {
+    for (int i = 0; i < machine::kColumns * machine::kRows; ++i) {
       auto ch = static_cast<std::uint8_t>(i % 256);
-      vga.cells[static_cast<std::size_t>(i)] = Cell{ch, static_cast<std::uint8_t>(i % 128)};
-      const auto& g = cp437::utf8_glyphs()[ch];
+      vga.cells[static_cast<std::size_t>(i)] = machine::Cell{ch, static_cast<std::uint8_t>(i % 128)};
+      const auto& g = text::cp437::utf8_glyphs()[ch];
       want.append(g.bytes, g.length);
     }
     Tokens t = tokenize(frame(r, vga));
@@ -265,7 +265,7 @@ TEST(Renderer, EveryCellGoesOutAsAGlyphNeverAsAControlByte) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(t.text.data());
     for (std::size_t pos = 0; pos < t.text.size();) {
       std::size_t used = 0;
-      char32_t cp = utf8::decode(p + pos, t.text.size() - pos, used);
+      char32_t cp = text::utf8::decode(p + pos, t.text.size() - pos, used);
       ASSERT_GT(used, 0u);
       EXPECT_TRUE(cp >= 0x20 && cp != 0x7F && (cp < 0x80 || cp >= 0xA0)) << std::hex << static_cast<std::uint32_t>(cp);
       pos += used;
@@ -315,9 +315,9 @@ TEST(ColourDepth, TheSixteenVgaColoursLandOnTheirAnsiNamesAndNearestPaletteEntri
   // VGA colour order: black blue green cyan red magenta brown grey, then bright.
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
   const int xterm256[16] = {16, 19, 34, 37, 124, 127, 130, 248, 240, 63, 83, 87, 203, 207, 227, 231};
-  VgaText vga;
+  machine::VgaText vga;
   for (int c = 0; c < 16; ++c) {
-    Rgb rgb = to_rgb(vga.shown(c));
+    machine::Rgb rgb = to_rgb(vga.shown(c));
     EXPECT_EQ(colour_code(rgb, ColourDepth::palette16), static_cast<ColourCode>(ansi[c])) << c;
     EXPECT_EQ(colour_code(rgb, ColourDepth::palette256), static_cast<ColourCode>(xterm256[c])) << c;
   }
@@ -328,23 +328,23 @@ TEST(ColourDepth, TheSixteenVgaColoursLandOnTheirAnsiNamesAndNearestPaletteEntri
 // behind colour 7 and, the next one, behind the background colour 0, with
 // values that give every component all 64 levels over the 256 registers.
 TEST(ColourDepth, TheTerminalShowsEveryDacRegisterAsThePictureDoes) {
-  VgaText vga;
+  machine::VgaText vga;
   for (int i = 0; i < 256; ++i)
     vga.dac[static_cast<std::size_t>(i)] =
-        Rgb6{static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 5 + 7) & 63),
-             static_cast<std::uint8_t>((63 - i) & 63)};
-  const std::array<Rgb, 256> picture_palette = picture::dac_colours(vga);
-  auto sgr = [](const char* lead, Rgb c) {
+        machine::Rgb6{static_cast<std::uint8_t>(i & 63), static_cast<std::uint8_t>((i * 5 + 7) & 63),
+                      static_cast<std::uint8_t>((63 - i) & 63)};
+  const std::array<machine::Rgb, 256> picture_palette = picture::dac_colours(vga);
+  auto sgr = [](const char* lead, machine::Rgb c) {
     return std::string(lead) + ";2;" + std::to_string(c.r) + ";" + std::to_string(c.g) + ";" + std::to_string(c.b);
   };
   for (int i = 0; i < 256; ++i) {
     vga.palette[7] = static_cast<std::uint8_t>(i);
     vga.palette[0] = static_cast<std::uint8_t>((i + 1) & 0xFF);
-    vga.at(0, 0) = Cell{'x', 0x07};
+    vga.at(0, 0) = machine::Cell{'x', 0x07};
     Renderer r(ColourDepth::truecolor);
     std::string out = frame(r, vga);
-    const Rgb fg = picture_palette[static_cast<std::size_t>(i)];
-    const Rgb bg = picture_palette[static_cast<std::size_t>((i + 1) & 0xFF)];
+    const machine::Rgb fg = picture_palette[static_cast<std::size_t>(i)];
+    const machine::Rgb bg = picture_palette[static_cast<std::size_t>((i + 1) & 0xFF)];
     EXPECT_NE(out.find(sgr("38", fg) + ";" + sgr("48", bg) + "m"), std::string::npos) << "register " << i;
   }
 }

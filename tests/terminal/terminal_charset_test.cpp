@@ -103,8 +103,9 @@ TEST(TerminalCharset, WhatTheTerminalShowedDecidesThenTheLocale) {
   }
 }
 
-void load(VgaText& vga, const ScreenImage& image) {
-  for (std::size_t i = 0; i < vga.cells.size(); ++i) vga.cells[i] = Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+void load(machine::VgaText& vga, const ScreenImage& image) {
+  for (std::size_t i = 0; i < vga.cells.size(); ++i)
+    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
 }
 
 // True when `out` holds a well-formed UTF-8 sequence of more than one byte.
@@ -112,15 +113,15 @@ bool holds_utf8_sequence(const std::string& out) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     if (static_cast<unsigned char>(out[i]) < 0xC2) continue;
     std::size_t used = 0;
-    char32_t c = utf8::decode(reinterpret_cast<const std::uint8_t*>(out.data()) + i, out.size() - i, used);
-    if (used > 1 && c != utf8::kReplacement) return true;
+    char32_t c = text::utf8::decode(reinterpret_cast<const std::uint8_t*>(out.data()) + i, out.size() - i, used);
+    if (used > 1 && c != text::utf8::kReplacement) return true;
   }
   return false;
 }
 
 TEST(TerminalCharset, TheRendererSendsTheScreensInTheSetWithLinesFromTheLineDrawingSet) {
   for (const ScreenImage* image : {&TITLE, &MENU}) {
-    VgaText vga;
+    machine::VgaText vga;
     load(vga, *image);
     Renderer renderer(ColourDepth::truecolor);
     renderer.set_charset(TerminalCharset::eight_bit("ISO-8859-1"));
@@ -136,9 +137,9 @@ TEST(TerminalCharset, TheRendererSendsTheScreensInTheSetWithLinesFromTheLineDraw
 }
 
 TEST(TerminalCharset, ARowOfLinesIsOneSwitchIntoTheSet) {
-  VgaText vga;
+  machine::VgaText vga;
   const std::uint8_t row[] = {0xC9, 0xCD, 0xCD, 0xBB, ' ', 0x82, 'A', 0xB3};  // ╔══╗ éA│
-  for (std::size_t i = 0; i < sizeof row; ++i) vga.at(static_cast<int>(i), 0) = Cell{row[i], 0x07};
+  for (std::size_t i = 0; i < sizeof row; ++i) vga.at(static_cast<int>(i), 0) = machine::Cell{row[i], 0x07};
   Renderer renderer(ColourDepth::truecolor);
   renderer.set_charset(TerminalCharset::eight_bit("ISO-8859-1"));
   std::string out;
@@ -154,14 +155,14 @@ TEST(TerminalCharset, ARowOfLinesIsOneSwitchIntoTheSet) {
 TEST(TerminalCharset, TheDecoderReadsTypedEightBitCharactersInTheSet) {
   InputDecoder decoder;
   decoder.set_charset(TerminalCharset::eight_bit("ISO-8859-1"));
-  std::vector<Key> keys;
+  std::vector<machine::Key> keys;
   const std::uint8_t typed[] = {0xE9, 'a', 0x9B, 0xA4};  // é, a, a C1 byte, ¤ (not in code page 437)
   decoder.feed(typed, sizeof typed, 0, keys);
   ASSERT_EQ(keys.size(), 4u);
   EXPECT_EQ(keys[0].ascii, 0x82);
   EXPECT_EQ(keys[1].ascii, 'a');
-  EXPECT_EQ(keys[2], Key::refused_character());
-  EXPECT_EQ(keys[3], Key::refused_character());
+  EXPECT_EQ(keys[2], machine::Key::refused_character());
+  EXPECT_EQ(keys[3], machine::Key::refused_character());
 }
 
 }  // namespace

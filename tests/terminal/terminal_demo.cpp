@@ -4,7 +4,7 @@
 //   terminal_demo dac [FILE]      the same; a key writes DAC register 7 (63,0,0), a second key ends
 //   terminal_demo keys FILE       writes each byte getch returns to FILE, one per line, until Ctrl-X
 //   terminal_demo return N        a key, then main returns N
-//   terminal_demo exit N          a key, then dos::exit(N)
+//   terminal_demo exit N          a key, then libc::exit(N)
 //   terminal_demo wait            waits for keys for ever (ended by Ctrl-C or a signal)
 //   terminal_demo clock           rewrites a clock at the top right until a key, polling kbhit
 //   terminal_demo lines           reads lines with gets and shows them, until the end of input
@@ -22,7 +22,7 @@
 
 namespace demo {
 
-using namespace dos;
+using namespace platform::libc;
 
 std::string g_mode;
 std::string g_arg;
@@ -42,17 +42,18 @@ void dump_cells(const std::string& path) {
   if (path.empty()) return;
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) return;
-  for (const platform::Cell& c : platform::current_machine().vga.cells) std::fprintf(f, "%d %d\n", c.ch, c.attr);
+  for (const platform::machine::Cell& c : platform::dos::current_machine().vga.cells)
+    std::fprintf(f, "%d %d\n", c.ch, c.attr);
   std::fclose(f);
 }
 
 void set_dac(int reg, int r, int g, int b) {
-  platform::Regs regs;
+  platform::machine::Regs regs;
   regs.ax = 0x1010;
   regs.bx = static_cast<std::uint16_t>(reg);
   regs.dx = static_cast<std::uint16_t>(r << 8);
   regs.cx = static_cast<std::uint16_t>((g << 8) | b);
-  platform::int10(platform::current_machine(), regs);
+  platform::bios::int10(platform::dos::current_machine(), regs);
 }
 
 int main() {
@@ -84,7 +85,7 @@ int main() {
   } else if (g_mode == "exit") {
     cprintf("press a key");
     getch();
-    dos::exit(std::atoi(g_arg.c_str()));
+    platform::libc::exit(std::atoi(g_arg.c_str()));
   } else if (g_mode == "wait") {
     cprintf("waiting");
     for (;;) getch();
@@ -136,5 +137,5 @@ int main() {
 int main(int argc, char** argv) {
   demo::g_mode = argc > 1 ? argv[1] : "charset";
   demo::g_arg = argc > 2 ? argv[2] : "";
-  return platform::run_in_terminal(demo::main, "terminal_demo").status;
+  return platform::launch::run_in_terminal(demo::main, "terminal_demo").status;
 }

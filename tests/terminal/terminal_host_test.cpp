@@ -146,17 +146,17 @@ struct HostRun {
   // Runs `body` as the program; returns the signal that ended it, or 0.
   int run(std::function<void()> body) {
     try {
-      Process process(machine);
+      dos::Process process(machine);
       if (piped_in) process.settings.standard_input = *piped_in;
-      run_program(process, testing_support::as_program(body));
-    } catch (const DisplayEnded& e) {
+      runner::run_program(process, testing_support::as_program(body));
+    } catch (const machine::DisplayEnded& e) {
       return e.sig;
     }
     return 0;
   }
 
   TerminalHost host;
-  Machine machine;
+  machine::Machine machine;
   std::optional<int> piped_in;
   termios before{};
 };
@@ -291,7 +291,7 @@ TEST(TerminalHost, KeysTypedReachGetchAsDosCodes) {
   pty.type("\x1b[Aq\xc3\xa9");
   std::vector<int> got;
   r.run([&] {
-    for (int i = 0; i < 4; ++i) got.push_back(dos::getch());
+    for (int i = 0; i < 4; ++i) got.push_back(libc::getch());
   });
   EXPECT_EQ(got, (std::vector<int>{0, 0x48, 'q', 0x82}));
 }
@@ -303,7 +303,7 @@ TEST(TerminalHost, TypedGlyphsOfControlCodesNeitherEndTheProgramNorActAsKeys) {
   HostRun r(pty);
   pty.type("\xe2\x99\xa5\xe2\x86\x90\xe2\x86\x92q");  // ♥ ← → q
   int got = -1;
-  EXPECT_EQ(r.run([&] { got = dos::getch(); }), 0);
+  EXPECT_EQ(r.run([&] { got = libc::getch(); }), 0);
   EXPECT_EQ(got, 'q');
 }
 
@@ -317,19 +317,19 @@ TEST(TerminalHost, ALongRunOfBellsRingsAFewTimesASecond) {
   HostRun r(pty);
   const std::string bells(1'000, '\a');
   int bursts = 0;
-  const std::uint64_t start_us = monotonic_micros();
+  const std::uint64_t start_us = display::monotonic_micros();
   r.run([&] {
-    while (monotonic_micros() - start_us < 1'000'000) {
-      dos::cprintf("%s", bells.c_str());
-      dos::delay(20);
+    while (display::monotonic_micros() - start_us < 1'000'000) {
+      libc::cprintf("%s", bells.c_str());
+      libc::delay(20);
       ++bursts;
     }
   });
-  const std::uint64_t run_us = monotonic_micros() - start_us;
+  const std::uint64_t run_us = display::monotonic_micros() - start_us;
   std::string out = pty.output();
   auto rung = std::count(out.begin(), out.end(), '\a');
   EXPECT_GE(rung, 1);
-  EXPECT_LE(static_cast<std::uint64_t>(rung), run_us / kBellGapMicros + 1) << bursts << " bursts";
+  EXPECT_LE(static_cast<std::uint64_t>(rung), run_us / display::kBellGapMicros + 1) << bursts << " bursts";
 }
 
 // How a child started by a test ended: its wait status, and how many times
@@ -379,7 +379,7 @@ TEST(TerminalHost, SeveralCtrlZInOneReadSuspendOnce) {
       HostRun r(pty);
       pty.type("\x1a\x1a\x1a");  // typed in raw mode, so they reach the host as bytes
       int key = 0;
-      r.run([&] { key = dos::getch(); });
+      r.run([&] { key = libc::getch(); });
       status = key == 'x' ? 0 : 1;
     }
     _exit(status);
@@ -400,7 +400,7 @@ TEST(TerminalHost, ALoneEscArrivesAfterItsTimeout) {
   HostRun r(pty);
   pty.type("\x1b");
   int got = -1;
-  r.run([&] { got = dos::getch(); });
+  r.run([&] { got = libc::getch(); });
   EXPECT_EQ(got, 27);
 }
 
@@ -410,8 +410,8 @@ TEST(TerminalHost, WhatTheProgramDrewIsShownBeforeItWaits) {
   pty.type("x");
   std::string before_key;
   r.run([&] {
-    dos::cprintf("drawn before the wait");
-    dos::getch();
+    libc::cprintf("drawn before the wait");
+    libc::getch();
   });
   EXPECT_NE(pty.output().find("drawn before the wait"), std::string::npos);
 }
@@ -421,17 +421,17 @@ TEST(TerminalHost, ABurstOfDacWritesCostsOneFrame) {
   HostRun r(pty);
   std::uint64_t frames_before = 0, frames_after = 0;
   r.run([&] {
-    dos::cprintf("pulse");
-    dos::delay(40);
+    libc::cprintf("pulse");
+    libc::delay(40);
     frames_before = r.host.frames_sent();
     for (int blue = 0; blue < 63; ++blue) {
-      Regs regs;
+      machine::Regs regs;
       regs.ax = 0x1010;
       regs.bx = 7;
       regs.cx = static_cast<std::uint16_t>(blue);
-      int10(current_machine(), regs);
+      bios::int10(dos::current_machine(), regs);
     }
-    dos::delay(40);
+    libc::delay(40);
     frames_after = r.host.frames_sent();
   });
   EXPECT_EQ(frames_after - frames_before, 1u);
@@ -443,13 +443,13 @@ TEST(TerminalHost, CtrlCEndsTheProgramAsSigint) {
   pty.type("a");
   int keys = 0;
   EXPECT_EQ(r.run([&] {
-    dos::getch();
+    libc::getch();
     ++keys;
     pty.type(
         "\x03"
         "b");  // what follows Ctrl-C is never read
     for (;;) {
-      dos::getch();
+      libc::getch();
       ++keys;
     }
   }),
@@ -478,8 +478,8 @@ TEST(TerminalHost, CtrlZInLineInputIsTheEndOfInputNotAStop) {
         pty.type("ab\x1a\r");
         r.run([&] {
           char first[10], second[10] = "";
-          line = dos::gets(first) != nullptr ? first : "(end of input)";
-          line += dos::gets(second) != nullptr ? "|more" : "|ended";
+          line = libc::gets(first) != nullptr ? first : "(end of input)";
+          line += libc::gets(second) != nullptr ? "|more" : "|ended";
         });
       }
       ssize_t n = write(result[1], line.data(), line.size());
@@ -508,7 +508,7 @@ TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
     termios raw{};
     tcgetattr(pty.slave(), &raw);
     EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG), 0u);
-    r.machine.vga.cursor_shape = kCursorHidden;
+    r.machine.vga.cursor_shape = machine::kCursorHidden;
   }
   termios after{};
   tcgetattr(pty.slave(), &after);
@@ -532,8 +532,8 @@ TEST(TerminalHost, PipedStandardInputFeedsLineInputWhileKeysComeFromTheTerminal)
   int key = 0;
   r.run([&] {
     char buf[40];
-    while (dos::gets(buf) != nullptr) got.emplace_back(buf);
-    key = dos::getch();
+    while (libc::gets(buf) != nullptr) got.emplace_back(buf);
+    key = libc::getch();
   });
   close(fds[0]);
   EXPECT_EQ(got, (std::vector<std::string>{"first answer", "second", "last without end"}));
@@ -545,16 +545,16 @@ TEST(TerminalHost, ATerminalTooSmallIgnoresKeysAndTheScreenReturnsWhenItGrows) {
   HostRun r(pty);
   int while_small = -1, seen_after = -1, ticks = 0;
   r.run([&] {
-    dos::cprintf("the screen");
+    libc::cprintf("the screen");
     pty.type(" \r\x1b[B");  // Space, Enter, an arrow: typed at a screen nobody sees
     // The program goes on meanwhile: its clock ticks, its waits end.
-    for (int i = 0; i < 8; ++i) ticks += dos::kbhit() == 0;
-    while_small = dos::kbhit();
+    for (int i = 0; i < 8; ++i) ticks += libc::kbhit() == 0;
+    while_small = libc::kbhit();
     pty.resize(80, 25);
     raise(SIGWINCH);
-    dos::delay(30);
+    libc::delay(30);
     pty.type("k");
-    seen_after = dos::getch();
+    seen_after = libc::getch();
   });
   EXPECT_EQ(ticks, 8);
   EXPECT_EQ(while_small, 0) << "keys typed while the terminal was too small reach nothing";
@@ -579,19 +579,19 @@ const std::string kVt340Answers = "\x1b[4;640;1000t \x1b[6;16;10t\x1b[2;2R\x1b[?
 // A screen of text in several colours, the cursor hidden; then, after a
 // key, one word more.
 void draw_then_add_a_word(int& first_key) {
-  dos::_setcursortype(0);
-  dos::textbackground(1);
-  dos::clrscr();
+  libc::_setcursortype(0);
+  libc::textbackground(1);
+  libc::clrscr();
   for (int c = 1; c < 16; ++c) {
-    dos::textcolor(c);
-    dos::gotoxy(2 + c * 4, 2 + c);
-    dos::cprintf("C%02d", c);
+    libc::textcolor(c);
+    libc::gotoxy(2 + c * 4, 2 + c);
+    libc::cprintf("C%02d", c);
   }
-  first_key = dos::getch();
-  dos::textcolor(14);
-  dos::gotoxy(30, 20);
-  dos::cprintf("WORLD");
-  dos::getch();
+  first_key = libc::getch();
+  libc::textcolor(14);
+  libc::gotoxy(30, 20);
+  libc::cprintf("WORLD");
+  libc::getch();
 }
 
 // Runs draw_then_add_a_word on `r`, typing the key for the word more once
@@ -613,7 +613,7 @@ int draw_add_and_finish(HostRun& r, Pty& pty, std::string_view picture_start, st
 }
 
 // The VGA picture of what the machine shows, as RGB at `scale`.
-std::vector<std::uint8_t> expected_rgb(const Machine& m, int scale) {
+std::vector<std::uint8_t> expected_rgb(const machine::Machine& m, int scale) {
   std::vector<std::uint8_t> one = picture::render_rgb(m.vga, 0);
   std::vector<std::uint8_t> out(one.size() * static_cast<std::size_t>(scale * scale));
   int width = picture::kWidth * scale;
@@ -865,10 +865,10 @@ TEST(TerminalPictures, NoAnswerWithinTheBoundMeansTextAndALateAnswerIsNoKey) {
   EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
   int got = -1;
   r.run([&] {
-    dos::cprintf("TEXT AS EVER");
+    libc::cprintf("TEXT AS EVER");
     pty.type(kKittyAnswers + "k");  // the answers after the bound, then a key
-    got = dos::getch();
-    got = got == ' ' ? dos::getch() : -2;  // the Space among the answers was typed
+    got = libc::getch();
+    got = got == ' ' ? libc::getch() : -2;  // the Space among the answers was typed
   });
   EXPECT_EQ(got, 'k');
   EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
@@ -892,8 +892,8 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
     pty.type(c.answers);
     HostRun r(pty, std::nullopt, c.pictures);
     r.run([&] {
-      dos::cprintf("CELLS");
-      dos::delay(20);  // a wait shows the screen
+      libc::cprintf("CELLS");
+      libc::delay(20);  // a wait shows the screen
     });
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
     std::string out = pty.output();
@@ -941,14 +941,14 @@ TEST(TerminalPictures, AnswersThatCannotBeTrustedStartInText) {
     started = true;
     int key = -1;
     r.run([&] {
-      dos::cprintf("CELLS");
-      while (!stream_ended) dos::delay(10);  // the program runs on meanwhile
+      libc::cprintf("CELLS");
+      while (!stream_ended) libc::delay(10);  // the program runs on meanwhile
       stream.join();
       // After the reply's pause the decoder takes bytes as keys again.
       usleep(static_cast<useconds_t>(2 * kReplyGapMicros));
-      dos::delay(20);
+      libc::delay(20);
       pty.type("k");
-      key = dos::getch();
+      key = libc::getch();
     });
     EXPECT_EQ(key, 'k') << c.name;
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
@@ -986,16 +986,16 @@ TEST(TerminalPictures, AResizeFollowsAndTooSmallInPixelsFallsBackToTheCells) {
   pty.type("\x1b_Gi=31;OK\x1b\\\x1b[6;15;8t\x1b[?62;c");  // the cell only: the area is reckoned from it
   HostRun r(pty, std::nullopt, true);
   r.run([&] {
-    dos::cprintf("SHRINKING");
-    dos::delay(30);
+    libc::cprintf("SHRINKING");
+    libc::delay(30);
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
     pty.resize(80, 25);  // 640x375 pixels: the picture fits no more, the cells do
     raise(SIGWINCH);
-    dos::delay(60);
+    libc::delay(60);
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells);
     pty.resize(150, 50);
     raise(SIGWINCH);
-    dos::delay(60);
+    libc::delay(60);
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
   });
   std::string out = pty.output();

@@ -10,7 +10,7 @@
 
 #include "platform/terminal/input_decoder.h"
 
-using platform::Key;
+using platform::machine::Key;
 using namespace platform::terminal;
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-using namespace platform::cp437;
+using namespace platform::text::cp437;
 
 namespace {
 

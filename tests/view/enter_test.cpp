@@ -57,12 +57,12 @@ TEST_P(EverySlot, EnterTypesThatSlotsFileOnceThenTheMenuComesBack) {
   tm.host.key_at(20000, kSpace);
   // What the screen shows while the prompt waits for its key.
   std::string at_prompt, prompt_attrs, piece;
-  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t t_us) {
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t_us) {
     // The title has the same prompt; the view's comes later.
-    if (t_us > 0 && at_prompt.empty() && text_at(vga, 30, 25, 23) == "Press ENTER To Continue") {
-      at_prompt = text_at(vga, 30, 25, 23);
+    if (t_us > 0 && at_prompt.empty() && headless::text_at(vga, 30, 25, 23) == "Press ENTER To Continue") {
+      at_prompt = headless::text_at(vga, 30, 25, 23);
       prompt_attrs = attrs_at(vga, 30, 25, 23);
-      piece = text_at(vga, 1, 1, 16);
+      piece = headless::text_at(vga, 1, 1, 16);
     }
   };
   RunResult r = tm.run(zelkview::main);
@@ -72,10 +72,10 @@ TEST_P(EverySlot, EnterTypesThatSlotsFileOnceThenTheMenuComesBack) {
   EXPECT_EQ(at_prompt, "Press ENTER To Continue");
   EXPECT_EQ(prompt_attrs, std::string("0F 0F 0F 0F 07 07 07 07 ") + "08 08 08 08 08 08 08 08 08 08 08 08 08 08 08");
   expect_marker_at(tm.machine.vga, slot);
-  EXPECT_TRUE(differences(tm.machine.vga, MENU, 2, 25, true).empty()) << dump_screen(tm.machine.vga);
+  EXPECT_TRUE(differences(tm.machine.vga, MENU, 2, 25, true).empty()) << headless::dump_screen(tm.machine.vga);
   // The next pass wrote the clock and the date again.
-  EXPECT_EQ(text_at(tm.machine.vga, 2, 1, 8), " 9:05:27");
-  EXPECT_EQ(text_at(tm.machine.vga, 13, 1, 8), "1/5/1995");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 2, 1, 8), " 9:05:27");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 13, 1, 8), "1/5/1995");
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, EverySlot, testing::Range(0, 26), [](const testing::TestParamInfo<int>& info) {
@@ -90,15 +90,15 @@ TEST_F(Viewing, AMissingFileShowsTheInterpretersMessageThenThePrompt) {
   schedule(tm, {kSpace, kDown, kEnter});
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);  // waiting at the prompt
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   // The interpreter's own words, near the top of the cleared screen.
   bool shown = false;
-  for (int row = 1; row <= 3; ++row) shown |= text_at(vga, 1, row, 26) == "File not found - KA-02.ANS";
-  EXPECT_TRUE(shown) << dump_screen(vga);
-  EXPECT_EQ(text_at(vga, 30, 25, 23), "Press ENTER To Continue");
+  for (int row = 1; row <= 3; ++row) shown |= headless::text_at(vga, 1, row, 26) == "File not found - KA-02.ANS";
+  EXPECT_TRUE(shown) << headless::dump_screen(vga);
+  EXPECT_EQ(headless::text_at(vga, 30, 25, 23), "Press ENTER To Continue");
   // The rest of the screen was cleared in the menu's colours.
-  EXPECT_EQ(cell_at(vga, 40, 12), (Cell{' ', 0x0F}));
-  EXPECT_EQ(text_at(vga, 1, 25, 29), std::string(29, ' '));
+  EXPECT_EQ(headless::cell_at(vga, 40, 12), (machine::Cell{' ', 0x0F}));
+  EXPECT_EQ(headless::text_at(vga, 1, 25, 29), std::string(29, ' '));
 }
 
 TEST_F(Viewing, AMissingFileStillReturnsToTheMenu) {
@@ -147,10 +147,10 @@ TEST_F(Viewing, APieceTallerThanTheScreenScrollsAndThePromptTakesTheLastRow) {
   schedule(tm, std::vector<Key>{kSpace} + path_to({42, 22}) + std::vector<Key>{kEnter});
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 1, 1, 7), "line 07") << dump_screen(vga);
-  EXPECT_EQ(text_at(vga, 1, 24, 7), "line 30");
-  EXPECT_EQ(text_at(vga, 30, 25, 23), "Press ENTER To Continue");
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 1, 1, 7), "line 07") << headless::dump_screen(vga);
+  EXPECT_EQ(headless::text_at(vga, 1, 24, 7), "line 30");
+  EXPECT_EQ(headless::text_at(vga, 30, 25, 23), "Press ENTER To Continue");
 }
 
 struct PromptKeyCase {

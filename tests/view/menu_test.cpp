@@ -19,17 +19,17 @@ namespace {
 TEST(StartUp, TitleWithThePromptOnTheBackgroundTheConsoleStartedWith) {
   TestMachine tm;
   // DOS left the cursor on a yellow-on-blue cell: that is the first attribute.
-  tm.machine.vga.at(0, 0) = Cell{' ', 0x1E};
+  tm.machine.vga.at(0, 0) = machine::Cell{' ', 0x1E};
   RunResult r = run_viewer(tm, {});
   ASSERT_TRUE(r.script_ended);
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 30, 25, 23), "Press ENTER To Continue");
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 30, 25, 23), "Press ENTER To Continue");
   EXPECT_EQ(attrs_at(vga, 30, 25, 23),
             std::string("1F 1F 1F 1F 17 17 17 17 ") + "18 18 18 18 18 18 18 18 18 18 18 18 18 18 18");
   // Everything else is the title image, cell for cell.
-  EXPECT_TRUE(differences(vga, TITLE, 1, 24, false).empty()) << dump_screen(vga);
-  EXPECT_EQ(text_at(vga, 1, 25, 29), std::string(29, ' '));
-  EXPECT_EQ(vga.cursor_shape, kCursorHidden);
+  EXPECT_TRUE(differences(vga, TITLE, 1, 24, false).empty()) << headless::dump_screen(vga);
+  EXPECT_EQ(headless::text_at(vga, 1, 25, 29), std::string(29, ' '));
+  EXPECT_EQ(vga.cursor_shape, machine::kCursorHidden);
   EXPECT_EQ(vga.cursor_col() + 1, 53);
   EXPECT_EQ(vga.cursor_row() + 1, 25);
 }
@@ -37,13 +37,13 @@ TEST(StartUp, TitleWithThePromptOnTheBackgroundTheConsoleStartedWith) {
 TEST(StartUp, AKeyShowsTheMenuWithTheWhiteMarkerOnTheFirstSlot) {
   TestMachine tm;
   // The blue background the title's prompt used does not reach the menu.
-  tm.machine.vga.at(0, 0) = Cell{' ', 0x1E};
+  tm.machine.vga.at(0, 0) = machine::Cell{' ', 0x1E};
   RunResult r = run_viewer(tm, {kSpace});
   ASSERT_TRUE(r.script_ended);
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   expect_marker_at(vga, {14, 10});
-  EXPECT_TRUE(differences(vga, MENU, 2, 25, true).empty()) << dump_screen(vga);
-  EXPECT_EQ(vga.cursor_shape, kCursorHidden);
+  EXPECT_TRUE(differences(vga, MENU, 2, 25, true).empty()) << headless::dump_screen(vga);
+  EXPECT_EQ(vga.cursor_shape, machine::kCursorHidden);
   EXPECT_TRUE(tm.trace.commands.empty());
 }
 
@@ -65,7 +65,7 @@ TEST_P(MarkerMoves, LeaveOneWhiteMarkerWhereTheMovesEnd) {
   ASSERT_TRUE(r.script_ended);
   expect_marker_at(tm.machine.vga, GetParam().expected);
   // A move rewrites marker cells only: the rest of the menu stays as copied.
-  EXPECT_TRUE(differences(tm.machine.vga, MENU, 2, 25, true).empty()) << dump_screen(tm.machine.vga);
+  EXPECT_TRUE(differences(tm.machine.vga, MENU, 2, 25, true).empty()) << headless::dump_screen(tm.machine.vga);
 }
 
 std::vector<Key> repeat(Key k, int n) { return std::vector<Key>(static_cast<std::size_t>(n), k); }
@@ -122,18 +122,18 @@ TEST_P(Leaving, EscKeepsTheExitScreenQuitResetsTheMode) {
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.exit_status.has_value());
   EXPECT_EQ(*r.exit_status, GetParam().status);
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(vga.cursor_shape, machine::kCursorUnderline);
   if (GetParam().status == 1) {
     EXPECT_TRUE(tm.trace.commands.empty());
-    EXPECT_TRUE(differences(vga, EXIT, 1, 25, false).empty()) << dump_screen(vga);
+    EXPECT_TRUE(differences(vga, EXIT, 1, 25, false).empty()) << headless::dump_screen(vga);
     EXPECT_EQ(vga.cursor_col() + 1, 14);
     EXPECT_EQ(vga.cursor_row() + 1, 10);
   } else {
     EXPECT_EQ(tm.trace.commands, std::vector<std::string>{"MODE CO80"});
     // The mode reset cleared the exit screen.
-    EXPECT_EQ(text_at(vga, 1, 1, 80), std::string(80, ' '));
-    EXPECT_EQ(cell_at(vga, 40, 10), (Cell{' ', 0x07}));
+    EXPECT_EQ(headless::text_at(vga, 1, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(headless::cell_at(vga, 40, 10), (machine::Cell{' ', 0x07}));
   }
 }
 

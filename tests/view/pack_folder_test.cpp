@@ -14,12 +14,12 @@ namespace {
 using PackFolder = platform::testing_support::InTemporaryDirectory;
 
 TEST_F(PackFolder, NoPieceHereNamesTheFolderAndTheDemoPack) {
-  EXPECT_EQ(zelkview::pieces_in(*platform::current_directory()), 0);
-  EXPECT_EQ(
-      zelkview::no_pieces_note(*platform::current_directory(), "/home/ann/art", std::string("/usr/share/zelk/pack")),
-      "zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in /home/ann/art; the demo pack is in "
-      "/usr/share/zelk/pack: zelkview -C /usr/share/zelk/pack");
-  EXPECT_EQ(zelkview::no_pieces_note(*platform::current_directory(), "/home/ann/art", std::nullopt),
+  EXPECT_EQ(zelkview::pieces_in(*platform::dos::current_directory()), 0);
+  EXPECT_EQ(zelkview::no_pieces_note(*platform::dos::current_directory(), "/home/ann/art",
+                                     std::string("/usr/share/zelk/pack")),
+            "zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in /home/ann/art; the demo pack is in "
+            "/usr/share/zelk/pack: zelkview -C /usr/share/zelk/pack");
+  EXPECT_EQ(zelkview::no_pieces_note(*platform::dos::current_directory(), "/home/ann/art", std::nullopt),
             "zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in /home/ann/art; give the pack's folder "
             "with -C DIR");
 }
@@ -28,15 +28,15 @@ TEST_F(PackFolder, OnePieceInAnyCaseIsAPackAndOtherFilesAreNot) {
   write_file("KA-01.ANS.bak", "x");
   write_file("KA-01.AN", "x");
   write_file("README.TXT", "x");
-  EXPECT_EQ(zelkview::pieces_in(*platform::current_directory()), 0);
+  EXPECT_EQ(zelkview::pieces_in(*platform::dos::current_directory()), 0);
   write_file("ne-02.ans", "x");
-  EXPECT_EQ(zelkview::pieces_in(*platform::current_directory()), 1);
-  EXPECT_EQ(zelkview::no_pieces_note(*platform::current_directory(), "/x", std::nullopt), "");
+  EXPECT_EQ(zelkview::pieces_in(*platform::dos::current_directory()), 1);
+  EXPECT_EQ(zelkview::no_pieces_note(*platform::dos::current_directory(), "/x", std::nullopt), "");
 }
 
 TEST_F(PackFolder, TheDemoPackHoldsAllOfThem) {
   std::filesystem::current_path(ZELK_PACK_DIR);
-  EXPECT_EQ(zelkview::pieces_in(*platform::current_directory()), 26);
+  EXPECT_EQ(zelkview::pieces_in(*platform::dos::current_directory()), 26);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 // What the screen held while the prompt after one piece waited.
 struct Seen {
   std::string command;
-  std::array<std::array<Cell, 80>, 25> cells{};
+  std::array<std::array<machine::Cell, 80>, 25> cells{};
   std::uint8_t driver_attribute = 0;
   int drawn = 0;  // cells that are not black blanks
 };
@@ -40,9 +40,9 @@ class DemoPack : public testing::Test {
     }
     for (std::size_t i = 0; i < keys.size(); ++i) tm.host.key_at(100 + 200 * i, keys[i]);
     seen_ = new std::vector<Seen>;
-    tm.host.on_frame = [&](const VgaText& vga, std::uint64_t) {
+    tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t) {
       std::size_t n = tm.trace.commands.size();
-      if (n == 0 || seen_->size() >= n || text_at(vga, 30, 25, 23) != "Press ENTER To Continue") return;
+      if (n == 0 || seen_->size() >= n || headless::text_at(vga, 30, 25, 23) != "Press ENTER To Continue") return;
       Seen s;
       s.command = tm.trace.commands.back();
       s.driver_attribute = tm.process().console.attribute();
@@ -69,7 +69,7 @@ class DemoPack : public testing::Test {
   }
   static std::string row_text(const Seen& s, int row) {
     std::string out;
-    for (const Cell& c : s.cells[static_cast<std::size_t>(row - 1)]) out += static_cast<char>(c.ch);
+    for (const machine::Cell& c : s.cells[static_cast<std::size_t>(row - 1)]) out += static_cast<char>(c.ch);
     return out;
   }
 
@@ -96,7 +96,7 @@ TEST_F(DemoPack, BetweenThemAllSixteenColoursOnAllEightBackgroundsAndBlink) {
   bool blink = false;
   for (const Seen& s : *seen_) {
     for (const auto& row : s.cells) {
-      for (const Cell& c : row) {
+      for (const machine::Cell& c : row) {
         if (c.ch != ' ') fg.insert(c.attr & 0x0F);
         bg.insert(c.attr >> 4 & 7);
         blink |= (c.attr & 0x80) != 0 && c.ch != ' ';
@@ -112,7 +112,7 @@ TEST_F(DemoPack, ShadedBlocksInEveryArtistsWork) {
   for (const char* file : {"KA-01.ANS", "LU-01.ANS", "MO-01.ANS", "NE-01.ANS"}) {
     std::set<int> shades;
     for (const auto& row : piece(file).cells)
-      for (const Cell& c : row)
+      for (const machine::Cell& c : row)
         if ((c.ch >= 0xB0 && c.ch <= 0xB2) || (c.ch >= 0xDB && c.ch <= 0xDF)) shades.insert(c.ch);
     EXPECT_GE(shades.size(), 2u) << file;
   }
@@ -128,7 +128,7 @@ TEST_F(DemoPack, FullRowsWrapWithoutBlankLinesBetweenThem) {
   for (const char* file : {"NE-01.ANS", "NE-02.ANS"}) {
     const Seen& s = piece(file);
     for (int row = 1; row <= 24; ++row) {
-      const Cell& last = s.cells[static_cast<std::size_t>(row - 1)][79];
+      const machine::Cell& last = s.cells[static_cast<std::size_t>(row - 1)][79];
       EXPECT_TRUE(last.ch != ' ' || (last.attr & 0x70) != 0) << file << " row " << row;
     }
   }
@@ -182,7 +182,7 @@ TEST_F(DemoPack, TheHillsShowNoBlackHalfUnderTheClouds) {
   const Seen& s = piece("LU-05.ANS");
   for (int row = 1; row <= 22; ++row) {
     for (int col = 1; col <= 80; ++col) {
-      const Cell& c = s.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+      const machine::Cell& c = s.cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
       int fg = c.attr & 0x0F, bg = c.attr >> 4 & 7;
       bool black = c.ch == 0xDB ? fg == 0 : (c.ch == 0xDC || c.ch == 0xDF) ? (fg == 0 || bg == 0) : bg == 0;
       EXPECT_FALSE(black) << "(" << col << ", " << row << ")";

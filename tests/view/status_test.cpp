@@ -16,7 +16,7 @@ namespace {
 
 struct StatusCase {
   const char* name;
-  WallClock start;
+  machine::WallClock start;
   const char* clock;  // columns 2-9
   const char* date;   // from column 13
   friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
@@ -29,17 +29,17 @@ TEST_P(StatusLine, ClockFillsItsSlotTheDateMayReachPastIts) {
   tm.host.key_at(0, kSpace);
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 2, 1, 8), GetParam().clock);
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 2, 1, 8), GetParam().clock);
   EXPECT_EQ(attrs_at(vga, 2, 1, 8), "07 07 07 07 07 07 07 07");
   std::string date = GetParam().date;
   int len = static_cast<int>(date.size());
-  EXPECT_EQ(text_at(vga, 13, 1, len), date);
-  for (int i = 0; i < len; ++i) EXPECT_EQ(cell_at(vga, 13 + i, 1).attr, 0x07) << "column " << 13 + i;
+  EXPECT_EQ(headless::text_at(vga, 13, 1, len), date);
+  for (int i = 0; i < len; ++i) EXPECT_EQ(headless::cell_at(vga, 13 + i, 1).attr, 0x07) << "column " << 13 + i;
   // Cells of the slot that the date does not reach stay as MENU has them,
   // and so does the frame after a short date.
   std::vector<std::string> changed = differences(vga, MENU, 1, 1, false);
-  EXPECT_EQ(changed.size(), 8u + date.size()) << dump_screen(vga);
+  EXPECT_EQ(changed.size(), 8u + date.size()) << headless::dump_screen(vga);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,11 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StatusCase>& info) { return info.param.name; });
 
 TEST(StatusLine, ClockRunsAcrossMidnightWhileTheDateWaitsForAKey) {
-  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 58, 0});
+  TestMachine tm(machine::WallClock{1995, 12, 31, 23, 59, 58, 0});
   tm.host.key_at(0, kSpace);
   std::vector<std::string> clocks;
-  tm.host.on_frame = [&](const VgaText& vga, std::uint64_t) {
-    std::string c = text_at(vga, 2, 1, 8);
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t) {
+    std::string c = headless::text_at(vga, 2, 1, 8);
     bool is_clock = c.find(':') != std::string::npos;
     if (is_clock && (clocks.empty() || clocks.back() != c)) clocks.push_back(c);
   };
@@ -64,7 +64,7 @@ TEST(StatusLine, ClockRunsAcrossMidnightWhileTheDateWaitsForAKey) {
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);
   EXPECT_EQ(clocks, (std::vector<std::string>{"23:59:58", "23:59:59", " 0:00:00", " 0:00:01", " 0:00:02"}));
-  EXPECT_EQ(text_at(tm.machine.vga, 13, 1, 10), "12/31/1995");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 13, 1, 10), "12/31/1995");
 }
 
 // The menu's clock loop rewrites the same digits until the second changes:
@@ -75,25 +75,26 @@ TEST(StatusLine, TheMenuWaitsOnceATimerTickAndNoMore) {
   tm.host.key_at(0, kSpace);
   tm.host.stop_at(4000);
   std::vector<std::uint64_t> waits;
-  tm.host.on_frame = [&](const VgaText&, std::uint64_t t) {
+  tm.host.on_frame = [&](const machine::VgaText&, std::uint64_t t) {
     if (t >= 1'000'000) waits.push_back(t);
   };
   ASSERT_TRUE(tm.run(zelkview::main).script_ended);
   std::vector<std::uint64_t> ticks;
   for (std::uint64_t s = 1; s < 4; ++s)
-    for (int k = 0; k < 19; ++k) ticks.push_back(s * 1'000'000 + static_cast<std::uint64_t>(micros_of_tick(k)));
+    for (int k = 0; k < 19; ++k)
+      ticks.push_back(s * 1'000'000 + static_cast<std::uint64_t>(machine::micros_of_tick(k)));
   EXPECT_EQ(waits, ticks);
 }
 
 TEST(StatusLine, TheNextKeyWritesTheNewDate) {
-  TestMachine tm(WallClock{1995, 12, 31, 23, 59, 58, 0});
+  TestMachine tm(machine::WallClock{1995, 12, 31, 23, 59, 58, 0});
   tm.host.key_at(0, kSpace);
   tm.host.key_at(3000, typed('x'));
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);
   // 1/1/1996 is shorter: the tail of the old date stays until MENU is copied.
-  EXPECT_EQ(text_at(tm.machine.vga, 13, 1, 10), "1/1/199695");
-  EXPECT_EQ(text_at(tm.machine.vga, 2, 1, 8), " 0:00:01");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 13, 1, 10), "1/1/199695");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 2, 1, 8), " 0:00:01");
 }
 
 TEST(StatusLine, NoClockOnTheTitle) {
@@ -101,8 +102,8 @@ TEST(StatusLine, NoClockOnTheTitle) {
   tm.host.stop_at(2000);
   RunResult r = tm.run(zelkview::main);
   ASSERT_TRUE(r.script_ended);
-  EXPECT_EQ(text_at(tm.machine.vga, 30, 25, 23), "Press ENTER To Continue");
-  EXPECT_TRUE(differences(tm.machine.vga, TITLE, 1, 24, false).empty()) << dump_screen(tm.machine.vga);
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 30, 25, 23), "Press ENTER To Continue");
+  EXPECT_TRUE(differences(tm.machine.vga, TITLE, 1, 24, false).empty()) << headless::dump_screen(tm.machine.vga);
 }
 
 }  // namespace

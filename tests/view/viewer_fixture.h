@@ -17,7 +17,7 @@
 
 namespace viewer_test {
 
-using platform::Key;
+using platform::machine::Key;
 
 // Keys as the keyboard delivers them: a character code and a scan code; an
 // extended key has character code 0.
@@ -66,13 +66,13 @@ inline bool is_marker_cell(int col, int row) {
 }
 
 // Every marker cell holds FEh, dark grey on black, except `white`'s, white.
-inline void expect_marker_at(const platform::VgaText& vga, Slot white) {
+inline void expect_marker_at(const platform::machine::VgaText& vga, Slot white) {
   for (Slot s : all_slots()) {
-    const platform::Cell& c = platform::cell_at(vga, s.col, s.row);
+    const platform::machine::Cell& c = platform::headless::cell_at(vga, s.col, s.row);
     bool selected = s.col == white.col && s.row == white.row;
     EXPECT_EQ(c.ch, 0xFE) << "slot (" << s.col << ", " << s.row << ")";
     EXPECT_EQ(c.attr, selected ? 0x0F : 0x08) << "slot (" << s.col << ", " << s.row << ")\n"
-                                              << platform::dump_screen(vga);
+                                              << platform::headless::dump_screen(vga);
   }
 }
 
@@ -90,14 +90,14 @@ inline std::string place(int col, int row) {
 
 // The cells of rows `first` to `last` that differ from `image`, as
 // "(col, row)" places; the marker cells are left out when `skip_markers`.
-inline std::vector<std::string> differences(const platform::VgaText& vga, const ScreenImage& image, int first, int last,
-                                            bool skip_markers) {
+inline std::vector<std::string> differences(const platform::machine::VgaText& vga, const ScreenImage& image, int first,
+                                            int last, bool skip_markers) {
   std::vector<std::string> out;
   for (int row = first; row <= last; ++row) {
     for (int col = 1; col <= 80; ++col) {
       if (skip_markers && is_marker_cell(col, row)) continue;
       std::size_t at = static_cast<std::size_t>((row - 1) * 80 + col - 1) * 2;
-      const platform::Cell& c = platform::cell_at(vga, col, row);
+      const platform::machine::Cell& c = platform::headless::cell_at(vga, col, row);
       if (c.ch != image.bytes[at] || c.attr != image.bytes[at + 1]) out.push_back(place(col, row));
     }
   }
@@ -105,11 +105,11 @@ inline std::vector<std::string> differences(const platform::VgaText& vga, const 
 }
 
 // The attributes of `length` cells from (col, row), as "0F 0F 07 ...".
-inline std::string attrs_at(const platform::VgaText& vga, int col, int row, int length) {
+inline std::string attrs_at(const platform::machine::VgaText& vga, int col, int row, int length) {
   std::string out;
   char hex[4];
   for (int i = 0; i < length; ++i) {
-    std::snprintf(hex, sizeof hex, "%02X", platform::cell_at(vga, col + i, row).attr);
+    std::snprintf(hex, sizeof hex, "%02X", platform::headless::cell_at(vga, col + i, row).attr);
     if (i > 0) out += ' ';
     out += hex;
   }

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-using platform::Key;
+using platform::machine::Key;
 using platform::web::browser_keystroke;
 using platform::web::browser_text;
 using platform::web::BrowserKeyEvent;

@@ -27,7 +27,7 @@ void drop(const char* path) {
 TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   auto host = std::make_unique<WindowHost>(WindowOptions{"zelkview", false});
-  auto machine = std::make_unique<platform::Machine>(*host);
+  auto machine = std::make_unique<platform::machine::Machine>(*host);
   std::vector<std::string> given;
   host->file_dropped = [&](const std::string& path) {
     given.push_back(path);

@@ -9,7 +9,7 @@
 
 #include "tests/view/viewer_fixture.h"
 
-using platform::Key;
+using platform::machine::Key;
 using platform::window::WindowKeyboard;
 
 namespace {

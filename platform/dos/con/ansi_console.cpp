@@ -25,7 +25,7 @@
 //  - A sequence left unfinished at the end of a file TYPE copied is dropped
 //    (end_of_input), so that it cannot swallow the next command's output.
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -56,35 +56,37 @@ constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
 }();
 
 // The whole screen up one row, the new bottom row blank in `attr`.
-void scroll_screen(VgaText& vga, std::uint8_t attr) { vga.scroll_up(0, 0, kColumns - 1, kRows - 1, 1, attr); }
+void scroll_screen(machine::VgaText& vga, std::uint8_t attr) {
+  vga.scroll_up(0, 0, machine::kColumns - 1, machine::kRows - 1, 1, attr);
+}
 
 }  // namespace
 
 // The parser's events on the screen: the teletype, the cursor moves, the SGR
 // table, the modes.
 struct AnsiConsole::Actions {
-  Machine& m;
+  machine::Machine& m;
   AnsiConsole& con;
 
   // Characters at the cursor, wrapping and scrolling as a teletype does.
   void text(const std::uint8_t* p, std::size_t n) {
-    VgaText& vga = m.vga;
+    machine::VgaText& vga = m.vga;
     int col = vga.cursor_col(), row = vga.cursor_row();
     const std::uint8_t attr = con.attribute_;
     const std::uint8_t* const end = p + n;
     while (p != end) {
       // The characters that fit on the cursor's row, then the wrap.
-      Cell* line = &vga.at(0, row);
-      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
-      for (std::ptrdiff_t i = 0; i < room; ++i) line[col + i] = Cell{p[i], attr};
+      machine::Cell* line = &vga.at(0, row);
+      const std::ptrdiff_t room = std::min<std::ptrdiff_t>(machine::kColumns - col, end - p);
+      for (std::ptrdiff_t i = 0; i < room; ++i) line[col + i] = machine::Cell{p[i], attr};
       p += room;
       col += static_cast<int>(room);
-      if (col < kColumns) break;
+      if (col < machine::kColumns) break;
       if (!con.wrap_) {
-        col = kColumns - 1;  // wrap off: later characters overwrite column 80
+        col = machine::kColumns - 1;  // wrap off: later characters overwrite column 80
       } else {
         col = 0;  // immediate wrap, no pending state
-        if (row < kRows - 1)
+        if (row < machine::kRows - 1)
           ++row;
         else
           scroll_screen(vga, attr);
@@ -94,7 +96,7 @@ struct AnsiConsole::Actions {
   }
 
   void control(std::uint8_t b) {
-    VgaText& vga = m.vga;
+    machine::VgaText& vga = m.vga;
     switch (b) {
       case 0x07:  // BEL
         m.bell();
@@ -106,7 +108,7 @@ struct AnsiConsole::Actions {
         tab();
         break;
       case 0x0A:  // LF: down a row, column kept
-        if (vga.cursor_row() < kRows - 1)
+        if (vga.cursor_row() < machine::kRows - 1)
           vga.move_cursor_by(0, 1);
         else
           scroll_screen(vga, con.attribute_);
@@ -139,7 +141,7 @@ struct AnsiConsole::Actions {
   }
 
   void sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
-    VgaText& vga = m.vga;
+    machine::VgaText& vga = m.vga;
     // Movement counts: a missing or 0 count is 1.
     const int n = k.first[0] == 0 ? 1 : k.first[0];
     switch (final_byte) {
@@ -160,11 +162,11 @@ struct AnsiConsole::Actions {
         vga.move_cursor(k.first[1] - 1, k.first[0] - 1);
         break;
       case 'J':  // ED: erase display; whatever the parameter, all of it, and home
-        vga.fill(0, 0, kColumns - 1, kRows - 1, con.attribute_);
+        vga.fill(0, 0, machine::kColumns - 1, machine::kRows - 1, con.attribute_);
         vga.move_cursor(0, 0);
         break;
       case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
-        vga.fill(vga.cursor_col(), vga.cursor_row(), kColumns - 1, vga.cursor_row(), con.attribute_);
+        vga.fill(vga.cursor_col(), vga.cursor_row(), machine::kColumns - 1, vga.cursor_row(), con.attribute_);
         break;
       case 'm':  // SGR: select graphic rendition, every parameter in order
         con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
@@ -202,16 +204,16 @@ struct AnsiConsole::Actions {
     if (mode == 7) {
       con.wrap_ = set;
     } else if (mode <= 6 || (mode >= 13 && mode <= 19)) {
-      Regs r;
+      machine::Regs r;
       r.ax = 0x0003;
-      int10(m, r);
+      bios::int10(m, r);
     }
   }
 };
 
-void AnsiConsole::write(Machine& m, const std::uint8_t* data, std::size_t size) {
+void AnsiConsole::write(machine::Machine& m, const std::uint8_t* data, std::size_t size) {
   Actions actions{m, *this};
   parser_.feed(actions, data, size);
 }
 
-}  // namespace platform
+}  // namespace platform::dos

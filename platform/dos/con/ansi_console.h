@@ -18,14 +18,16 @@
 
 #include "platform/dos/con/ansi_parser.h"
 
-namespace platform {
-
+namespace platform::machine {
 class Machine;
+}  // namespace platform::machine
+
+namespace platform::dos {
 
 class AnsiConsole {
  public:
-  void write(Machine& m, const std::uint8_t* data, std::size_t size);
-  void write(Machine& m, std::string_view text) {
+  void write(machine::Machine& m, const std::uint8_t* data, std::size_t size);
+  void write(machine::Machine& m, std::string_view text) {
     write(m, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   }
 
@@ -49,4 +51,4 @@ class AnsiConsole {
   std::uint8_t sgr_and_ = 0xFF, sgr_or_ = 0x00;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -32,11 +32,11 @@
 
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::dos {
 
 class AnsiParser {
  public:
-  static constexpr std::uint8_t kEsc = ascii::kEsc;
+  static constexpr std::uint8_t kEsc = text::ascii::kEsc;
 
   // The first two parameters of a sequence (0 where missing), which the
   // final byte reads; `count` says how many of the two were given.
@@ -183,4 +183,4 @@ const std::uint8_t* AnsiParser::sequence(Handler& h, const std::uint8_t* p, cons
   return p;
 }
 
-}  // namespace platform
+}  // namespace platform::dos

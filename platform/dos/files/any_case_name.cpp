@@ -7,7 +7,7 @@
 
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -28,11 +28,11 @@ std::optional<std::string> find_any_case(std::string_view name) {
   std::optional<std::string> found;
   while (dirent* e = readdir(dir)) {
     std::string_view entry = e->d_name;
-    if (ascii::same_letters(entry, name) && (!found || entry < *found) && leads_somewhere(std::string(entry)))
+    if (text::ascii::same_letters(entry, name) && (!found || entry < *found) && leads_somewhere(std::string(entry)))
       found = std::string(entry);
   }
   closedir(dir);
   return found;
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // The entry of the current directory named `name` without regard to letter
 // case, leaving out those that lead nowhere (a symlink to a missing file or
@@ -15,4 +15,4 @@ namespace platform {
 // nullopt when there is none.
 std::optional<std::string> find_any_case(std::string_view name);
 
-}  // namespace platform
+}  // namespace platform::dos

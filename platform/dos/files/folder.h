@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // One file being read, front to back.
 class FileReader {
@@ -35,4 +35,4 @@ class Folder {
   virtual std::unique_ptr<FileReader> open(const std::string& entry) = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-namespace platform {
+namespace platform::dos {
 
 std::optional<std::string> PipedLines::take() {
   std::size_t nl = lines_.find('\n');
@@ -59,4 +59,4 @@ void PipedLines::add(const char* data, std::size_t size) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-namespace platform {
+namespace platform::dos {
 
 inline constexpr std::size_t kMaxPipedLine = 4096;
 // No answer comes near it (a field takes 24 characters), and reading it
@@ -57,4 +57,4 @@ class PipedLines {
   bool ended_ = false;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

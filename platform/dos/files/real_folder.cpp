@@ -10,7 +10,7 @@
 
 #include "platform/dos/files/any_case_name.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -66,4 +66,4 @@ int open_regular_file(const std::string& path) {
 
 std::shared_ptr<Folder> current_directory() { return std::make_shared<CurrentDirectory>(); }
 
-}  // namespace platform
+}  // namespace platform::dos

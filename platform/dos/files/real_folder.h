@@ -6,7 +6,7 @@
 
 #include "platform/dos/files/folder.h"
 
-namespace platform {
+namespace platform::dos {
 
 // The current directory, whichever it is when a name is looked up.
 std::shared_ptr<Folder> current_directory();
@@ -16,4 +16,4 @@ std::shared_ptr<Folder> current_directory();
 // one swapped in after the check cannot hang the open.
 int open_regular_file(const std::string& path);
 
-}  // namespace platform
+}  // namespace platform::dos

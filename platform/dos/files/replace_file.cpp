@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -250,4 +250,4 @@ int replace_file(const std::string& path, std::string_view bytes, void (*before_
   return file.commit(before_rename);
 }
 
-}  // namespace platform
+}  // namespace platform::dos

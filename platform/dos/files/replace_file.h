@@ -10,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace platform {
+namespace platform::dos {
 
 // A new file written beside `path`, which takes `path`'s name only when it is
 // complete and on the disk (commit): an existing file is replaced whole or
@@ -74,4 +74,4 @@ class ReplacingFile {
 // The whole content at once: ReplacingFile, write, commit.
 int replace_file(const std::string& path, std::string_view bytes, void (*before_rename)() = nullptr);
 
-}  // namespace platform
+}  // namespace platform::dos

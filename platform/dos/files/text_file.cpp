@@ -1,6 +1,6 @@
 #include "platform/dos/files/text_file.h"
 
-namespace platform {
+namespace platform::dos {
 
 std::string TextFile::bytes() const {
   std::string out;
@@ -12,4 +12,4 @@ std::string TextFile::bytes() const {
   return out;
 }
 
-}  // namespace platform
+}  // namespace platform::dos

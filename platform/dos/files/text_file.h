@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 // The content is gathered as the program writes and put in place whole when
 // the file is closed (see replace_file.h); nothing is read back.
@@ -26,14 +26,10 @@ class TextFile {
   std::string text_;
 };
 
-}  // namespace platform
-
-namespace dos {
-
 // The C library's stream as a program holds it (through a pointer only, see
 // dos_file.h): one text file being written.
 struct FILE {
-  platform::TextFile file;
+  TextFile file;
 };
 
-}  // namespace dos
+}  // namespace platform::dos

@@ -15,7 +15,7 @@
 #include "platform/dos/files/real_folder.h"
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -96,7 +96,7 @@ class ZipFolder : public Folder {
     const Entry* found = nullptr;
     for (const Entry& e : entries_) {
       if (e.name == name) return e.name;
-      if (ascii::same_letters(e.name, name) && (found == nullptr || e.name < found->name)) found = &e;
+      if (text::ascii::same_letters(e.name, name) && (found == nullptr || e.name < found->name)) found = &e;
     }
     if (found == nullptr) return std::nullopt;
     return found->name;
@@ -128,7 +128,7 @@ std::optional<EntryPath> entry_path(std::string name) {
   if (name.find('\0') != std::string::npos) return std::nullopt;
   std::replace(name.begin(), name.end(), '\\', '/');
   if (name.starts_with('/')) return std::nullopt;
-  if (name.size() >= 2 && name[1] == ':' && ascii::is_letter(name[0])) return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':' && text::ascii::is_letter(name[0])) return std::nullopt;
   EntryPath path;
   path.directory = name.ends_with('/');
   std::string_view rest = name;
@@ -271,4 +271,4 @@ std::shared_ptr<Folder> open_zip_folder(const std::string& path, std::string& er
   return open_zip_folder(file, error);
 }
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -17,7 +17,7 @@
 
 #include "platform/dos/files/folder.h"
 
-namespace platform {
+namespace platform::dos {
 
 // The archive at `path`, its entries listed and checked; null with `error`
 // saying what is wrong with it ("not a zip archive, or one cut short").
@@ -27,4 +27,4 @@ std::shared_ptr<Folder> open_zip_folder(const std::string& path, std::string& er
 // closes, whatever happens).
 std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error);
 
-}  // namespace platform
+}  // namespace platform::dos

@@ -7,7 +7,7 @@
 #include "platform/dos/process.h"
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -25,27 +25,27 @@ std::vector<std::string_view> words(std::string_view line) {
   return out;
 }
 
-using ascii::same_letters;
+using text::ascii::same_letters;
 
 // MODE CO80: the full mode-3 set, which clears the screen and reloads the
 // default palette and cursor, then the cursor at the top left.
-void mode_co80(Machine& m) {
-  Regs r;
+void mode_co80(machine::Machine& m) {
+  machine::Regs r;
   r.ax = 0x0003;
-  int10(m, r);
-  r = Regs{};
+  bios::int10(m, r);
+  r = machine::Regs{};
   r.ax = 0x0200;
-  int10(m, r);
-  r = Regs{};
+  bios::int10(m, r);
+  r = machine::Regs{};
   r.ax = 0x0100;
-  r.cx = kCursorUnderline;
-  int10(m, r);
+  r.cx = machine::kCursorUnderline;
+  bios::int10(m, r);
 }
 
 }  // namespace
 
 int run_command(Process& p, std::string_view line) {
-  Machine& m = p.machine;
+  machine::Machine& m = p.machine;
   if (m.trace != nullptr) m.trace->commands.emplace_back(line);
   if (line.size() > kMaxCommandLine) return -1;
 
@@ -67,10 +67,10 @@ int run_command(Process& p, std::string_view line) {
 }
 
 void show_message(Process& p, std::string_view text) {
-  Machine& m = p.machine;
+  machine::Machine& m = p.machine;
   if (m.vga.cursor_col() != 0) p.console.write(m, "\r\n");
   p.console.write(m, text);
   p.console.write(m, "\r\n");
 }
 
-}  // namespace platform
+}  // namespace platform::dos

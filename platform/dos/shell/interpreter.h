@@ -7,7 +7,7 @@
 
 #include <string_view>
 
-namespace platform {
+namespace platform::dos {
 
 class Process;
 
@@ -36,4 +36,4 @@ void type_file(Process& p, std::string_view name);
 // start of a row, else from the start of the next row; then a line end.
 void show_message(Process& p, std::string_view text);
 
-}  // namespace platform
+}  // namespace platform::dos

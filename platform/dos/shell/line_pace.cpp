@@ -4,7 +4,7 @@
 
 #include "platform/machine/machine.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
@@ -13,7 +13,7 @@ constexpr std::uint64_t kMicrosPerSecond = 1'000'000;
 
 }  // namespace
 
-LinePace::LinePace(Machine& m, std::uint32_t baud)
+LinePace::LinePace(machine::Machine& m, std::uint32_t baud)
     : m_(m), per_second_(std::max<std::uint64_t>(baud / kBitsPerCharacter, 1)), start_us_(m.now_us()) {}
 
 std::size_t LinePace::take(std::size_t wanted) {
@@ -35,4 +35,4 @@ std::size_t LinePace::take(std::size_t wanted) {
   }
 }
 
-}  // namespace platform
+}  // namespace platform::dos

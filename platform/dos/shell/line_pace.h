@@ -6,14 +6,16 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace platform {
-
+namespace platform::machine {
 class Machine;
+}  // namespace platform::machine
+
+namespace platform::dos {
 
 class LinePace {
  public:
   // From now on `m`'s clock, at `baud` bits a second (at least 10).
-  LinePace(Machine& m, std::uint32_t baud);
+  LinePace(machine::Machine& m, std::uint32_t baud);
 
   // How many of the next `wanted` bytes the line has brought by now, at
   // least one: until one has come, the machine's time passes as in a delay,
@@ -21,10 +23,10 @@ class LinePace {
   std::size_t take(std::size_t wanted);
 
  private:
-  Machine& m_;
+  machine::Machine& m_;
   std::uint64_t per_second_;
   std::uint64_t start_us_;
   std::uint64_t taken_ = 0;
 };
 
-}  // namespace platform
+}  // namespace platform::dos

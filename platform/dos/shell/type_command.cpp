@@ -15,11 +15,11 @@
 #include "platform/dos/shell/line_pace.h"
 #include "platform/text/ascii.h"
 
-namespace platform {
+namespace platform::dos {
 
 namespace {
 
-using ascii::kCtrlZ;
+using text::ascii::kCtrlZ;
 constexpr std::size_t kBlockSize = 16384;
 
 // Bytes to the console: at once, or as the line brings them; false when the
@@ -81,4 +81,4 @@ void type_file(Process& p, std::string_view name) {
   if (copied == Copied::unreadable) show_message(p, "Data error reading file " + std::string(name));
 }
 
-}  // namespace platform
+}  // namespace platform::dos

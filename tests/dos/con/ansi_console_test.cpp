@@ -9,6 +9,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::dos;
 
 #define ESC "\x1b"
 
@@ -48,13 +49,14 @@ TEST_P(Sequences, LeaveTheirCellsAndCursor) {
   const SequenceCase& c = GetParam();
   TestMachine tm;
   tm.process().console.write(tm.machine, c.input);
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   for (const Want& w : c.cells) {
-    EXPECT_EQ(cell_at(vga, w.col, w.row), (Cell{w.ch, w.attr})) << "cell (" << w.col << ", " << w.row << ")\n"
-                                                                << dump_screen(vga);
+    EXPECT_EQ(headless::cell_at(vga, w.col, w.row), (machine::Cell{w.ch, w.attr}))
+        << "cell (" << w.col << ", " << w.row << ")\n"
+        << headless::dump_screen(vga);
   }
-  EXPECT_EQ(vga.cursor_col() + 1, c.cursor_col) << dump_screen(vga);
-  EXPECT_EQ(vga.cursor_row() + 1, c.cursor_row) << dump_screen(vga);
+  EXPECT_EQ(vga.cursor_col() + 1, c.cursor_col) << headless::dump_screen(vga);
+  EXPECT_EQ(vga.cursor_row() + 1, c.cursor_row) << headless::dump_screen(vga);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,7 +193,7 @@ TEST(Driver, BellRingsTheHostAndLeavesTheScreen) {
   tm.process().console.write(tm.machine, "a\a\a");
   EXPECT_EQ(tm.trace.bells, 2);
   EXPECT_EQ(tm.machine.vga.cursor_col(), 1);
-  EXPECT_EQ(cell_at(tm.machine.vga, 2, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(headless::cell_at(tm.machine.vga, 2, 1), (machine::Cell{' ', 0x07}));
 }
 
 TEST(Driver, DeviceStatusReportQueuesNoKeys) {
@@ -202,16 +204,16 @@ TEST(Driver, DeviceStatusReportQueuesNoKeys) {
 
 TEST(Driver, ModeThreeThroughTheVideoBiosKeepsTheAttribute) {
   TestMachine tm;
-  Machine& m = tm.machine;
-  m.vga.dac[7] = Rgb6{0, 0, 1};
+  machine::Machine& m = tm.machine;
+  m.vga.dac[7] = machine::Rgb6{0, 0, 1};
   tm.process().console.write(m, ESC "[31mhello" ESC "[=3h");
-  EXPECT_EQ(m.vga.dac[7], (Rgb6{42, 42, 42}));
-  EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{' ', 0x07}));
+  EXPECT_EQ(m.vga.dac[7], (machine::Rgb6{42, 42, 42}));
+  EXPECT_EQ(headless::cell_at(m.vga, 1, 1), (machine::Cell{' ', 0x07}));
   EXPECT_EQ(m.vga.cursor_col(), 0);
   ASSERT_FALSE(tm.trace.bios_calls.empty());
   EXPECT_EQ(tm.trace.bios_calls.back().ax, 0x0003);
   tm.process().console.write(m, "a");
-  EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'a', 0x04}));
+  EXPECT_EQ(headless::cell_at(m.vga, 1, 1), (machine::Cell{'a', 0x04}));
 }
 
 // Every standard mode number sets what our adapter shows, mode 03h: the
@@ -221,24 +223,24 @@ TEST(Driver, OtherStandardModesSetModeThree) {
   for (int mode : {0, 1, 2, 4, 5, 6, 13, 14, 15, 16, 17, 18, 19}) {
     for (char letter : {'h', 'l'}) {
       TestMachine tm;
-      Machine& m = tm.machine;
-      m.vga.dac[1] = Rgb6{1, 2, 3};
+      machine::Machine& m = tm.machine;
+      m.vga.dac[1] = machine::Rgb6{1, 2, 3};
       tm.process().console.write(m, "hello\r\n  ");
       tm.process().console.write(m, ESC "[=" + std::to_string(mode) + letter);
       std::string where = std::to_string(mode) + letter;
-      EXPECT_EQ(text_at(m.vga, 1, 1, 5), "     ") << where;
+      EXPECT_EQ(headless::text_at(m.vga, 1, 1, 5), "     ") << where;
       EXPECT_EQ(m.vga.cursor_col(), 0) << where;
       EXPECT_EQ(m.vga.cursor_row(), 0) << where;
-      EXPECT_EQ(m.vga.dac[1], (Rgb6{0, 0, 42})) << where;
+      EXPECT_EQ(m.vga.dac[1], (machine::Rgb6{0, 0, 42})) << where;
       EXPECT_EQ(m.vga.mode, 0x03) << where;
       ASSERT_EQ(tm.trace.bios_calls.size(), 1u) << where;
       EXPECT_EQ(tm.trace.bios_calls[0].ax, 0x0003) << where;
     }
   }
   TestMachine tm;
-  Machine& m = tm.machine;
+  machine::Machine& m = tm.machine;
   tm.process().console.write(m, "hello" ESC "[=54h" ESC "[=8h" ESC "[=20l");
-  EXPECT_EQ(text_at(m.vga, 1, 1, 5), "hello");
+  EXPECT_EQ(headless::text_at(m.vga, 1, 1, 5), "hello");
   EXPECT_EQ(m.vga.cursor_col(), 5);
   EXPECT_TRUE(tm.trace.bios_calls.empty());
 }
@@ -255,7 +257,7 @@ TEST(Driver, SplitWritesGiveTheSameScreen) {
     TestMachine split;
     split.process().console.write(split.machine, std::string_view(art).substr(0, cut));
     split.process().console.write(split.machine, std::string_view(art).substr(cut));
-    ASSERT_EQ(dump_screen(split.machine.vga), dump_screen(whole.machine.vga)) << "cut at " << cut;
+    ASSERT_EQ(headless::dump_screen(split.machine.vga), headless::dump_screen(whole.machine.vga)) << "cut at " << cut;
     ASSERT_EQ(split.process().console.attribute(), whole.process().console.attribute());
   }
 }
@@ -264,15 +266,15 @@ TEST(Driver, SplitWritesGiveTheSameScreen) {
 // memory and the text after them still shows.
 TEST(Driver, HugeParametersAreConsumed) {
   TestMachine tm;
-  Machine& m = tm.machine;
+  machine::Machine& m = tm.machine;
   std::string digits = ESC "[" + repeat('9', 100000) + "C";  // the value wraps, the cursor stays on the screen
   tm.process().console.write(m, digits);
-  EXPECT_LT(m.vga.cursor_col(), kColumns);
+  EXPECT_LT(m.vga.cursor_col(), machine::kColumns);
   std::string many = ESC "[";
   for (int i = 0; i < 10000; ++i) many += i % 2 == 0 ? "1;" : "44;";
   many += "32mX";
   tm.process().console.write(m, ESC "[H" + many);
-  EXPECT_EQ(cell_at(m.vga, 1, 1), (Cell{'X', 0x1A}));
+  EXPECT_EQ(headless::cell_at(m.vga, 1, 1), (machine::Cell{'X', 0x1A}));
   EXPECT_EQ(m.vga.cursor_col(), 1);
 }
 

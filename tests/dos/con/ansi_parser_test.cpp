@@ -9,7 +9,7 @@
 
 namespace {
 
-using platform::AnsiParser;
+using platform::dos::AnsiParser;
 
 // Writes each event as a word: T(text) C0A P5 B M(final first second count).
 struct Recorder {

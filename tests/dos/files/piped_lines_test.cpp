@@ -11,14 +11,14 @@
 
 namespace {
 
-using platform::kEndlessLine;
-using platform::kMaxPipedLine;
-using platform::PipedLines;
+using platform::dos::kEndlessLine;
+using platform::dos::kMaxPipedLine;
+using platform::dos::PipedLines;
 
 TEST(PipedLines, WholeLinesAsTheyArriveThenALastOneWithoutItsEndThenTheEnd) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  platform::PipedLines lines(fds[0]);
+  platform::dos::PipedLines lines(fds[0]);
   EXPECT_EQ(lines.fd(), fds[0]);
   EXPECT_FALSE(lines.ready());
 

@@ -21,7 +21,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using platform::ReplacingFile;
+using platform::dos::ReplacingFile;
 
 std::string bytes_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -102,7 +102,7 @@ TEST_F(ReplacingFileTest, AFileSizeLimitIsAFailureThatLeavesTheOldFile) {
 TEST_F(ReplacingFileTest, ALinkToADeviceGivesAFileMadeAsANewOneIs) {
   fs::create_symlink("/dev/null", dir() / "ZELK.APP");
   mode_t before = umask(022);
-  int error = platform::replace_file("ZELK.APP", "answers");
+  int error = platform::dos::replace_file("ZELK.APP", "answers");
   umask(before);
   ASSERT_EQ(error, 0);
   struct stat st {};
@@ -114,7 +114,7 @@ TEST_F(ReplacingFileTest, ALinkToADeviceGivesAFileMadeAsANewOneIs) {
 
 TEST(ReplacingFileReasons, AFolderThatTakesNoNewFileSaysSoRatherThanThatItIsMissing) {
   if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc";
-  int error = platform::replace_file("/proc/ZELK.APP", "answers");
+  int error = platform::dos::replace_file("/proc/ZELK.APP", "answers");
   EXPECT_EQ(error, EOPNOTSUPP) << std::strerror(error) << ": the folder is there, but holds no new file";
 }
 

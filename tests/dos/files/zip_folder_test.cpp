@@ -15,6 +15,7 @@
 #include "tests/support/zip_writer.h"
 
 using namespace platform;
+using namespace platform::dos;
 using testing_support::make_zip;
 using testing_support::run_body;
 using testing_support::ZipEntry;
@@ -37,12 +38,12 @@ class ZipFolder : public testing_support::InTemporaryDirectory {
   // The screen's first rows after the command lines, each run through system.
   static std::string after(TestMachine& tm, std::initializer_list<const char*> lines, int rows = 2) {
     run_body(tm, [&] {
-      dos::clrscr();
-      for (const char* line : lines) dos::system(line);
+      libc::clrscr();
+      for (const char* line : lines) libc::system(line);
     });
     std::string out;
     for (int row = 1; row <= rows; ++row) {
-      std::string text = text_at(tm.machine.vga, 1, row, 80);
+      std::string text = headless::text_at(tm.machine.vga, 1, row, 80);
       out += text.substr(0, text.find_last_not_of(' ') + 1) + "|";
     }
     return out;
@@ -63,7 +64,7 @@ class ZipLayouts : public ZipFolder, public testing::WithParamInterface<Layout> 
 TEST_P(ZipLayouts, TypeFindsWhatADirectoryWouldHold) {
   TestMachine tm;
   use_zip(tm, GetParam().entries);
-  EXPECT_EQ(after(tm, {GetParam().command}), GetParam().shows) << dump_screen(tm.machine.vga);
+  EXPECT_EQ(after(tm, {GetParam().command}), GetParam().shows) << headless::dump_screen(tm.machine.vga);
 }
 
 const char* const kNotFound = "File not found - KA-01.ANS||";
@@ -195,12 +196,12 @@ TEST_F(ZipFolder, AnEntryIsStreamedAndCtrlCStopsIt) {
   use_zip(tm, {{"LONG.ANS", std::string(2 * 16384 - 5, 'x') + "MARK!" + std::string(5'000'000, 'y'), true}});
   tm.host.break_while_working(3);
   run_body(tm, [&] {
-    dos::clrscr();
-    dos::system("TYPE LONG.ANS");
+    libc::clrscr();
+    libc::system("TYPE LONG.ANS");
   });
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 44, 24, 8), "MARK!^C ") << dump_screen(vga);
-  EXPECT_EQ(dump_screen(vga).find('y'), std::string::npos);
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 44, 24, 8), "MARK!^C ") << headless::dump_screen(vga);
+  EXPECT_EQ(headless::dump_screen(vga).find('y'), std::string::npos);
 }
 
 // A piece stops at its first Ctrl-Z in a zip too, and a second TYPE of the

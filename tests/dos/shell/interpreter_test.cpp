@@ -12,6 +12,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::dos;
 using testing_support::run_body;
 
 namespace {
@@ -27,25 +28,25 @@ class ModeCo80 : public testing::TestWithParam<ModeCase> {};
 
 TEST_P(ModeCo80, AnyLetterCaseAndBlanksSetModeThree) {
   TestMachine tm;
-  tm.machine.vga.dac[7] = Rgb6{0, 0, 1};
-  tm.machine.vga.at(10, 10) = Cell{'Q', 0x4F};
+  tm.machine.vga.dac[7] = machine::Rgb6{0, 0, 1};
+  tm.machine.vga.at(10, 10) = machine::Cell{'Q', 0x4F};
   int result = -2;
   run_body(tm, [&] {
-    dos::_setcursortype(0);
-    result = dos::system(GetParam().line);
+    libc::_setcursortype(0);
+    result = libc::system(GetParam().line);
   });
   EXPECT_EQ(result, 0);
-  const VgaText& vga = tm.machine.vga;
-  bool reset = vga.dac[7] == (Rgb6{42, 42, 42});
+  const machine::VgaText& vga = tm.machine.vga;
+  bool reset = vga.dac[7] == (machine::Rgb6{42, 42, 42});
   EXPECT_EQ(reset, GetParam().sets_mode);
   if (GetParam().sets_mode) {
-    EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
-    EXPECT_EQ(vga.at(10, 10), (Cell{0x20, 0x07}));
+    EXPECT_EQ(vga.cursor_shape, machine::kCursorUnderline);
+    EXPECT_EQ(vga.at(10, 10), (machine::Cell{0x20, 0x07}));
     EXPECT_EQ(vga.cursor_col(), 0);
     EXPECT_EQ(vga.cursor_row(), 0);
     // Through the video BIOS: a set-mode call with AL 03h.
     bool saw_set_mode = false;
-    for (const Regs& r : tm.trace.bios_calls) saw_set_mode |= r.ax == 0x0003;
+    for (const machine::Regs& r : tm.trace.bios_calls) saw_set_mode |= r.ax == 0x0003;
     EXPECT_TRUE(saw_set_mode);
   }
   ASSERT_EQ(tm.trace.commands.size(), 1u);
@@ -61,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, ModeCo80,
 TEST(System, UnknownCommandGetsTheInterpretersMessageAndReturnsZero) {
   TestMachine tm;
   int result = -2;
-  run_body(tm, [&] { result = dos::system("format c:"); });
+  run_body(tm, [&] { result = libc::system("format c:"); });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 24), "Bad command or file name");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 24), "Bad command or file name");
   EXPECT_EQ(tm.machine.vga.cursor_row(), 1);
   EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
 }
@@ -76,8 +77,8 @@ TEST(System, NeverStartsAProgramWhateverTheLineOrEnvironment) {
   TestMachine tm;
   int a = -2, b = -2;
   run_body(tm, [&] {
-    a = dos::system("touch system_test_marker");
-    b = dos::system("/bin/sh -c 'touch system_test_marker'");
+    a = libc::system("touch system_test_marker");
+    b = libc::system("/bin/sh -c 'touch system_test_marker'");
   });
   EXPECT_EQ(a, 0);
   EXPECT_EQ(b, 0);
@@ -90,31 +91,31 @@ TEST(System, LinesOfOneHundredTwentyFourCharactersOrMoreRunNothing) {
   std::string ok_line = "mode co80" + std::string(114, ' ');    // 123 characters
   std::string long_line = "mode co80" + std::string(115, ' ');  // 124
   int at_limit = -2, over = -2, empty = -2;
-  VgaText before_over;
+  machine::VgaText before_over;
   run_body(tm, [&] {
-    current_machine().vga.dac[7] = Rgb6{0, 0, 1};
-    over = dos::system(long_line.c_str());
+    current_machine().vga.dac[7] = machine::Rgb6{0, 0, 1};
+    over = libc::system(long_line.c_str());
     before_over = current_machine().vga;
-    empty = dos::system("");
-    at_limit = dos::system(ok_line.c_str());
+    empty = libc::system("");
+    at_limit = libc::system(ok_line.c_str());
   });
   EXPECT_EQ(over, -1);
-  EXPECT_EQ(before_over.dac[7], (Rgb6{0, 0, 1}));
+  EXPECT_EQ(before_over.dac[7], (machine::Rgb6{0, 0, 1}));
   EXPECT_EQ(empty, 0);
   EXPECT_EQ(at_limit, 0);
-  EXPECT_EQ(tm.machine.vga.dac[7], (Rgb6{42, 42, 42}));
+  EXPECT_EQ(tm.machine.vga.dac[7], (machine::Rgb6{42, 42, 42}));
 }
 
 TEST(System, KeepsTheProgramsWindowAndColours) {
   TestMachine tm;
   ConioState before, after;
   run_body(tm, [&] {
-    dos::window(2, 3, 40, 20);
-    dos::textcolor(14);
-    dos::textbackground(1);
+    libc::window(2, 3, 40, 20);
+    libc::textcolor(14);
+    libc::textbackground(1);
     before = current_process().conio;
-    dos::system("MODE CO80");
-    dos::system("nonsense");
+    libc::system("MODE CO80");
+    libc::system("nonsense");
     after = current_process().conio;
   });
   EXPECT_EQ(after.left, before.left);
@@ -129,9 +130,9 @@ TEST(System, KeysTheInterpreterDoesNotReadStayWaiting) {
   tm.host.type_at(0, "k");
   int key = 0;
   run_body(tm, [&] {
-    dos::delay(10);
-    dos::system("MODE CO80");
-    key = dos::getch();
+    libc::delay(10);
+    libc::system("MODE CO80");
+    key = libc::getch();
   });
   EXPECT_EQ(key, 'k');
 }

@@ -18,6 +18,7 @@
 #include "tests/support/test_machine.h"
 
 using namespace platform;
+using namespace platform::dos;
 using testing_support::run_body;
 
 #define ESC "\x1b"
@@ -34,9 +35,9 @@ class TypeCommand : public platform::testing_support::InTemporaryDirectory {
   static void run_lines(TestMachine& tm, std::initializer_list<const char*> lines,
                         std::vector<int>* results = nullptr) {
     run_body(tm, [&] {
-      dos::clrscr();
+      libc::clrscr();
       for (const char* line : lines) {
-        int r = dos::system(line);
+        int r = libc::system(line);
         if (results != nullptr) results->push_back(r);
       }
     });
@@ -48,10 +49,10 @@ TEST_F(TypeCommand, StopsAtTheFirstCtrlZSoSauceNeverShows) {
   make_file("KA-01.ANS", "ABC" ESC "[1;31mD\x1a" ESC "[2JCOMNThidden" + sauce);
   TestMachine tm;
   run_lines(tm, {"TYPE KA-01.ANS"});
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 1, 1, 5), "ABCD ") << dump_screen(vga);
-  EXPECT_EQ(cell_at(vga, 4, 1), (Cell{'D', 0x0C}));
-  for (int row = 2; row <= kRows; ++row) EXPECT_EQ(text_at(vga, 1, row, 80), std::string(80, ' '));
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 1, 1, 5), "ABCD ") << headless::dump_screen(vga);
+  EXPECT_EQ(headless::cell_at(vga, 4, 1), (machine::Cell{'D', 0x0C}));
+  for (int row = 2; row <= machine::kRows; ++row) EXPECT_EQ(headless::text_at(vga, 1, row, 80), std::string(80, ' '));
   EXPECT_EQ(vga.cursor_col(), 4);
   EXPECT_EQ(vga.cursor_row(), 0);
 }
@@ -69,7 +70,7 @@ TEST_P(TypeLetterCase, FindsTheFileWhateverTheCase) {
   make_file(GetParam().on_disk, "found it");
   TestMachine tm;
   run_lines(tm, {GetParam().command});
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 8), "found it") << dump_screen(tm.machine.vga);
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 8), "found it") << headless::dump_screen(tm.machine.vga);
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, TypeLetterCase,
@@ -82,7 +83,7 @@ TEST_F(TypeCommand, ExactSpellingWinsOverOtherCases) {
   make_file("KA-01.ANS", "upper");
   TestMachine tm;
   run_lines(tm, {"TYPE ka-01.ans", "TYPE KA-01.ANS", "TYPE Ka-01.ans"});
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 1, 15), "lowerupperupper");
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 15), "lowerupperupper");
 }
 
 // The interpreter's messages stand on a row of their own from column 1:
@@ -120,7 +121,7 @@ TEST_P(TypeMessages, ShowTheMessageAndReturnZero) {
     std::vector<int> results;
     run_lines(tm, {c.line}, &results);
     ASSERT_EQ(results, std::vector<int>{0});
-    EXPECT_EQ(text_at(tm.machine.vga, 1, 1, len + 1), msg + " ") << dump_screen(tm.machine.vga);
+    EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, len + 1), msg + " ") << headless::dump_screen(tm.machine.vga);
     EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
     EXPECT_EQ(tm.machine.vga.cursor_row(), 1);
   }
@@ -128,12 +129,12 @@ TEST_P(TypeMessages, ShowTheMessageAndReturnZero) {
     // With the cursor in the middle of a row, the message starts the next.
     TestMachine tm;
     run_body(tm, [&] {
-      dos::clrscr();
-      dos::gotoxy(10, 5);
-      dos::system(c.line);
+      libc::clrscr();
+      libc::gotoxy(10, 5);
+      libc::system(c.line);
     });
-    EXPECT_EQ(text_at(tm.machine.vga, 1, 6, len), msg) << dump_screen(tm.machine.vga);
-    EXPECT_EQ(text_at(tm.machine.vga, 10, 5, 10), std::string(10, ' '));
+    EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 6, len), msg) << headless::dump_screen(tm.machine.vga);
+    EXPECT_EQ(headless::text_at(tm.machine.vga, 10, 5, 10), std::string(10, ' '));
     EXPECT_EQ(tm.machine.vga.cursor_col(), 0);
     EXPECT_EQ(tm.machine.vga.cursor_row(), 6);
   }
@@ -167,7 +168,7 @@ TEST_F(TypeCommand, UnreadableFileIsAccessDenied) {
     TestMachine tm;
     std::vector<int> results;
     run_lines(tm, {"TYPE SECRET.ANS"}, &results);
-    bool ok = results == std::vector<int>{0} && text_at(tm.machine.vga, 1, 1, 14) == "Access denied " &&
+    bool ok = results == std::vector<int>{0} && headless::text_at(tm.machine.vga, 1, 1, 14) == "Access denied " &&
               tm.machine.vga.cursor_row() == 1;
     _exit(ok ? 0 : 1);
   }
@@ -185,23 +186,23 @@ TEST_F(TypeCommand, DriverColoursAndProgramColoursStayApart) {
   TestMachine tm;
   std::uint8_t conio_after = 0, driver_after_textcolor = 0;
   run_body(tm, [&] {
-    dos::textcolor(14);
-    dos::textbackground(1);
-    dos::clrscr();
-    dos::system("TYPE RED.ANS");
-    dos::gotoxy(1, 2);
-    dos::cprintf("prompt");
-    dos::textcolor(2);
+    libc::textcolor(14);
+    libc::textbackground(1);
+    libc::clrscr();
+    libc::system("TYPE RED.ANS");
+    libc::gotoxy(1, 2);
+    libc::cprintf("prompt");
+    libc::textcolor(2);
     driver_after_textcolor = current_process().console.attribute();
-    dos::gotoxy(1, 3);
-    dos::system("TYPE PLAIN.ANS");
+    libc::gotoxy(1, 3);
+    libc::system("TYPE PLAIN.ANS");
     conio_after = current_process().conio.attribute;
   });
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(cell_at(vga, 1, 1), (Cell{'r', 0x0C}));
-  EXPECT_EQ(cell_at(vga, 1, 2), (Cell{'p', 0x1E}));
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::cell_at(vga, 1, 1), (machine::Cell{'r', 0x0C}));
+  EXPECT_EQ(headless::cell_at(vga, 1, 2), (machine::Cell{'p', 0x1E}));
   EXPECT_EQ(driver_after_textcolor, 0x0C);
-  EXPECT_EQ(cell_at(vga, 1, 3), (Cell{'p', 0x0C}));
+  EXPECT_EQ(headless::cell_at(vga, 1, 3), (machine::Cell{'p', 0x0C}));
   EXPECT_EQ(conio_after, 0x12);
 }
 
@@ -211,7 +212,8 @@ TEST_F(TypeCommand, TruncatedSequenceEndsWithTheFile) {
   make_file("CUT.ANS", "cut" ESC "[1;3");
   TestMachine tm;
   run_lines(tm, {"TYPE CUT.ANS", "TYPE MISSING.ANS"});
-  EXPECT_EQ(text_at(tm.machine.vga, 1, 2, 28), "File not found - MISSING.ANS") << dump_screen(tm.machine.vga);
+  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 2, 28), "File not found - MISSING.ANS")
+      << headless::dump_screen(tm.machine.vga);
 }
 
 // Ctrl-C while TYPE works stops it between two blocks as DOS did: ^C at the
@@ -222,20 +224,20 @@ TEST_F(TypeCommand, CtrlCStopsTheTypeBetweenBlocks) {
   make_file("LONG.ANS", std::string(2 * 16384 - 5, 'x') + "MARK!" + std::string(50000, 'y') + "LAST");
   TestMachine tm;
   tm.host.break_while_working(3);
-  tm.host.key_at(10, Key{'k', 0x25});
+  tm.host.key_at(10, machine::Key{'k', 0x25});
   std::vector<int> results;
   int after = -1;
   run_body(tm, [&] {
-    dos::clrscr();
-    results.push_back(dos::system("TYPE LONG.ANS"));
-    after = dos::getch();  // the program goes on
+    libc::clrscr();
+    results.push_back(libc::system("TYPE LONG.ANS"));
+    after = libc::getch();  // the program goes on
   });
-  const VgaText& vga = tm.machine.vga;
+  const machine::VgaText& vga = tm.machine.vga;
   EXPECT_EQ(results, std::vector<int>{0});
-  EXPECT_EQ(text_at(vga, 44, 24, 8), "MARK!^C ") << dump_screen(vga);
+  EXPECT_EQ(headless::text_at(vga, 44, 24, 8), "MARK!^C ") << headless::dump_screen(vga);
   EXPECT_EQ(vga.cursor_col(), 0);
   EXPECT_EQ(vga.cursor_row(), 24);
-  EXPECT_EQ(dump_screen(vga).find('y'), std::string::npos) << "nothing after the break is shown";
+  EXPECT_EQ(headless::dump_screen(vga).find('y'), std::string::npos) << "nothing after the break is shown";
   EXPECT_EQ(after, 'k') << "the program goes on after the TYPE";
 }
 
@@ -248,14 +250,14 @@ TEST_F(TypeCommand, CtrlCStopsATypeAtALineSpeed) {
   tm.settings.baud = 2400;
   tm.host.break_while_working(5);
   run_lines(tm, {"TYPE SLOW.ANS"});
-  const VgaText& vga = tm.machine.vga;
-  std::string row = text_at(vga, 1, 1, 20);
+  const machine::VgaText& vga = tm.machine.vga;
+  std::string row = headless::text_at(vga, 1, 1, 20);
   std::size_t at = row.find("^C");
-  ASSERT_NE(at, std::string::npos) << dump_screen(vga);
+  ASSERT_NE(at, std::string::npos) << headless::dump_screen(vga);
   EXPECT_GT(at, 0u) << "some of the piece came before the break";
   EXPECT_EQ(row.substr(0, at), std::string("ABCDEFGHIJ").substr(0, at)) << row;
   EXPECT_LT(at, 10u) << "the break waited for the whole piece";
-  EXPECT_EQ(dump_screen(vga).find('z'), std::string::npos);
+  EXPECT_EQ(headless::dump_screen(vga).find('z'), std::string::npos);
   // The virtual clock moved as the line brought them: 240 characters a second.
   EXPECT_GE(tm.host.now_us(), at * 1'000'000 / 240);
 }
@@ -277,12 +279,12 @@ TEST_F(TypeCommand, FiftyMegabyteFileIsStreamedToTheEnd) {
   }
   TestMachine tm;
   run_lines(tm, {"TYPE BIG.ANS"});
-  const VgaText& vga = tm.machine.vga;
-  EXPECT_EQ(text_at(vga, 1, 1, 4), "END ") << dump_screen(vga);
-  EXPECT_EQ(text_at(vga, 1, 5, 3), "TOP");
-  EXPECT_EQ(cell_at(vga, 4, 5), (Cell{0x00, 0x07}));
-  EXPECT_EQ(cell_at(vga, 80, 5), (Cell{0x00, 0x07}));
-  EXPECT_EQ(cell_at(vga, 1, 6), (Cell{' ', 0x07}));
+  const machine::VgaText& vga = tm.machine.vga;
+  EXPECT_EQ(headless::text_at(vga, 1, 1, 4), "END ") << headless::dump_screen(vga);
+  EXPECT_EQ(headless::text_at(vga, 1, 5, 3), "TOP");
+  EXPECT_EQ(headless::cell_at(vga, 4, 5), (machine::Cell{0x00, 0x07}));
+  EXPECT_EQ(headless::cell_at(vga, 80, 5), (machine::Cell{0x00, 0x07}));
+  EXPECT_EQ(headless::cell_at(vga, 1, 6), (machine::Cell{' ', 0x07}));
   EXPECT_EQ(vga.cursor_col(), 3);
   EXPECT_TRUE(tm.process().console.wraps());
 }
