@@ -87,6 +87,15 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return None
 
 
+class Server(http.server.ThreadingHTTPServer):
+    def handle_error(self, request, client_address):
+        # A visitor who goes away mid-download (a page that refuses a large
+        # zip, a closed tab) is no fault of the server's: nothing to report.
+        if isinstance(sys.exc_info()[1], (ConnectionResetError, BrokenPipeError)):
+            return
+        super().handle_error(request, client_address)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("folder")
@@ -100,7 +109,7 @@ def main():
     Handler.timeout = args.idle
     handler = functools.partial(Handler, directory=args.folder)
     try:
-        server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), handler)
+        server = Server(("127.0.0.1", args.port), handler)
     except OSError as e:
         sys.exit(f"serve.py: cannot serve on port {args.port}: {e.strerror}")
     print(f"Serving {args.folder} on http://127.0.0.1:{server.server_address[1]}/ (Ctrl-C stops)", flush=True)

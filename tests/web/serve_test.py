@@ -10,6 +10,7 @@ there.
 import http.client
 import os
 import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -93,6 +94,36 @@ class Served(unittest.TestCase):
             self.assertEqual(s.recv(1), b"", "closed by the server, not held open")
             self.assertLess(time.monotonic() - started, 30)
         self.assertEqual(self.get("/")[0], 200)
+
+
+class VisitorGoesAway(unittest.TestCase):
+    def test_a_download_broken_off_is_no_traceback(self):
+        # A page that refuses a zip too large drops the download part way:
+        # the visitor's browser resets the connection under the server.
+        with tempfile.TemporaryDirectory() as site, tempfile.TemporaryFile("w+") as said:
+            with open(os.path.join(site, "huge.zip"), "wb") as f:
+                f.write(b"\0" * (32 << 20))
+            server = subprocess.Popen([sys.executable, SERVE, site, "--port", "0"], stdout=subprocess.PIPE,
+                                      stderr=said, text=True)
+            try:
+                port = int(server.stdout.readline().split("http://127.0.0.1:")[1].split("/")[0])
+                for _ in range(3):
+                    with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
+                        s.sendall(b"GET /huge.zip HTTP/1.1\r\nHost: x\r\n\r\n")
+                        s.recv(4096)
+                        # Closed with data unread and no linger: a reset, as a browser's abort.
+                        s.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                conn = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
+                conn.request("GET", "/missing")
+                self.assertEqual(conn.getresponse().status, 404, "the server goes on")
+                conn.close()
+                time.sleep(0.5)  # the threads that were sending see the reset
+            finally:
+                server.terminate()
+                server.wait(timeout=10)
+                server.stdout.close()
+            said.seek(0)
+            self.assertEqual(said.read(), "")
 
 
 class Refused(unittest.TestCase):
