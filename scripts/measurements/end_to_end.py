@@ -30,7 +30,8 @@ MEASUREMENTS = [
              lambda args, build: [sys.executable, os.path.join(E2E, "window_e2e_test.py"), "--measure",
                                   build.zelkview, build.zelkgen2, PACK]),
     EndToEnd("terminal-pictures",
-             "the viewer in kitty and in xterm as a VT340 (Xvfb): the first frame, the idle menu's CPU and wake-ups",
+             "the viewer in kitty and in xterm as a VT340 (Xvfb): the first frame, the idle menu's CPU and "
+             "wake-ups; the first frame on a terminal that answers nothing",
              ["zelkview"],
              lambda args, build: [sys.executable, os.path.join(E2E, "terminal_pictures_e2e_test.py"), "--measure",
                                   build.zelkview, PACK, *([os.path.abspath(args.before)] if args.before else [])],

@@ -9,17 +9,23 @@ inside kitty, the same viewer shows cells.
     python3 tests/e2e/terminal_pictures_e2e_test.py --measure BUILD/view/zelkview PACK [BEFORE/zelkview]
 
 --measure reports, in kitty and in xterm, the time from start to the first
-frame (through strace; BEFORE, a viewer built without the terminal's
-queries, is measured the same way), and what the viewer costs idle on its
-menu over 10 s (CPU and wake-ups a second, over all its threads), instead of
-running the tests.
+frame (through strace, the median of 5 starts; BEFORE, a viewer built
+without the terminal's queries, is measured the same way), and what the
+viewer costs idle on its menu over 10 s (CPU and wake-ups a second, over all
+its threads); then the first frame on a terminal that answers nothing;
+instead of running the tests.
 """
 
+import fcntl
 import os
+import select
 import shutil
+import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import time
 import unittest
 
@@ -184,6 +190,10 @@ KITTY = ["kitty", "--config", "NONE", "-o", "placement_strategy=top-left", "-o",
 XTERM = ["xterm", "-ti", "vt340", "-geometry", "130x40+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0", "-e"]
 
 
+# The starts whose median is told.
+STARTS = 5
+
+
 def first_frame_ms(x, terminal_command, command):
     """The time from the viewer's start to the end of its first frame's
     write, and what the terminal's queries took, in ms (strace's clock)."""
@@ -201,26 +211,62 @@ def first_frame_ms(x, terminal_command, command):
             time.sleep(0.1)
         proc.kill()
         proc.wait(timeout=30)
-        start = probe = answered = frame = None
-        with open(log) as f:
-            entries = f.read().splitlines()
-        for entry in entries:
-            fields = entry.split(None, 2)
-            if len(fields) < 3:
-                continue
-            t, call = float(fields[1]), fields[2]
-            if call.startswith("execve(") and start is None:
-                start = t
-            elif call.startswith("write(") and "\\33_Gi=31" in call:
-                probe = t
-            elif call.startswith("read(") and probe is not None and answered is None and "[?" in call:
-                answered = t
-            elif call.startswith("write(") and frame is None and start is not None:
-                size = int(call.rsplit("=", 1)[1].strip()) if "=" in call else 0
-                if size > 1000:
-                    frame = t
+        start, probe, answered, frame = traced_start(log)
         probe_ms = (answered - probe) * 1000 if probe is not None and answered is not None else None
         return (frame - start) * 1000, probe_ms
+
+
+def traced_start(log):
+    """From strace's log of a viewer's start: when it started, when it sent
+    the queries, when the answers came, and when its first frame went (its
+    first write of more than 1000 bytes; the rest of the frame follows within
+    a ms), in s; None for what did not happen."""
+    start = probe = answered = frame = None
+    with open(log) as f:
+        entries = f.read().splitlines()
+    for entry in entries:
+        fields = entry.split(None, 2)
+        if len(fields) < 3:
+            continue
+        t, call = float(fields[1]), fields[2]
+        if call.startswith("execve(") and start is None:
+            start = t
+        elif call.startswith("write(") and "\\33_Gi=31" in call:
+            probe = t
+        elif call.startswith("read(") and probe is not None and answered is None and "[?" in call:
+            answered = t
+        elif call.startswith("write(") and frame is None and start is not None:
+            size = int(call.rsplit("=", 1)[1].strip()) if "=" in call else 0
+            if size > 1000:
+                frame = t
+    return start, probe, answered, frame
+
+
+def silent_first_frame_ms(command):
+    """The time from the viewer's start to its first frame on a terminal that
+    answers nothing (a pseudo-terminal of 80x25 cells whose other side only
+    reads), in ms."""
+    with tempfile.TemporaryDirectory() as tmp:
+        log = os.path.join(tmp, "log")
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
+        env = {k: v for k, v in os.environ.items() if k not in ("TMUX", "STY", "DISPLAY", "WAYLAND_DISPLAY")}
+        env["TERM"] = "xterm-256color"
+        proc = subprocess.Popen(["strace", "-f", "-ttt", "-s", "256", "-e", "trace=execve,read,write", "-o", log,
+                                 *command.split()], stdin=slave, stdout=slave, stderr=slave, env=env,
+                                start_new_session=True)
+        os.close(slave)
+        # Read until the title's frame has come and a second has passed without more.
+        taken, quiet_since, deadline = 0, time.monotonic(), time.monotonic() + PATIENCE
+        while time.monotonic() < deadline and (taken < 1000 or time.monotonic() - quiet_since < 1):
+            if select.select([master], [], [], 0.1)[0]:
+                taken += len(os.read(master, 65536))
+                quiet_since = time.monotonic()
+        proc.kill()
+        proc.wait(timeout=30)
+        os.close(master)
+        start, _, _, frame = traced_start(log)
+        return (frame - start) * 1000
 
 
 def idle_cost(x, terminal_command, command):
@@ -251,11 +297,20 @@ def measure(before):
             runs += [("kitty, a viewer without the queries", KITTY, f"{before} -C {PACK}"),
                      ("xterm, a viewer without the queries", XTERM, f"{before} -C {PACK}")]
         for name, terminal, command in runs:
-            frame, probe = first_frame_ms(x, terminal, command)
+            starts = [first_frame_ms(x, terminal, command) for _ in range(STARTS)]
+            frames = sorted(frame for frame, _ in starts)
+            probes = [probe for _, probe in starts if probe is not None]
             cpu, wakes = idle_cost(x, terminal, command)
-            told = f", the queries answered in {probe:.1f} ms" if probe is not None else ""
-            print(f"{name}: first frame {frame:.1f} ms after start{told}; idle on the menu "
-                  f"{cpu:.3f}% of a core, {wakes:.1f} wake-ups a second")
+            told = f", the queries answered in {statistics.median(probes):.1f} ms" if probes else ""
+            print(f"{name}: first frame {statistics.median(frames):.1f} ms after start ({frames[0]:.1f} to "
+                  f"{frames[-1]:.1f} in {STARTS} starts){told}; idle on the menu {cpu:.3f}% of a core, "
+                  f"{wakes:.1f} wake-ups a second", flush=True)
+        for name, command in [("a terminal that answers nothing", f"{VIEWER} -C {PACK}")] + (
+                [("a terminal that answers nothing, a viewer without the queries", f"{before} -C {PACK}")]
+                if before else []):
+            frames = sorted(silent_first_frame_ms(command) for _ in range(STARTS))
+            print(f"{name}: first frame {statistics.median(frames):.1f} ms after start ({frames[0]:.1f} to "
+                  f"{frames[-1]:.1f} in {STARTS} starts)", flush=True)
     finally:
         x.stop()
 
