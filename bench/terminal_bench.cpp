@@ -1,7 +1,7 @@
 // The bytes the terminal's painters send for recorded changes of the screen,
 // and the time it takes to work them out: the cells (the renderer), and the
 // VGA picture at 720x400 in kitty's graphics protocol and in sixel. Counters:
-//   bytes      what the painter sent for one frame of the change
+//   bytes      what the painter sent for one frame of the change (the mean)
 //   reference  for a full screen: the same screen encoded plainly, row after
 //              row with CR LF, SGR only where a colour changes (blanks need
 //              no foreground), UTF-8 glyphs
@@ -106,13 +106,17 @@ void frames_after(benchmark::State& state, Shown shown, machine::VgaText& vga, C
   std::unique_ptr<ScreenPainter> p = painter(shown);
   std::string out;
   p->paint(vga, 0, out);
+  double sent = 0;
   for (auto _ : state) {
     change();
     out.clear();
     p->paint(vga, 0, out);
     benchmark::DoNotOptimize(out.data());
+    sent += static_cast<double>(out.size());
   }
-  state.counters["bytes"] = static_cast<double>(out.size());
+  // The mean over every frame: a change's frames differ (the clock's 7 to 8
+  // and back, each level of the pulse).
+  state.counters["bytes"] = benchmark::Counter(sent, benchmark::Counter::kAvgIterations);
 }
 
 // The viewer's clock: eight cells at columns 2-9 of the top row, of which
