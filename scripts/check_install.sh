@@ -100,7 +100,7 @@ grep -q "zelk (= " <<<"$window_depends" || fail "zelk-window does not depend on 
 # What Debian's package checker says: no error and no warning (informational
 # tags are left to the packager's build flags).
 if command -v lintian >/dev/null; then
-  tags=$(lintian --no-tag-display-limit "$deb" "$window_deb" 2>&1 | grep -v 'running with root privileges' || true)
+  tags=$(lintian --tag-display-limit 0 "$deb" "$window_deb" 2>&1 | grep -v 'running with root privileges' || true)
   if grep -q '^[EW]: ' <<<"$tags"; then
     fail "lintian: $tags"
   fi
