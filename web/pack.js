@@ -13,7 +13,6 @@
   if (!Module) return;  // the page cannot run the viewer (page.js has said why)
   var line = document.getElementById('pack-name');
   var picker = document.getElementById('pack-file');
-  var typing = document.getElementById('typing');
 
   // What a link, a drop or a pick may make the page hold: packs are a few
   // megabytes; this keeps a link to something huge from filling the
@@ -44,7 +43,9 @@
   }
 
   // The keyboard back to the program, after the picker or a drop had it.
-  function giveKeysBack() { typing.focus({preventScroll: true}); }
+  function giveKeysBack() {
+    if (window.zelkTakeKeyboard) window.zelkTakeKeyboard();
+  }
 
   // The bytes put in the program's file system, under a name of the page's
   // own, and handed to the viewer, which opens them and says what is wrong.

@@ -139,18 +139,22 @@
     if (text) tell('_zelk_web_type', text);
   }
 
-  // The field takes every key typed on a keyboard (the program's code reads
-  // them from its key events). What arrives as text instead (a phone's
-  // keyboard, an input method, a paste) goes to the program as characters,
-  // and the field is emptied: it never holds what the program did not take.
+  // The generator's page has a text field, which takes every key typed on a
+  // keyboard (the program's code reads them from its key events). What
+  // arrives as text instead (a phone's keyboard, an input method, a paste)
+  // goes to the program as characters, and the field is emptied: it never
+  // holds what the program did not take. The viewer takes keys only: its
+  // page has no field, and the screen itself takes the keys, so that no
+  // caret blinks (a focused field's caret, even unseen, has the browser draw
+  // frames of its own twice a second).
   var composing = false;
   function takeField() {
-    if (composing || !typing.value) return;
+    if (composing || !typing || !typing.value) return;
     var text = typing.value;
     typing.value = '';
     tell('_zelk_web_type', text);
   }
-  typing.addEventListener('beforeinput', function (e) {
+  if (typing) typing.addEventListener('beforeinput', function (e) {
     switch (e.inputType) {
       case 'insertText':
       case 'insertReplacementText':
@@ -176,13 +180,15 @@
         e.preventDefault();  // nothing else edits the field
     }
   });
-  typing.addEventListener('compositionstart', function () { composing = true; });
-  typing.addEventListener('compositionend', function () {
-    composing = false;
-    setTimeout(takeField);  // after the browser has put the composed text in
-  });
-  typing.addEventListener('input', function (e) { if (!e.isComposing) setTimeout(takeField); });
-  typing.addEventListener('blur', takeField);
+  if (typing) {
+    typing.addEventListener('compositionstart', function () { composing = true; });
+    typing.addEventListener('compositionend', function () {
+      composing = false;
+      setTimeout(takeField);  // after the browser has put the composed text in
+    });
+    typing.addEventListener('input', function (e) { if (!e.isComposing) setTimeout(takeField); });
+    typing.addEventListener('blur', takeField);
+  }
   // A key pressed while an input method composes is the method's (its Enter
   // ends the composition): the program's key handler does not see it. Any
   // other comes after what the field holds.
@@ -191,11 +197,17 @@
     else takeField();
   }, true);
 
-  // The field has the keyboard; on a touch screen without the phone's
-  // keyboard showing (inputmode none) until the "keyboard" key asks for it.
-  // A phone shows its keyboard when the field takes the focus, so each ask
-  // focuses it anew: one the phone put away (its back key) left the focus.
+  // The field, or else the screen, has the keyboard; the field on a touch
+  // screen without the phone's keyboard showing (inputmode none) until the
+  // "keyboard" key asks for it. A phone shows its keyboard when the field
+  // takes the focus, so each ask focuses it anew: one the phone put away
+  // (its back key) left the focus.
+  var keyTarget = typing || canvas;
   function takeKeyboard(phoneKeyboard) {
+    if (!typing) {
+      canvas.focus({preventScroll: true});
+      return;
+    }
     var mode = phoneKeyboard ? 'text' : 'none';
     if (typing.inputMode !== mode || phoneKeyboard) {
       typing.inputMode = mode;
@@ -204,6 +216,7 @@
     typing.focus({preventScroll: true});
   }
   takeKeyboard(false);
+  window.zelkTakeKeyboard = function () { takeKeyboard(false); };  // after the viewer's file picker or a drop
   // A tap or a click on the screen gives it the keyboard back (and puts the
   // phone's keyboard away).
   canvas.addEventListener('pointerdown', function (e) {
@@ -213,7 +226,7 @@
 
   // The page's own keys press their key when touched (and repeat while held,
   // where marked, as a PC key does), with the look of a pressed button; they
-  // never take the focus from the field.
+  // never take the focus from the field or the screen.
   var kRepeatDelayMs = 500, kRepeatMs = 100;
   var held = null;
   function release() {
@@ -242,7 +255,7 @@
     button.addEventListener('pointerdown', function (e) {
       if (e.button === 0) hold(button);
     });
-    button.addEventListener('mousedown', function (e) { e.preventDefault(); });  // the focus stays in the field
+    button.addEventListener('mousedown', function (e) { e.preventDefault(); });  // the focus stays where it is
     button.addEventListener('click', function (e) {
       if (button.dataset.key === 'keyboard') {
         takeKeyboard(true);
@@ -268,7 +281,7 @@
     running = false;
     release();
     hideControls();
-    typing.blur();
+    keyTarget.blur();
     fit();
   }
 

@@ -64,6 +64,11 @@ mergeInto(LibraryManager.library, {
     if (resume) Promise.resolve().then(resume);
   },
 
+  // Whether the page has an element that `selector` names.
+  zelk_web_on_page: function(selector) {
+    return document.querySelector(UTF8ToString(selector)) ? 1 : 0;
+  },
+
   // The PC speaker's beep: a short square wave, where the page may play sound.
   zelk_web_bell__deps: ['$zelkWeb'],
   zelk_web_bell: function() {

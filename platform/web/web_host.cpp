@@ -19,6 +19,7 @@ void zelk_web_present(const std::uint8_t* rgba, int width, int height, int top, 
 void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for a key
 void zelk_web_wake();
 void zelk_web_bell();
+int zelk_web_on_page(const char* selector);  // whether the page has such an element
 void zelk_web_ended(int status, const char* messages);
 void zelk_web_dropped_path(char* buffer, int size);  // the file the page hands over, as a path
 void zelk_web_pack_opened(const char* error);        // what was wrong with it, or ""
@@ -28,16 +29,17 @@ namespace platform::web {
 
 namespace {
 
-// The page's text field takes the keyboard: a field, so that text that comes
-// without a key press (a phone's keyboard, an input method) reaches it too.
-constexpr const char* kKeyTarget = "#typing";
+// Where the page gives the keyboard: its text field where it has one, which
+// takes text that comes without a key press (a phone's keyboard, an input
+// method), or else the screen itself, which has no caret to blink.
+constexpr const char* kKeyTargets[] = {"#typing", "#screen"};
 constexpr std::size_t kStride = static_cast<std::size_t>(picture::kWidth) * 4;
 
 // The host of the run on the page, for its own keys, its field's text and
 // the pack a visitor links, drops or picks.
 WebHost* page_host = nullptr;
 
-// A key pressed while the page's field has focus. The events that give a keystroke are the
+// A key pressed while the page's field or screen has focus. The events that give a keystroke are the
 // program's, and the browser does not act on them (no scrolling on the
 // arrows, no leaving the field on Tab); the rest, the Meta (Command) shortcuts
 // among them, stay the browser's.
@@ -53,7 +55,11 @@ EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
 }  // namespace
 
 WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {
-  emscripten_set_keydown_callback(kKeyTarget, this, EM_FALSE, on_key_down);
+  for (const char* target : kKeyTargets) {
+    if (zelk_web_on_page(target) == 0) continue;
+    emscripten_set_keydown_callback(target, this, EM_FALSE, on_key_down);
+    break;
+  }
   page_host = this;
 }
 

@@ -18,7 +18,7 @@ namespace platform::web {
 
 class WebHost : public machine::Host {
  public:
-  // Takes the keys pressed while the page's text field has focus, the
+  // Takes the keys pressed while the page's text field or its screen has focus, the
   // page's own keys and the text its field is given (zelk_web_press and
   // zelk_web_type, which the page calls).
   WebHost();

@@ -96,7 +96,7 @@ describe('the viewer page with a pack', () => {
     assert.equal(await packLine(page), 'The demo pack');
     await dropFile(page, 'other.zip');
     await waitForPackLine(page, 'The pack: other.zip');
-    assert.equal(await focused(page), 'typing');
+    assert.equal(await focused(page), 'screen');
     await pieceIs(page, piece.other);
     assert.deepEqual(page.errors, []);
     await page.close();
@@ -110,7 +110,7 @@ describe('the viewer page with a pack', () => {
     const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}), page.tap('#pack-open')]);
     await chooser.accept([path.join(folder, 'other.zip')]);
     await waitForPackLine(page, 'The pack: other.zip');
-    assert.equal(await focused(page), 'typing');
+    assert.equal(await focused(page), 'screen');
     await pieceIs(page, piece.other);
     await page.close();
   });

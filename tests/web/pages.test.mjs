@@ -35,7 +35,10 @@ describe('the viewer page', () => {
   test('shows the screens the VGA showed, the marker moves, Enter shows KA-01', async () => {
     const page = await open('zelkview.html');
     assert.equal(await differingPixels(page, pictures.title), 0, 'the title');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing', 'the page\'s field has the keys');
+    // The viewer takes keys only: the screen has them, and no field whose
+    // caret would blink.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen', 'the screen has the keys');
+    assert.equal(await page.$('textarea, input:not([type=file]), [contenteditable]'), null, 'no field to type in');
     console.log(`# zelkview: first frame ${(await pageState(page)).firstFrameMs.toFixed(0)} ms after the page began`);
 
     await page.keyboard.press('Space');
@@ -64,7 +67,9 @@ describe('the viewer page', () => {
     // A click elsewhere takes the focus away; a click on the screen gives it back.
     await page.evaluate(() => document.activeElement.blur());
     await page.click('#screen');
-    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'screen');
+    await page.keyboard.press('ArrowUp');
+    assert.equal(await page.evaluate(() => window.taken.ArrowUp), true, 'the screen takes the keys again');
     await page.close();
   });
 
@@ -95,6 +100,8 @@ describe('the generator page', () => {
 
   test('two keys and six answers give a ZELK.APP to download, byte for byte', async () => {
     const page = await open('zelkgen2.html');
+    // The form takes text: its field has the keys.
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     const cdp = await page.createCDPSession();
     await sleep(1500);  // the logo, its second, its pulse
     await page.keyboard.press('Space');
