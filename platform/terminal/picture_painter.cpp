@@ -89,13 +89,12 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
   colours_ = next_colours_;
   shown_ = vga;
   shown_frame_ = frame;
+  next_turn_ = picture::next_phase_change(vga, frame);
 }
 
 std::optional<std::uint64_t> PicturePainter::next_change_us(std::uint64_t) const {
-  if (!shown_) return std::nullopt;
-  std::optional<std::uint64_t> turn = picture::next_phase_change(*shown_, shown_frame_);
-  if (!turn) return std::nullopt;
-  return picture::frame_start(*turn);
+  if (!next_turn_) return std::nullopt;
+  return picture::frame_start(*next_turn_);
 }
 
 void PicturePainter::remove(std::string& out) {
