@@ -875,6 +875,14 @@ TEST(TerminalPictures, NoAnswerWithinTheBoundMeansTextAndALateAnswerIsNoKey) {
   EXPECT_NE(pty.output().find("TEXT AS EVER"), std::string::npos);
 }
 
+// What a run that drew "CELLS" sent when it kept to the cells: the text, and
+// neither a kitty image nor a sixel one.
+void expect_cells_and_no_image(const std::string& out, const char* name) {
+  EXPECT_NE(out.find("CELLS"), std::string::npos) << name;
+  EXPECT_EQ(out.find("a=T"), std::string::npos) << name;
+  EXPECT_EQ(out.find("\x1bP"), std::string::npos) << name;
+}
+
 TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
   struct Case {
     const char* name;
@@ -896,10 +904,7 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
       libc::delay(20);  // a wait shows the screen
     });
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
-    std::string out = pty.output();
-    EXPECT_NE(out.find("CELLS"), std::string::npos) << c.name;
-    EXPECT_EQ(out.find("a=T"), std::string::npos) << c.name;
-    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << c.name;
+    expect_cells_and_no_image(pty.output(), c.name);
   }
 }
 
@@ -952,10 +957,7 @@ TEST(TerminalPictures, AnswersThatCannotBeTrustedStartInText) {
     });
     EXPECT_EQ(key, 'k') << c.name;
     EXPECT_EQ(r.host.showing(), TerminalHost::Showing::cells) << c.name;
-    std::string out = pty.output();
-    EXPECT_NE(out.find("CELLS"), std::string::npos) << c.name;
-    EXPECT_EQ(out.find("a=T"), std::string::npos) << c.name;
-    EXPECT_EQ(out.find("\x1bP"), std::string::npos) << c.name;
+    expect_cells_and_no_image(pty.output(), c.name);
   }
 }
 
