@@ -952,6 +952,10 @@ TEST(TerminalPictures, AnswersThatCannotBeTrustedStartInText) {
       // After the reply's pause the decoder takes bytes as keys again.
       usleep(static_cast<useconds_t>(2 * kReplyGapMicros));
       libc::delay(20);
+      // The stream's last write may have waited on a full pty longer than
+      // that pause (a loaded machine), and then its bytes are keys, as a
+      // terminal's would be: what it typed goes before the key that counts.
+      while (endless && libc::kbhit()) libc::getch();
       pty.type("k");
       key = libc::getch();
     });
