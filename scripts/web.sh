@@ -4,14 +4,15 @@
 #
 #   scripts/web.sh [--port N]   build and serve (port 8080 unless told)
 #   scripts/web.sh --build      build only: build-web/site/ is the folder to host
-#   scripts/web.sh --test       build, then the pages' end-to-end tests in headless Chromium
+#   scripts/web.sh --test       build, then the pages' end-to-end tests in headless Chromium,
+#                               with JSPI and as a browser without it
 #   scripts/web.sh --measure    build, then what the pages load, the time to the first frame
 #                               and the idle menu's cost, on a desktop and a phone
 #   scripts/web.sh --screenshots  build, then the README's pictures of the pages on a phone
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-usage() { sed -n '5,10s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '5,11s/^# \{0,1\}//p' "$0"; }
 mode=serve
 port=8080
 while [ $# -gt 0 ]; do
@@ -49,10 +50,17 @@ cmake --build "$native" -j "$jobs" --target "${native_targets[@]}"
 
 # Emscripten's own JavaScript tools need Debian's node modules (acorn).
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DZELK_WERROR=ON \
-  -DZELK_VGA_FONT_TABLE="$PWD/$native/platform/picture/vga_font_table.cpp" >/dev/null
-cmake --build build-web -j "$jobs"
+# Each program twice, into one site/: for browsers that suspend WebAssembly
+# themselves (JSPI) and, as NAME-asyncify.*, for the others.
 site=build-web/site
+for suspension in jspi asyncify; do
+  dir=build-web
+  [ "$suspension" = jspi ] || dir=build-web-$suspension
+  emcmake cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Release -DZELK_WERROR=ON \
+    -DZELK_VGA_FONT_TABLE="$PWD/$native/platform/picture/vga_font_table.cpp" \
+    -DZELK_WEB_SUSPENSION="$suspension" -DZELK_WEB_SITE="$PWD/$site" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+done
 
 tests_web() {
   # The machine's own Node.js and npm where there are; Debian's otherwise.
@@ -65,7 +73,12 @@ tests_web() {
 case "$mode" in
   build) echo "The pages are in $site/" ;;
   serve) exec python3 web/serve.py "$site" --port "$port" ;;
-  test) tests_web; node --test tests/web/ ;;
+  test)
+    tests_web
+    # The pages as Chromium runs them (JSPI), then as a browser without JSPI.
+    node --test tests/web/
+    ZELK_WEB_BUILD=asyncify node --test tests/web/
+    ;;
   measure) tests_web; node tests/web/measure.mjs ;;
   screenshots) tests_web; node tests/web/screenshots.mjs docs ;;
 esac

@@ -17,8 +17,9 @@
   var files = document.getElementById('files');
 
   // What the tests and a curious reader can look at: when the first frame
-  // was drawn (ms since the page started loading), and how the run ended.
-  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, status: null});
+  // was drawn (ms since the page started loading), how the run ended, and
+  // which build of the program runs ("jspi" or "asyncify").
+  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, status: null, build: null});
 
   // ---- The layout: the screen as large as it fits beside or above the rest.
 
@@ -314,8 +315,13 @@
 
   // The program is loaded once the page is read, so that the page's scripts
   // after this one (the viewer's pack.js) have set up Module before it runs.
+  // A browser that suspends WebAssembly itself (JSPI) runs the build whose
+  // waits cost nothing but the browser's timer; any other, the build whose
+  // waits unwind the program and rewind it (PROGRAM-asyncify.js).
+  var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
+  page.build = suspends ? 'jspi' : 'asyncify';
   var loader = document.createElement('script');
-  loader.src = program + '.js';
+  loader.src = program + (suspends ? '' : '-asyncify') + '.js';
   loader.onerror = function () { cannotRun(program + '.js could not be loaded: is the whole folder served?'); };
   var load = function () { document.body.appendChild(loader); };
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);

@@ -40,11 +40,14 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  // The program waits: its stack unwinds to the event loop until the time is
-  // up (never, for -1) or zelk_web_wake is called.
+  // The program waits until the time is up (never, for -1) or zelk_web_wake
+  // is called, and the browser's event loop runs meanwhile. Where the browser
+  // can suspend WebAssembly (JSPI), the wait is a promise the program's stack
+  // is suspended on (jspi.js wraps this import and main); elsewhere the stack
+  // unwinds to the event loop and is rewound when the wait ends (Asyncify).
   zelk_web_wait__deps: ['$zelkWeb'],
   zelk_web_wait: function(timeoutMs) {
-    return Asyncify.handleSleep(function(wakeUp) {
+    var until = function(wakeUp) {
       var resume = function() {
         if (zelkWeb.wakeUp !== resume) return;
         zelkWeb.wakeUp = null;
@@ -53,7 +56,12 @@ mergeInto(LibraryManager.library, {
       };
       zelkWeb.wakeUp = resume;
       if (timeoutMs >= 0) zelkWeb.timer = setTimeout(resume, timeoutMs);
-    });
+    };
+#if ASYNCIFY
+    return Asyncify.handleSleep(until);
+#else
+    return new Promise(until);
+#endif
   },
 
   // Called from inside the program's code (a key handler): the resume waits

@@ -1,7 +1,8 @@
-// The browser page as the machine's display and keyboard. The program runs
-// under Asyncify: each wait unwinds it to the browser's event loop (a timer,
-// or a key from the page, brings it back), so a program spinning on kbhit
-// costs a wake-up a frame and nothing in between. Frames are the VGA picture,
+// The browser page as the machine's display and keyboard. Each wait hands
+// the browser its event loop back (a timer, or a key from the page, brings
+// the program back): the browser suspends the program's stack where it can
+// (JSPI), or the stack unwinds and is rewound (Asyncify). A program spinning
+// on kbhit costs a wake-up a tick and nothing in between. Frames are the VGA picture,
 // rendered only when it changed, at the pace every display keeps, and drawn
 // by the page on its next animation frame.
 #pragma once

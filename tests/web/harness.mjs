@@ -20,6 +20,11 @@ export const viewer = path.resolve(process.env.ZELKVIEW || path.join(root, 'buil
 export const generator = path.resolve(process.env.ZELKGEN2 || path.join(root, 'build/gen/zelkgen2'));
 export const packFolder = path.join(root, 'pack');
 
+// The build of the programs the pages are to run: "jspi", which Chromium
+// runs, or "asyncify", the one for browsers that cannot suspend WebAssembly.
+export const webBuild = process.env.ZELK_WEB_BUILD || 'jspi';
+if (!['jspi', 'asyncify'].includes(webBuild)) throw new Error(`ZELK_WEB_BUILD is jspi or asyncify, not ${webBuild}`);
+
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 // Serves `folder` until stop(); resolves once the server has said its address.
@@ -57,6 +62,19 @@ export async function launchBrowser() {
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
+  // ZELK_WEB_BUILD=asyncify: every page as a browser without JSPI sees it,
+  // so that the pages run the build made for such browsers.
+  if (webBuild === 'asyncify') {
+    const newPage = browser.newPage.bind(browser);
+    browser.newPage = async (...options) => {
+      const page = await newPage(...options);
+      await page.evaluateOnNewDocument(() => {
+        delete WebAssembly.Suspending;
+        delete WebAssembly.promising;
+      });
+      return page;
+    };
+  }
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -96,7 +114,11 @@ export async function openPage(browser, url, {running = true, javaScript = true,
   await page.setJavaScriptEnabled(javaScript);
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(url);
-  if (running) await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+  if (running) {
+    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+    const build = await page.evaluate(() => window.zelkPage.build);
+    if (build !== webBuild) throw new Error(`the page runs the ${build} build, not the ${webBuild} one`);
+  }
   return page;
 }
 

@@ -5,7 +5,8 @@
 //
 //   SITE=build-web/site ZELKVIEW=build/view/zelkview ZELKGEN2=build/gen/zelkgen2 node --test tests/web/
 //
-// CHROMIUM names the browser (else chromium on PATH).
+// CHROMIUM names the browser (else chromium on PATH); ZELK_WEB_BUILD=asyncify
+// runs the pages as a browser without JSPI (WebAssembly.Suspending) would.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import {before, describe, test} from 'node:test';
