@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace platform::machine {
@@ -17,6 +18,12 @@ struct Cell {
   std::uint8_t attr = 0x07;
   friend bool operator==(const Cell&, const Cell&) = default;
 };
+
+// Whether `count` cells from `a` and from `b` are alike; whether any of
+// `count` cells has attribute bit 7 (blink, or a bright background) set.
+// Both go a machine word at a time.
+bool same_cells(const Cell* a, const Cell* b, std::size_t count);
+bool any_attribute_bit7(const Cell* cells, std::size_t count);
 
 struct Rgb6 {
   std::uint8_t r = 0, g = 0, b = 0;
@@ -50,7 +57,10 @@ struct VgaText {
   bool blink_enabled = true;  // attribute bit 7 blinks rather than brightening the background
 
   VgaText() { set_mode3(true); }
-  friend bool operator==(const VgaText&, const VgaText&) = default;
+  // Alike in everything a display shows, the cursor's place included. The
+  // displays compare whole screens on every tick, so this compares memory
+  // a word at a time (vga.cpp).
+  friend bool operator==(const VgaText&, const VgaText&);
 
   // What a mode-3 set does: default palette and DAC, blink on, underline
   // cursor at the top left, and (unless `clear` is false) every cell 0720h.

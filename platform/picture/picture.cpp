@@ -99,10 +99,7 @@ bool phase_change_shows(const machine::VgaText& vga, std::uint64_t frame_a, std:
     CursorLines lines = cursor_lines(vga.cursor_shape);
     if (lines.first <= lines.last) return true;
   }
-  if (a.text_on != b.text_on && vga.blink_enabled)
-    for (const machine::Cell& cell : vga.cells)
-      if (cell.attr & 0x80) return true;
-  return false;
+  return a.text_on != b.text_on && vga.blink_enabled && machine::any_attribute_bit7(vga.cells.data(), vga.cells.size());
 }
 
 Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, const machine::VgaText& now,
@@ -122,10 +119,9 @@ Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, cons
   BlinkPhase a = blink_phase(was_frame), b = blink_phase(now_frame);
   bool text_turned = a.text_on != b.text_on && now.blink_enabled;
   for (int row = 0; row < machine::kRows; ++row) {
-    auto first = now.cells.begin() + row * machine::kColumns;
-    if (!std::equal(first, first + machine::kColumns, was.cells.begin() + row * machine::kColumns) ||
-        (text_turned &&
-         std::any_of(first, first + machine::kColumns, [](const machine::Cell& c) { return (c.attr & 0x80) != 0; })))
+    const machine::Cell* first = now.cells.data() + row * machine::kColumns;
+    if (!machine::same_cells(first, was.cells.data() + row * machine::kColumns, machine::kColumns) ||
+        (text_turned && machine::any_attribute_bit7(first, machine::kColumns)))
       add(row);
   }
   auto cursor_shows = [](const machine::VgaText& v) {

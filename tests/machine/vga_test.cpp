@@ -126,4 +126,67 @@ TEST(Vga, ScrollUpMovesRowsAndFillsTheBottom) {
   EXPECT_EQ(vga.at(79, kRows - 1), (Cell{0x20, 0x1F}));
 }
 
+// Screens compare equal only when alike in every part a display shows: one
+// change anywhere, the first and last cell and the DAC's last register among
+// them, makes them differ.
+TEST(Vga, ScreensDifferWhenAnyPartDiffers) {
+  const std::pair<const char*, void (*)(VgaText&)> changes[] = {
+      {"first character", [](VgaText& v) { v.cells.front().ch = 'A'; }},
+      {"last attribute", [](VgaText& v) { v.cells.back().attr = 0x17; }},
+      {"a middle cell", [](VgaText& v) { v.at(41, 12).ch = 0xDB; }},
+      {"a palette register", [](VgaText& v) { v.palette[15] = 1; }},
+      {"the last DAC register", [](VgaText& v) { v.dac[255].b = 1; }},
+      {"the cursor's shape", [](VgaText& v) { v.cursor_shape = kCursorHidden; }},
+      {"the cursor's place", [](VgaText& v) { v.move_cursor(0, 1); }},
+      {"the mode", [](VgaText& v) { v.mode = 0x02; }},
+      {"the blink mode", [](VgaText& v) { v.blink_enabled = false; }},
+  };
+  const VgaText same;
+  EXPECT_TRUE(VgaText{} == same);
+  for (const auto& [what, change] : changes) {
+    VgaText v;
+    change(v);
+    EXPECT_FALSE(v == same) << what;
+    EXPECT_TRUE(v != same) << what;
+  }
+}
+
+// Bit 7 of any one attribute is found, wherever it falls in the words the
+// search reads (counts that are and are not a whole number of words).
+TEST(Vga, AnAttributeWithBitSevenIsFoundWhereverItIs) {
+  const Cell plain{'x', 0x7F};
+  for (std::size_t count = 1; count <= 9; ++count) {
+    for (std::size_t at = 0; at < count; ++at) {
+      std::array<Cell, 9> cells;
+      cells.fill(plain);
+      EXPECT_FALSE(any_attribute_bit7(cells.data(), count)) << count;
+      cells[at].attr = 0x80;
+      EXPECT_TRUE(any_attribute_bit7(cells.data(), count)) << count << " cells, at " << at;
+      cells[at] = Cell{0x80, 0x07};  // a character's bit 7 is no attribute
+      EXPECT_FALSE(any_attribute_bit7(cells.data(), count)) << count << " cells, character at " << at;
+    }
+  }
+}
+
+// Runs of cells compare alike until one byte differs, whichever.
+TEST(Vga, RunsOfCellsDifferAtAnyByte) {
+  for (std::size_t count : {1, 3, 4, 5, 80}) {
+    std::array<Cell, 80> a, b;
+    a.fill(Cell{'a', 0x1E});
+    b = a;
+    EXPECT_TRUE(same_cells(a.data(), b.data(), count));
+    for (std::size_t i = 0; i < count; ++i) {
+      b = a;
+      b[i].attr ^= 0x01;
+      EXPECT_FALSE(same_cells(a.data(), b.data(), count)) << count << " cells, attribute " << i;
+      b = a;
+      b[i].ch ^= 0x80;
+      EXPECT_FALSE(same_cells(a.data(), b.data(), count)) << count << " cells, character " << i;
+    }
+    b = a;
+    if (count < b.size()) b[count].ch = 'z';  // past the run: not compared
+    EXPECT_TRUE(same_cells(a.data(), b.data(), count)) << count;
+  }
+}
+
 }  // namespace
