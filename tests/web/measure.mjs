@@ -3,7 +3,8 @@
 // canvas, and what the viewer's menu costs while it stands idle (its clock
 // running), as the browser's own task time, on a desktop and on an emulated
 // phone, each beside a page whose only work is a timer every 55 ms (the DOS
-// tick the program waits on), both open at once in the same browser.
+// tick the program waits on), both open at once in the same browser; for the
+// build Chromium runs (JSPI) and for the one other browsers run (Asyncify).
 //
 //   SITE=build-web/site node tests/web/measure.mjs
 import fs from 'node:fs';
@@ -16,11 +17,13 @@ const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
 // What a page of each program loads: its page, the scripts and styles it
 // names from its folder (the shared page.js and page.css, the viewer's
-// pack.js), the program's .js, .wasm and (the viewer's pack) .data.
-for (const program of ['zelkview', 'zelkgen2']) {
+// pack.js), the program's .js, .wasm and (the viewer's pack) .data, of the
+// JSPI build and of the Asyncify build (NAME-asyncify.*).
+for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview', '-asyncify'], ['zelkgen2', '-asyncify']]) {
   const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
   const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
-  const names = [`${program}.html`, ...named, `${program}.js`, `${program}.wasm`, `${program}.data`];
+  const built = program + build;
+  const names = [`${program}.html`, ...named, `${built}.js`, `${built}.wasm`, `${built}.data`];
   let raw = 0, packed = 0;
   const parts = [];
   for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {
@@ -29,7 +32,7 @@ for (const program of ['zelkview', 'zelkgen2']) {
     packed += zlib.gzipSync(bytes, {level: 9}).length;
     parts.push(`${name} ${bytes.length}`);
   }
-  console.log(`${program}: the page loads ${kB(raw)} (${kB(packed)} compressed): ${parts.join(', ')}`);
+  console.log(`${program}${build ? ' (Asyncify)' : ''}: the page loads ${kB(raw)} (${kB(packed)} compressed): ${parts.join(', ')}`);
 }
 
 const server = await serve(site);
@@ -38,10 +41,17 @@ const desktop = {width: 1280, height: 800};
 const phone = {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 
 // A page in a context of its own, so that both pages are shown at once (a
-// background tab would have its timers slowed).
-async function pageOnItsOwn(viewport) {
+// background tab would have its timers slowed); `withoutJspi`, as a browser
+// that cannot suspend WebAssembly sees it, so that it runs the Asyncify build.
+async function pageOnItsOwn(viewport, withoutJspi = false) {
   const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport(viewport);
+  if (withoutJspi) {
+    await page.evaluateOnNewDocument(() => {
+      delete WebAssembly.Suspending;
+      delete WebAssembly.promising;
+    });
+  }
   return page;
 }
 
@@ -59,12 +69,16 @@ try {
               `(median ${firstFrames[2].toFixed(0)} ms, 5 loads)`);
 
   const seconds = 10, rounds = 3;
-  for (const [where, viewport] of [['desktop', desktop], ['phone', phone]]) {
+  const cases = [['desktop', desktop, 'jspi'], ['phone', phone, 'jspi'], ['desktop', desktop, 'asyncify'],
+                 ['phone', phone, 'asyncify']];
+  for (const [device, viewport, build] of cases) {
+    const where = `${device}, ${build} build`;
     const bare = await pageOnItsOwn(viewport);
     await bare.setContent('<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>');
-    const page = await pageOnItsOwn(viewport);
+    const page = await pageOnItsOwn(viewport, build === 'asyncify');
     await page.goto(server.url + 'zelkview.html');
     await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+    if ((await page.evaluate(() => window.zelkPage.build)) !== build) throw new Error(`the page did not run the ${build} build`);
     if (viewport.hasTouch) await page.tap('[data-key="Space"]');
     else await page.keyboard.press('Space');
     await sleep(2000);
