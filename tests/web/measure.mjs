@@ -4,7 +4,8 @@
 // running), as the browser's own task time, on a desktop and on an emulated
 // phone, each beside a page whose only work is a timer every 55 ms (the DOS
 // tick the program waits on), both open at once in the same browser; for the
-// build Chromium runs (JSPI) and for the one other browsers run (Asyncify).
+// build Chromium runs (JSPI) and for the one other browsers run (Asyncify);
+// and each tick's work as timed inside the page.
 //
 //   SITE=build-web/site node tests/web/measure.mjs
 import fs from 'node:fs';
@@ -99,6 +100,50 @@ try {
     }
     ratios.sort((a, b) => a - b);
     console.log(`idle menu, ${where}: median ${ratios[Math.floor(rounds / 2)].toFixed(2)} times the bare timer`);
+    await bare.close();
+    await page.close();
+  }
+
+  // Each tick's work on the page, timed inside it: from a timer's callback
+  // to the next timer set (the program's next wait sets one, as the bare
+  // page's tick does), over 10 s of the idle menu. A separate run, as the
+  // timing adds work of its own. The browser's clock is coarse (0.1 ms) but
+  // jittered, so the mean over a few hundred ticks holds.
+  const timeTicks = () => {
+    const ticks = (window.zelkTicks = {started: null, sum: 0, count: 0});
+    const setTimer = window.setTimeout;
+    window.setTimeout = function (callback, ms) {
+      if (ticks.started !== null) {
+        ticks.sum += performance.now() - ticks.started;
+        ++ticks.count;
+        ticks.started = null;
+      }
+      return setTimer(function () {
+        ticks.started = performance.now();
+        return callback.apply(this, arguments);
+      }, ms);
+    };
+  };
+  const ticksOver = async (page) => {
+    await page.evaluate(() => Object.assign(window.zelkTicks, {started: null, sum: 0, count: 0}));
+    await sleep(seconds * 1000);
+    return page.evaluate(() => ({mean: (1000 * window.zelkTicks.sum) / window.zelkTicks.count, count: window.zelkTicks.count}));
+  };
+  for (const build of ['jspi', 'asyncify']) {
+    const bare = await pageOnItsOwn(desktop);
+    await bare.evaluateOnNewDocument(timeTicks);
+    await bare.goto(server.url + 'index.html');
+    await bare.setContent('<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>');
+    const page = await pageOnItsOwn(desktop, build === 'asyncify');
+    await page.evaluateOnNewDocument(timeTicks);
+    await page.goto(server.url + 'zelkview.html');
+    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+    await page.keyboard.press('Space');
+    await sleep(2000);
+    const [onBare, onPage] = await Promise.all([ticksOver(bare), ticksOver(page)]);
+    console.log(`idle menu, desktop, ${build} build: from a tick's timer to the program's next wait ` +
+                `${onPage.mean.toFixed(0)} us on average (${onPage.count} ticks), the bare timer's tick ` +
+                `${onBare.mean.toFixed(0)} us (${onBare.count})`);
     await bare.close();
     await page.close();
   }
