@@ -316,8 +316,9 @@
   // The program is loaded once the page is read, so that the page's scripts
   // after this one (the viewer's pack.js) have set up Module before it runs.
   // A browser that suspends WebAssembly itself (JSPI) runs the build whose
-  // waits cost nothing but the browser's timer; any other, the build whose
-  // waits unwind the program and rewind it (PROGRAM-asyncify.js).
+  // waits leave the program's stack where it stands, smaller and quicker;
+  // any other, the build whose waits unwind the program and rewind it
+  // (PROGRAM-asyncify.js).
   var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   page.build = suspends ? 'jspi' : 'asyncify';
   var loader = document.createElement('script');
