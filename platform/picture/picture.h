@@ -50,6 +50,22 @@ bool phase_change_shows(const machine::VgaText& vga, std::uint64_t frame_a, std:
 // the screen blinks: when a display showing a still screen must next draw.
 std::optional<std::uint64_t> next_phase_change(const machine::VgaText& vga, std::uint64_t frame);
 
+// next_phase_change of the picture a display keeps showing, found once when
+// it is drawn: finding it scans the screen, and an idle display asks at
+// every wake. Once that turn has come and gone unseen (a late wake that
+// finds the phase back as it was), it is found afresh.
+class PhaseTurn {
+ public:
+  void drawn(const machine::VgaText& vga, std::uint64_t frame) { turn_ = next_phase_change(vga, frame); }
+  // The turn after `frame` of `vga`, the picture as drawn.
+  std::optional<std::uint64_t> after(const machine::VgaText& vga, std::uint64_t frame) const {
+    return turn_ && *turn_ <= frame ? next_phase_change(vga, frame) : turn_;
+  }
+
+ private:
+  std::optional<std::uint64_t> turn_;
+};
+
 // A run of text rows, `first` up to (not including) `end`; empty when
 // first >= end.
 struct Rows {

@@ -89,12 +89,14 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
   colours_ = next_colours_;
   shown_ = vga;
   shown_frame_ = frame;
-  next_turn_ = picture::next_phase_change(vga, frame);
+  next_turn_.drawn(vga, frame);
 }
 
-std::optional<std::uint64_t> PicturePainter::next_change_us(std::uint64_t) const {
-  if (!next_turn_) return std::nullopt;
-  return picture::frame_start(*next_turn_);
+std::optional<std::uint64_t> PicturePainter::next_change_us(std::uint64_t now_us) const {
+  if (!shown_) return std::nullopt;
+  std::optional<std::uint64_t> turn = next_turn_.after(*shown_, picture::frame_at(now_us));
+  if (!turn) return std::nullopt;
+  return picture::frame_start(*turn);
 }
 
 void PicturePainter::remove(std::string& out) {

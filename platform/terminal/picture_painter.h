@@ -98,10 +98,7 @@ class PicturePainter : public ScreenPainter {
   bool whole_ = true;  // the next paint sends the whole picture
   std::optional<machine::VgaText> shown_;
   std::uint64_t shown_frame_ = 0;
-  // The frame at which the shown picture next looks different by itself (a
-  // blink phase), found once when it is shown: the idle host asks at every
-  // wake, and finding it scans the screen.
-  std::optional<std::uint64_t> next_turn_;
+  picture::PhaseTurn next_turn_;  // when the shown picture next looks different by itself
   std::vector<std::uint8_t> pixels_, next_;
   std::array<machine::Rgb, 256> colours_{}, next_colours_{};
 };

@@ -130,14 +130,17 @@ std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
                        rows.end * picture::kCellHeight);
       shown_ = screen;
       shown_frame_ = frame;
+      next_turn_.drawn(screen, frame);
     }
     pacer_.end(now, !rows.empty());
   } else {
     wake = pacer_.wake_at(now, false);  // held back: at the end of the pace
   }
   // Blinking text and the cursor change phase every few frames: wake then
-  // only if the screen shows it.
-  if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen, frame)) {
+  // only if the screen shows it; for the screen as drawn, as found when it
+  // was drawn.
+  if (std::optional<std::uint64_t> turn =
+          rows.empty() ? next_turn_.after(*shown_, frame) : picture::next_phase_change(screen, frame)) {
     std::uint64_t at = picture::frame_start(*turn);
     if (!wake || at < *wake) wake = at;
   }

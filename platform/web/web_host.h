@@ -14,6 +14,7 @@
 
 #include "platform/display/frame_pacer.h"
 #include "platform/machine/host.h"
+#include "platform/picture/picture.h"
 
 namespace platform::web {
 
@@ -58,6 +59,7 @@ class WebHost : public machine::Host {
   std::vector<std::uint8_t> pixels_;       // the last picture, as the canvas's RGBA ImageData
   std::optional<machine::VgaText> shown_;  // the screen of the last frame
   std::uint64_t shown_frame_ = 0;          // the VGA frame it was drawn at, for the blink phases
+  picture::PhaseTurn next_turn_;           // when it next looks different by itself
   std::uint64_t last_yield_us_ = 0;        // when serve last let the browser run
   std::vector<machine::Key> keys_;
 };

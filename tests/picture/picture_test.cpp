@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/picture/vga_font.h"
@@ -283,6 +285,19 @@ TEST(Picture, TheNextPhaseChangeIsTheFirstTurnThatShows) {
     }
   }
   for (std::uint64_t frame : {0u, 1u, 69u, 70u, 12345u}) EXPECT_EQ(frame_at(frame_start(frame)), frame) << frame;
+}
+
+// A display keeps the turn found when it drew the picture; a wake after it
+// has passed unseen (the phase back as drawn, 16 frames on) finds the next.
+TEST(Picture, TheKeptTurnIsFoundAfreshOnceItHasPassed) {
+  machine::VgaText blinking = quiet_screen();
+  blinking.at(3, 3) = machine::Cell{'x', 0x87};
+  PhaseTurn kept;
+  kept.drawn(blinking, 3);
+  const std::pair<std::uint64_t, std::optional<std::uint64_t>> cases[] = {{3, 16}, {15, 16}, {16, 32}, {40, 48}};
+  for (auto [frame, turn] : cases) EXPECT_EQ(kept.after(blinking, frame), turn) << "at frame " << frame;
+  kept.drawn(quiet_screen(), 40);
+  EXPECT_EQ(kept.after(quiet_screen(), 1000), std::nullopt);
 }
 
 TEST(Picture, RgbaAndStridedRenderingsHoldTheSamePixels) {
