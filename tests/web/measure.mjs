@@ -56,6 +56,30 @@ async function pageOnItsOwn(viewport, withoutJspi = false) {
   return page;
 }
 
+// The page whose only work is the DOS tick's timer; `prepare`, when given,
+// runs in it before its script.
+async function openBare(viewport, prepare) {
+  const page = await pageOnItsOwn(viewport);
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  await page.goto('data:text/html,' + encodeURIComponent(
+      '<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>'));
+  return page;
+}
+
+// The viewer's page of `build` on its menu (Space past the title), standing
+// idle for 2 s; `prepare`, when given, runs in it before its scripts.
+async function openIdleMenu(viewport, build, prepare) {
+  const page = await pageOnItsOwn(viewport, build === 'asyncify');
+  if (prepare) await page.evaluateOnNewDocument(prepare);
+  await page.goto(server.url + 'zelkview.html');
+  await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+  if ((await page.evaluate(() => window.zelkPage.build)) !== build) throw new Error(`the page did not run the ${build} build`);
+  if (viewport.hasTouch) await page.tap('[data-key="Space"]');
+  else await page.keyboard.press('Space');
+  await sleep(2000);
+  return page;
+}
+
 try {
   const firstFrames = [];
   for (let run = 0; run < 5; ++run) {
@@ -74,15 +98,8 @@ try {
                  ['phone', phone, 'asyncify']];
   for (const [device, viewport, build] of cases) {
     const where = `${device}, ${build} build`;
-    const bare = await pageOnItsOwn(viewport);
-    await bare.setContent('<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>');
-    const page = await pageOnItsOwn(viewport, build === 'asyncify');
-    await page.goto(server.url + 'zelkview.html');
-    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-    if ((await page.evaluate(() => window.zelkPage.build)) !== build) throw new Error(`the page did not run the ${build} build`);
-    if (viewport.hasTouch) await page.tap('[data-key="Space"]');
-    else await page.keyboard.press('Space');
-    await sleep(2000);
+    const bare = await openBare(viewport);
+    const page = await openIdleMenu(viewport, build);
     const ratios = [];
     for (let round = 0; round < rounds; ++round) {
       const before = await Promise.all([bare.metrics(), page.metrics()]);
@@ -130,16 +147,8 @@ try {
     return page.evaluate(() => ({mean: (1000 * window.zelkTicks.sum) / window.zelkTicks.count, count: window.zelkTicks.count}));
   };
   for (const build of ['jspi', 'asyncify']) {
-    const bare = await pageOnItsOwn(desktop);
-    await bare.evaluateOnNewDocument(timeTicks);
-    await bare.goto(server.url + 'index.html');
-    await bare.setContent('<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>');
-    const page = await pageOnItsOwn(desktop, build === 'asyncify');
-    await page.evaluateOnNewDocument(timeTicks);
-    await page.goto(server.url + 'zelkview.html');
-    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-    await page.keyboard.press('Space');
-    await sleep(2000);
+    const bare = await openBare(desktop, timeTicks);
+    const page = await openIdleMenu(desktop, build, timeTicks);
     const [onBare, onPage] = await Promise.all([ticksOver(bare), ticksOver(page)]);
     console.log(`idle menu, desktop, ${build} build: from a tick's timer to the program's next wait ` +
                 `${onPage.mean.toFixed(0)} us on average (${onPage.count} ticks), the bare timer's tick ` +
