@@ -3,14 +3,15 @@
 // page or picked with the button, is handed to the viewer as its pack, from
 // the next piece on; the demo pack until then. Loaded after page.js.
 //
-// The zip is outside input: it is only ever bytes put in the program's file
-// system under a name of the page's own, which the program's zip reader
-// opens (and refuses when it is damaged or climbs out of its folder). It is
-// never run, and never sent anywhere.
+// The zip is outside input: it is only ever bytes handed to the program's
+// worker, which puts them in the program's file system under a name of its
+// own, where the program's zip reader opens them (and refuses them when they
+// are damaged or climb out of their folder). It is never run, and never sent
+// anywhere else.
 (function () {
   'use strict';
-  var Module = window.Module;
-  if (!Module) return;  // the page cannot run the viewer (page.js has said why)
+  var program = window.zelkProgram;
+  if (!program) return;  // the page cannot run the viewer (page.js has said why)
   var line = document.getElementById('pack-name');
   var picker = document.getElementById('pack-file');
 
@@ -25,8 +26,8 @@
 
   var running = false;  // the viewer has shown its first frame
   var waiting = null;   // a pack that came before it did
-  var count = 0;
-  var current = null;   // the pack taken: {name, path} in the program's file system
+  var handed = [];      // the names of the packs handed over, not yet answered for
+  var current = null;   // the name of the pack taken
 
   // A name as the line shows it: never so long that it crowds the keys.
   function shortName(name) {
@@ -39,7 +40,7 @@
     if (window.zelkFit) window.zelkFit();
   }
   function refuse(name, why) {
-    tell(name + ': ' + why + '; ' + (current ? current.name : 'the demo pack') + ' stays', true);
+    tell(name + ': ' + why + '; ' + (current || 'the demo pack') + ' stays', true);
   }
 
   // The keyboard back to the program, after the picker or a drop had it.
@@ -47,37 +48,26 @@
     if (window.zelkTakeKeyboard) window.zelkTakeKeyboard();
   }
 
-  // The bytes put in the program's file system, under a name of the page's
-  // own, and handed to the viewer, which opens them and says what is wrong.
+  // The bytes handed to the viewer's worker, which says what is wrong with
+  // them, or nothing when the viewer took them.
   function hand(name, bytes) {
     if (!running) {
       waiting = {name: name, bytes: bytes};
       return;
     }
-    var path = '/packs/pack' + ++count + '.zip';
-    var wrong = null;
-    try {
-      Module.FS_createDataFile('/packs', path.slice(7), new Uint8Array(bytes), true, false);
-      Module.droppedPath = path;
-      Module.onPackOpened = function (error) { wrong = error; };
-      Module._zelk_web_file_dropped();
-    } catch (e) {
-      wrong = String(e && e.message ? e.message : e);
-    }
-    if (wrong) {
-      try {
-        Module.FS_unlink(path);
-      } catch (e) {
-        // Never made.
-      }
-      refuse(name, wrong);
-    } else {
-      if (current) Module.FS_unlink(current.path);  // a piece being read keeps it open
-      current = {name: name, path: path};
-      tell('The pack: ' + name);
-    }
+    handed.push(name);
+    program.send({pack: bytes}, [bytes]);
     giveKeysBack();
   }
+  program.on('packOpened', function (wrong) {
+    var name = handed.shift();
+    if (wrong) {
+      refuse(name, wrong);
+    } else {
+      current = name;
+      tell('The pack: ' + name);
+    }
+  });
 
   function take(file) {
     var name = shortName(file.name);
@@ -90,15 +80,13 @@
                             function () { refuse(name, 'could not be read'); });
   }
 
-  Module.preRun = (Module.preRun || []).concat(function () { Module.FS_createPath('/', 'packs', true, true); });
-  var onFrame = Module.onFrame;
-  Module.onFrame = function (frames) {
-    if (onFrame) onFrame(frames);
+  program.options.packs = true;
+  program.on('drawn', function () {
     if (running) return;
     running = true;
     if (waiting) hand(waiting.name, waiting.bytes);
     waiting = null;
-  };
+  });
 
   // The body of `url`, read as it comes, refused past kMaxBytes, given up
   // when the server says nothing for kStallMs.
@@ -168,12 +156,10 @@
       }
       name = shortName(name);
       tell('Loading ' + name + ' \u2026');
-      var fetched = fetchPack(url.href).then(function (bytes) { waiting = {name: name, bytes: bytes}; },
-                                             function (e) { refuse(name, e.message); });
-      Module.preRun.push(function () {
-        Module.addRunDependency('pack');
-        fetched.then(function () { Module.removeRunDependency('pack'); });
-      });
+      program.options.hold = true;
+      fetchPack(url.href).then(function (bytes) { waiting = {name: name, bytes: bytes}; },
+                               function (e) { refuse(name, e.message); })
+        .then(function () { program.send({release: true}); });
     }
   }
 

@@ -1,11 +1,12 @@
 // Starts a program's page: checks that the browser can run it, fits the
 // screen and the keys in the window, gives the program the keyboard, the
-// page's own keys and the phone's typing, loads the program (PROGRAM.js, made
-// by Emscripten) and tells how the run ended, with the files it wrote.
+// page's own keys and the phone's typing, starts the program in a worker of
+// its own (program_worker.js, which loads PROGRAM.js, made by Emscripten),
+// draws what it sends and tells how the run ended, with the files it wrote.
 (function () {
   'use strict';
   var script = document.currentScript;
-  var program = script.dataset.program;
+  var name = script.dataset.program;
   var downloads = script.dataset.downloads ? script.dataset.downloads.split(' ') : [];
   var main = document.querySelector('main');
   var canvas = document.getElementById('screen');
@@ -105,12 +106,12 @@
   }
 
   if (location.protocol === 'file:') {
-    cannotRun(program + ' cannot run from a file opened in the browser: serve this folder over HTTP ' +
+    cannotRun(name + ' cannot run from a file opened in the browser: serve this folder over HTTP ' +
               '(bash scripts/web.sh does, at http://127.0.0.1:8080/) and open it from there.');
     return;
   }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
-    cannotRun(program + ' needs a browser with WebAssembly.');
+    cannotRun(name + ' needs a browser with WebAssembly.');
     return;
   }
   fit();
@@ -118,26 +119,37 @@
   // ---- The program's keys: the page's own, the keyboard, the phone's typing.
 
   var running = false;  // the program is there to take keys
+  var worker = null;    // the program's thread (program_worker.js)
 
-  // Calls the program's `name` with `text` as a C string.
-  function tell(name, text) {
-    if (!running) return;
-    var bytes = new TextEncoder().encode(text);
-    var at = Module._malloc(bytes.length + 1);
-    Module.HEAPU8.set(bytes, at);
-    Module.HEAPU8[at + bytes.length] = 0;
-    Module[name](at);
-    Module._free(at);
+  // What the page's other scripts (the viewer's pack.js) reach the program
+  // through: the options it starts with, a message for it, the messages it
+  // sends (by kind: "packOpened", ...) and each frame drawn ("drawn").
+  // Messages sent before the worker is started wait for it.
+  var unsent = [];
+  var program = (window.zelkProgram = {
+    options: {downloads: downloads, packs: false, hold: false},
+    listeners: {},
+    on: function (kind, listener) { (this.listeners[kind] = this.listeners[kind] || []).push(listener); },
+    send: function (message, transfer) {
+      if (worker) worker.postMessage(message, transfer || []);
+      else unsent.push([message, transfer || []]);
+    },
+  });
+
+  // A keystroke, a key by its name ("Down", "Ctrl-C") or typed text for the
+  // program, once it is there to take them.
+  function tell(message) {
+    if (running) program.send(message);
   }
   // Whatever the field holds goes first: a phone's keyboard sends the space
   // that ends a composed word, or a key comes, before the field is read.
   function press(key) {
     takeField();
-    tell('_zelk_web_press', key);
+    tell({press: key});
   }
   function type(text) {
     takeField();
-    if (text) tell('_zelk_web_type', text);
+    if (text) tell({type: text});
   }
 
   // The generator's page has a text field, which takes every key typed on a
@@ -153,7 +165,7 @@
     if (composing || !typing || !typing.value) return;
     var text = typing.value;
     typing.value = '';
-    tell('_zelk_web_type', text);
+    tell({type: text});
   }
   if (typing) typing.addEventListener('beforeinput', function (e) {
     switch (e.inputType) {
@@ -190,20 +202,30 @@
     typing.addEventListener('input', function (e) { if (!e.isComposing) setTimeout(takeField); });
     typing.addEventListener('blur', takeField);
   }
-  // A key pressed while an input method composes is the method's (its Enter
-  // ends the composition): the program's key handler does not see it. Any
-  // other comes after what the field holds.
-  window.addEventListener('keydown', function (e) {
-    if (e.isComposing || e.keyCode === 229) e.stopPropagation();
-    else takeField();
-  }, true);
-
   // The field, or else the screen, has the keyboard; the field on a touch
   // screen without the phone's keyboard showing (inputmode none) until the
   // "keyboard" key asks for it. A phone shows its keyboard when the field
   // takes the focus, so each ask focuses it anew: one the phone put away
   // (its back key) left the focus.
   var keyTarget = typing || canvas;
+
+  // A key pressed there: the page's key table (page_keys.js, loaded with the
+  // program) says at once whether it gives the program a keystroke; if so
+  // the browser does not act on it (no scrolling on the arrows, no leaving
+  // the field on Tab), and the rest, the Meta (Command) shortcuts among
+  // them, stay the browser's. A key pressed while an input method composes
+  // is the method's (its Enter ends the composition). Any other comes after
+  // what the field holds.
+  var keystroke = null;
+  keyTarget.addEventListener('keydown', function (e) {
+    if (e.isComposing || e.keyCode === 229) return;
+    takeField();
+    if (!running || !keystroke) return;
+    var key = keystroke(e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey);
+    if (key < 0) return;
+    e.preventDefault();
+    tell({key: key});
+  });
   function takeKeyboard(phoneKeyboard) {
     if (!typing) {
       canvas.focus({preventScroll: true});
@@ -269,11 +291,11 @@
 
   // ---- The run.
 
-  function offer(name, bytes) {
+  function offer(file, bytes) {
     var link = document.createElement('a');
-    link.download = name;
+    link.download = file;
     link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-    link.textContent = 'Download ' + name + ' (' + bytes.length + ' bytes)';
+    link.textContent = 'Download ' + file + ' (' + bytes.length + ' bytes)';
     files.appendChild(link);
     files.appendChild(document.createTextNode(' \u00b7 '));
   }
@@ -286,45 +308,114 @@
     fit();
   }
 
-  window.Module = {
-    canvas: canvas,
-    downloads: downloads,
-    print: function (text) { console.log(text); },
-    printErr: function (text) { console.warn(text); },
-    onRuntimeInitialized: function () { running = true; },
-    onFrame: function (count) {
-      page.frames = count;
+  // The screen as the program last sent it, and the rows of it not yet on
+  // the canvas: drawn on the next animation frame, once however many frames
+  // came since (a hidden page draws nothing).
+  var image = null;
+  var dirty = null;
+  function frameCame(f) {
+    if (!image) image = new ImageData(f.width, canvas.height);
+    image.data.set(f.rows, f.top * f.width * 4);
+    if (dirty) {
+      dirty.top = Math.min(dirty.top, f.top);
+      dirty.bottom = Math.max(dirty.bottom, f.bottom);
+      return;
+    }
+    dirty = {top: f.top, bottom: f.bottom};
+    requestAnimationFrame(function () {
+      canvas.getContext('2d').putImageData(image, 0, 0, 0, dirty.top, image.width, dirty.bottom - dirty.top);
+      dirty = null;
+      page.frames++;
       if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
-    },
-    onProgramEnd: function (code, messages, written) {
-      page.status = code;
-      status.textContent = program + ' ended with status ' + code + (messages ? ': ' + messages.trim() : '');
-      Object.keys(written).forEach(function (name) { offer(name, written[name]); });
-      var again = document.createElement('a');
-      again.href = location.pathname + location.search;  // the same pack, if one was linked
-      again.textContent = 'Run it again';
-      files.appendChild(again);
-      ended();
-    },
-    onAbort: function (what) {
-      status.textContent = program + ' stopped: ' + what;
-      status.className = 'notice';
-      ended();
-    },
-  };
+      (program.listeners.drawn || []).forEach(function (listener) { listener(page.frames); });
+    });
+  }
 
-  // The program is loaded once the page is read, so that the page's scripts
-  // after this one (the viewer's pack.js) have set up Module before it runs.
+  // The PC speaker's beep: a short square wave, where the page may play sound.
+  var audio = null;
+  function bell() {
+    try {
+      var Context = window.AudioContext || window.webkitAudioContext;
+      if (!Context) return;
+      audio = audio || new Context();
+      var tone = audio.createOscillator();
+      var volume = audio.createGain();
+      tone.type = 'square';
+      tone.frequency.value = 896;
+      volume.gain.value = 0.08;
+      tone.connect(volume);
+      volume.connect(audio.destination);
+      tone.start();
+      tone.stop(audio.currentTime + 0.12);
+    } catch (e) {
+      // No sound here: the bell stays silent.
+    }
+  }
+
+  function programEnded(end) {
+    page.status = end.status;
+    status.textContent = name + ' ended with status ' + end.status + (end.messages ? ': ' + end.messages.trim() : '');
+    Object.keys(end.files).forEach(function (file) { offer(file, end.files[file]); });
+    var again = document.createElement('a');
+    again.href = location.pathname + location.search;  // the same pack, if one was linked
+    again.textContent = 'Run it again';
+    files.appendChild(again);
+    ended();
+  }
+
+  function stopped(what) {
+    status.textContent = name + ' stopped: ' + what;
+    status.className = 'notice';
+    ended();
+  }
+
+  function heard(m) {
+    if (m.frame) frameCame(m.frame);
+    else if (m.bell) bell();
+    else if (m.running) running = true;
+    else if (m.ended) {
+      programEnded(m.ended);
+      worker.terminate();
+    } else if ('aborted' in m) {
+      stopped(m.aborted);
+      worker.terminate();
+    }
+    Object.keys(m).forEach(function (kind) {
+      (program.listeners[kind] || []).forEach(function (listener) { listener(m[kind]); });
+    });
+  }
+
+  // The program is started once the page is read, so that the page's
+  // scripts after this one (the viewer's pack.js) have given their options.
   // A browser that suspends WebAssembly itself (JSPI) runs the build whose
   // waits leave the program's stack where it stands, smaller and quicker;
   // any other, the build whose waits unwind the program and rewind it
   // (PROGRAM-asyncify.js).
   var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   page.build = suspends ? 'jspi' : 'asyncify';
-  var loader = document.createElement('script');
-  loader.src = program + (suspends ? '' : '-asyncify') + '.js';
-  loader.onerror = function () { cannotRun(program + '.js could not be loaded: is the whole folder served?'); };
-  var load = function () { document.body.appendChild(loader); };
+  var suffix = suspends ? '' : '-asyncify';
+  function load() {
+    var missing = function () { cannotRun(name + '.js could not be loaded: is the whole folder served?'); };
+    var table = document.createElement('script');
+    table.src = 'page_keys' + suffix + '.js';
+    table.onerror = missing;
+    table.onload = function () {
+      window.ZelkPageKeys().then(function (module) {
+        keystroke = module.cwrap('zelk_page_keystroke', 'number', ['string', 'string', 'number', 'number', 'number', 'number']);
+      }, missing);
+    };
+    document.body.appendChild(table);
+    worker = new Worker('program_worker.js');
+    worker.onmessage = function (e) { heard(e.data); };
+    worker.onerror = function (e) {
+      if (running) stopped(e.message);
+      else missing();
+      worker.terminate();
+    };
+    var options = Object.assign({script: name + suffix + '.js'}, program.options);
+    worker.postMessage({start: options});
+    unsent.forEach(function (m) { worker.postMessage(m[0], m[1]); });
+  }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);
   else load();
 })();

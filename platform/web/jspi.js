@@ -1,4 +1,4 @@
-// The page's program where the browser suspends WebAssembly itself (JSPI):
+// The program in its worker, where the browser suspends WebAssembly itself (JSPI):
 // the wait is an import the program's stack is suspended on, and main is
 // entered through WebAssembly.promising. The module is instantiated here,
 // through Emscripten's instantiateWasm hook, because both wrappers must be

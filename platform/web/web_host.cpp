@@ -1,7 +1,6 @@
 #include "platform/web/web_host.h"
 
 #include <emscripten.h>
-#include <emscripten/html5.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "platform/display/typed_keys.h"
 #include "platform/picture/picture.h"
 #include "platform/web/browser_keys.h"
+#include "platform/web/packed_key.h"
 
 // The page's side, in web_display.js.
 extern "C" {
@@ -19,7 +19,6 @@ void zelk_web_present(const std::uint8_t* rgba, int width, int height, int top, 
 void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for a key
 void zelk_web_wake();
 void zelk_web_bell();
-int zelk_web_on_page(const char* selector);  // whether the page has such an element
 void zelk_web_ended(int status, const char* messages);
 void zelk_web_dropped_path(char* buffer, int size);  // the file the page hands over, as a path
 void zelk_web_pack_opened(const char* error);        // what was wrong with it, or ""
@@ -29,39 +28,15 @@ namespace platform::web {
 
 namespace {
 
-// Where the page gives the keyboard: its text field where it has one, which
-// takes text that comes without a key press (a phone's keyboard, an input
-// method), or else the screen itself, which has no caret to blink.
-constexpr const char* kKeyTargets[] = {"#typing", "#screen"};
 constexpr std::size_t kStride = static_cast<std::size_t>(picture::kWidth) * 4;
 
 // The host of the run on the page, for its own keys, its field's text and
 // the pack a visitor links, drops or picks.
 WebHost* page_host = nullptr;
 
-// A key pressed while the page's field or screen has focus. The events that give a keystroke are the
-// program's, and the browser does not act on them (no scrolling on the
-// arrows, no leaving the field on Tab); the rest, the Meta (Command) shortcuts
-// among them, stay the browser's.
-EM_BOOL on_key_down(int, const EmscriptenKeyboardEvent* e, void* host) {
-  if (e->metaKey) return EM_FALSE;
-  std::optional<machine::Key> key =
-      browser_keystroke({e->code, e->key, e->shiftKey != 0, e->ctrlKey != 0, e->altKey != 0});
-  if (!key) return EM_FALSE;
-  static_cast<WebHost*>(host)->key_from_page(*key);
-  return EM_TRUE;
-}
-
 }  // namespace
 
-WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) {
-  for (const char* target : kKeyTargets) {
-    if (zelk_web_on_page(target) == 0) continue;
-    emscripten_set_keydown_callback(target, this, EM_FALSE, on_key_down);
-    break;
-  }
-  page_host = this;
-}
+WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) { page_host = this; }
 
 WebHost::~WebHost() {
   if (page_host == this) page_host = nullptr;
@@ -72,8 +47,8 @@ std::uint64_t WebHost::now_us() { return display::monotonic_micros(); }
 machine::WallClock WebHost::local_time() { return display::local_time_now(); }
 
 bool WebHost::serve() {
-  // The page has one thread: long work gives the browser its turn once a
-  // frame, to draw and to take keys, as a wait would.
+  // The program's worker has one thread: long work gives its event loop a
+  // turn once a frame, to send the frame and to take keys, as a wait would.
   std::uint64_t now = now_us();
   if (now >= last_yield_us_ + machine::kFrameMicros) {
     present(true, now);
@@ -90,7 +65,6 @@ void WebHost::key_from_page(machine::Key key) {
 
 void WebHost::finish() {
   if (attached()) present(false, now_us());
-  emscripten_html5_remove_all_event_listeners();
   page_host = nullptr;
 }
 
@@ -149,10 +123,18 @@ std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
 
 }  // namespace platform::web
 
-// What the page calls: its on-screen keys and the text its field was given
-// (web/page.js), the pack a visitor gave it (web/pack.js), while a run is on
-// it.
+// What the page sends the program's worker (web/program_worker.js): the
+// keystrokes of its keyboard, its on-screen keys and the text its field was
+// given (web/page.js), the pack a visitor gave it (web/pack.js), while a run
+// is on it.
 extern "C" {
+
+// A keystroke the page's key table made of a key event, packed as
+// platform/web/packed_key.h packs it (platform/web/page_keys.cpp).
+EMSCRIPTEN_KEEPALIVE void zelk_web_key(int packed) {
+  using platform::web::page_host;
+  if (page_host) page_host->key_from_page(platform::web::unpack_key(packed));
+}
 
 // A key as a script names it: "Down", "Enter", "Q", "Ctrl-C".
 EMSCRIPTEN_KEEPALIVE void zelk_web_press(const char* name) {

@@ -1,10 +1,12 @@
-// The browser page as the machine's display and keyboard. Each wait hands
-// the browser its event loop back (a timer, or a key from the page, brings
-// the program back): the browser suspends the program's stack where it can
-// (JSPI), or the stack unwinds and is rewound (Asyncify). A program spinning
-// on kbhit costs a wake-up a tick and nothing in between. Frames are the VGA picture,
-// rendered only when it changed, at the pace every display keeps, and drawn
-// by the page on its next animation frame.
+// The browser page as the machine's display and keyboard. The program runs
+// in a worker beside the page, so that the page's own thread is left alone
+// while nothing moves. Each wait hands the worker its event loop back (a
+// timer, or a key from the page, brings the program back): the browser
+// suspends the program's stack where it can (JSPI), or the stack unwinds and
+// is rewound (Asyncify). A program spinning on kbhit costs a wake-up a tick
+// and nothing in between. Frames are the VGA picture, rendered only when it
+// changed, at the pace every display keeps; their changed rows go to the
+// page, which draws them on its next animation frame.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +22,9 @@ namespace platform::web {
 
 class WebHost : public machine::Host {
  public:
-  // Takes the keys pressed while the page's text field or its screen has focus, the
-  // page's own keys and the text its field is given (zelk_web_press and
-  // zelk_web_type, which the page calls).
+  // Takes the keystrokes the page sends: its keyboard's, as its key table
+  // made them (zelk_web_key), its own keys (zelk_web_press) and the text its
+  // field is given (zelk_web_type).
   WebHost();
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
@@ -42,8 +44,7 @@ class WebHost : public machine::Host {
   // progress is woken.
   void key_from_page(machine::Key key);
 
-  // The last screen, shown at once, and the canvas's keys let go: the run
-  // has ended.
+  // The last screen, shown at once: the run has ended.
   void finish();
   // Tells the page that the run ended with `status`, and what it left to say.
   void tell_page_ended(int status, const std::string& messages);

@@ -10,6 +10,7 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 import fs from 'node:fs';
+import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -147,7 +148,11 @@ describe('the viewer page with a pack', () => {
   });
 
   test('a link to no pack is told and the demo pack runs', async () => {
-    const silent = pages.server.url + 'silent.zip';
+    // A server that takes the connection and never answers.
+    const held = [];
+    const quiet = net.createServer((socket) => held.push(socket));
+    await new Promise((resolve) => quiet.listen(0, '127.0.0.1', resolve));
+    const silent = `http://127.0.0.1:${quiet.address().port}/silent.zip`;
     const dataLink = 'data:application/zip;base64,UEsFBgAAAAAAAAAAAAAAAAAAAAAAAA==';  // an empty zip, shortened
     for (const [link, says] of [
       ['missing.zip', 'missing.zip: the server answered 404 File not found; the demo pack stays'],
@@ -158,11 +163,6 @@ describe('the viewer page with a pack', () => {
       [silent, 'silent.zip: its server stopped answering; the demo pack stays'],
     ]) {
       const page = await pages.browser.newPage();
-      // A server that takes the request and never answers.
-      await page.setRequestInterception(true);
-      page.on('request', (request) => {
-        if (request.url() !== silent) request.continue();
-      });
       await page.evaluateOnNewDocument(() => { window.zelkPackStallMs = 1000; });
       await page.goto(pages.server.url + 'zelkview.html?pack=' + encodeURIComponent(link));
       await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
@@ -170,5 +170,7 @@ describe('the viewer page with a pack', () => {
       await pieceIs(page, piece.demo);
       await page.close();
     }
+    held.forEach((socket) => socket.destroy());
+    quiet.close();
   });
 });

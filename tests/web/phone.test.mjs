@@ -228,7 +228,11 @@ describe('the viewer on a phone', () => {
   for (const hold of holds) {
     test(`a held key stops repeating when ${hold.how}`, async () => {
       const page = await openOnPhone('zelkview.html', phones[0]);
-      if (hold.mouse) await page.setViewport({width: 1280, height: 800});
+      if (hold.mouse) {
+        // No longer a phone: the page is loaded again, and the program started anew.
+        await page.setViewport({width: 1280, height: 800});
+        await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+      }
       const cdp = await page.createCDPSession();
       await tap(page, 'Space');
       assert.equal(await differingPixels(page, pictures.menu, {skipRows: [0]}), 0, 'the menu');
