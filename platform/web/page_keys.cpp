@@ -13,7 +13,8 @@ extern "C" {
 
 // The keystroke a key event gives, packed, or kNoKeystroke. The Meta
 // (Command) shortcuts stay the browser's.
-EMSCRIPTEN_KEEPALIVE int zelk_page_keystroke(const char* code, const char* key, int shift, int ctrl, int alt, int meta) {
+EMSCRIPTEN_KEEPALIVE int zelk_page_keystroke(const char* code, const char* key, int shift, int ctrl, int alt,
+                                             int meta) {
   using namespace platform::web;
   if (meta) return kNoKeystroke;
   std::optional<platform::machine::Key> k = browser_keystroke({code, key, shift != 0, ctrl != 0, alt != 0});

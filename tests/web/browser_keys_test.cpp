@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "platform/web/packed_key.h"
+
 using platform::machine::Key;
 using platform::web::browser_keystroke;
 using platform::web::browser_text;
@@ -101,4 +103,19 @@ TEST(BrowserKeys, TextInsertedWithoutAKeyIsTypedAsTheLayoutTypes) {
       {"nothing", "", {}},
   };
   for (const TextCase& c : cases) EXPECT_EQ(browser_text(c.text), c.keys) << c.what;
+}
+
+// A keystroke crosses from the page's key table to the program's worker as
+// one number: every part of it arrives, and none is taken for "no keystroke".
+TEST(BrowserKeys, AKeystrokeCrossesToTheWorkerWhole) {
+  using platform::web::kNoKeystroke;
+  using platform::web::pack_key;
+  using platform::web::unpack_key;
+  const Key keys[] = {{'a', 0x1E}, {0, 0x48} /* Up */,      {0x82, 0} /* é */, {0xFF, 0xFF},
+                      {0, 0},      Key::refused_character()};
+  for (const Key& key : keys) {
+    int packed = pack_key(key);
+    EXPECT_NE(packed, kNoKeystroke);
+    EXPECT_EQ(unpack_key(packed), key) << int(key.ascii) << " " << int(key.scan);
+  }
 }

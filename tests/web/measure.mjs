@@ -1,11 +1,13 @@
 // Measures the pages in headless Chromium: what each page loads (raw and
 // compressed), the time from the start of loading to the first frame on the
 // canvas, and what the viewer's menu costs while it stands idle (its clock
-// running), as the browser's own task time, on a desktop and on an emulated
-// phone, each beside a page whose only work is a timer every 55 ms (the DOS
-// tick the program waits on), both open at once in the same browser; for the
-// build Chromium runs (JSPI) and for the one other browsers run (Asyncify);
-// and each tick's work as timed inside the page.
+// running) on a desktop and on an emulated phone, each beside a page whose
+// only work is a timer every 55 ms (the DOS tick the program waits on), both
+// open at once in the same browser: the page's main thread, as the browser's
+// own task time, and the page's whole renderer process (the program's worker
+// with it), as its CPU time; for the build Chromium runs (JSPI) and for the
+// one other browsers run (Asyncify); and each tick's work as timed inside
+// the program's worker.
 //
 //   SITE=build-web/site node tests/web/measure.mjs
 import fs from 'node:fs';
@@ -18,13 +20,15 @@ const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
 // What a page of each program loads: its page, the scripts and styles it
 // names from its folder (the shared page.js and page.css, the viewer's
-// pack.js), the program's .js, .wasm and (the viewer's pack) .data, of the
-// JSPI build and of the Asyncify build (NAME-asyncify.*).
+// pack.js), the program's worker and the page's key table, the program's
+// .js, .wasm and (the viewer's pack) .data, of the JSPI build and of the
+// Asyncify build (NAME-asyncify.*).
 for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview', '-asyncify'], ['zelkgen2', '-asyncify']]) {
   const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
   const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
   const built = program + build;
-  const names = [`${program}.html`, ...named, `${built}.js`, `${built}.wasm`, `${built}.data`];
+  const names = [`${program}.html`, ...named, 'program_worker.js', `page_keys${build}.js`, `page_keys${build}.wasm`,
+                 `${built}.js`, `${built}.wasm`, `${built}.data`];
   let raw = 0, packed = 0;
   const parts = [];
   for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {
@@ -38,6 +42,57 @@ for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview',
 
 const server = await serve(site);
 const browser = await launchBrowser();
+const browserSession = await browser.target().createCDPSession();
+
+// The renderer processes' ids.
+async function renderers() {
+  const {processInfo} = await browserSession.send('SystemInfo.getProcessInfo');
+  return processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
+}
+
+// The threads of process `pid` by name (Linux's /proc), with their CPU time
+// so far (s).
+function threads(pid) {
+  const found = [];
+  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+    try {
+      const name = fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'latin1').trim();
+      const ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'latin1').split(' ')[0]);
+      found.push({tid, name, cpu: ns / 1e9});
+    } catch {
+      // The thread ended.
+    }
+  }
+  return found;
+}
+const workerThreadOf = (pid) => threads(pid).find((t) => /DedicatedWorker/.test(t.name));
+const mainThreadOf = (pid) => threads(pid).find((t) => t.tid === String(pid));  // the process's first thread
+const processCpu = (pid) => threads(pid).reduce((sum, t) => sum + t.cpu, 0);
+// The CPU time so far of a page's renderer process: its main thread, the
+// program's worker (none on the bare page), all its threads.
+function cpuOf(page) {
+  return {main: mainThreadOf(page.renderer).cpu, worker: workerThreadOf(page.renderer)?.cpu ?? 0,
+          all: processCpu(page.renderer)};
+}
+
+// `page` told the renderer process it runs in: the one whose main thread
+// works while the page's does, for 300 ms. (Chromium keeps a spare renderer
+// started, which the next page opened takes, so the process that appears
+// with a page is not its own.)
+async function withRenderer(page) {
+  const mainCpu = async () => new Map((await renderers()).map((id) => [id, mainThreadOf(id)?.cpu ?? 0]));
+  const before = await mainCpu();
+  await page.evaluate(() => {
+    for (const end = performance.now() + 300; performance.now() < end;);
+  });
+  const after = await mainCpu();
+  const rise = (id) => after.get(id) - (before.get(id) ?? 0);
+  const [busiest] = [...after.keys()].sort((a, b) => rise(b) - rise(a));
+  if (!(rise(busiest) > 0.2)) throw new Error('no renderer process worked with the page');
+  page.renderer = busiest;
+  return page;
+}
+
 const desktop = {width: 1280, height: 800};
 const phone = {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 
@@ -98,38 +153,48 @@ try {
                  ['phone', phone, 'asyncify']];
   for (const [device, viewport, build] of cases) {
     const where = `${device}, ${build} build`;
-    const bare = await openBare(viewport);
-    const page = await openIdleMenu(viewport, build);
-    const ratios = [];
+    const bare = await withRenderer(await openBare(viewport));
+    const page = await withRenderer(await openIdleMenu(viewport, build));
+    const ratios = [], both = [], wholes = [];
+    const ms = (s) => (s * 1000).toFixed(0) + ' ms';
     for (let round = 0; round < rounds; ++round) {
       const before = await Promise.all([bare.metrics(), page.metrics()]);
+      const cpuBefore = [cpuOf(bare), cpuOf(page)];
       const framesBefore = await page.evaluate(() => window.zelkPage.frames);
       await sleep(seconds * 1000);
       const afterwards = await Promise.all([bare.metrics(), page.metrics()]);
+      const [cpuBare, cpu] = [cpuOf(bare), cpuOf(page)].map((c, i) => ({
+        main: c.main - cpuBefore[i].main, worker: c.worker - cpuBefore[i].worker, all: c.all - cpuBefore[i].all,
+      }));
       const frames = (await page.evaluate(() => window.zelkPage.frames)) - framesBefore;
       const [busyBare, busy] = afterwards.map((m, i) => m.TaskDuration - before[i].TaskDuration);
-      const script = afterwards[1].ScriptDuration - before[1].ScriptDuration;
       ratios.push(busy / busyBare);
-      console.log(`idle menu, ${where}: main thread busy ${(busy * 1000).toFixed(0)} ms in ${seconds} s ` +
-                  `(${(100 * busy / seconds).toFixed(2)}%; script ${(script * 1000).toFixed(0)} ms; ${frames} frames), ` +
-                  `the 55 ms timer page beside it ${(100 * busyBare / seconds).toFixed(2)}%: ` +
-                  `${(busy / busyBare).toFixed(2)} times`);
+      both.push((cpu.main + cpu.worker) / cpuBare.main);
+      wholes.push(cpu.all / cpuBare.all);
+      console.log(`idle menu, ${where}: main thread busy ${ms(busy)} in ${seconds} s ` +
+                  `(${(100 * busy / seconds).toFixed(2)}%; ${frames} frames), the 55 ms timer page beside it ` +
+                  `${(100 * busyBare / seconds).toFixed(2)}%: ${(busy / busyBare).toFixed(2)} times. CPU: main thread ` +
+                  `${ms(cpu.main)} and the program's worker ${ms(cpu.worker)}, the timer page's main thread ` +
+                  `${ms(cpuBare.main)}: ${((cpu.main + cpu.worker) / cpuBare.main).toFixed(2)} times; the renderer ` +
+                  `process in all ${ms(cpu.all)}, the timer page's ${ms(cpuBare.all)}: ${(cpu.all / cpuBare.all).toFixed(2)} times`);
     }
-    ratios.sort((a, b) => a - b);
-    console.log(`idle menu, ${where}: median ${ratios[Math.floor(rounds / 2)].toFixed(2)} times the bare timer`);
+    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)].toFixed(2);
+    console.log(`idle menu, ${where}: medians, the bare timer page's times: main thread busy ${median(ratios)}; ` +
+                `CPU of the main thread and the worker ${median(both)}; CPU of the renderer process ${median(wholes)}`);
     await bare.close();
     await page.close();
   }
 
-  // Each tick's work on the page, timed inside it: from a timer's callback
-  // to the next timer set (the program's next wait sets one, as the bare
-  // page's tick does), over 10 s of the idle menu. A separate run, as the
-  // timing adds work of its own. The browser's clock is coarse (0.1 ms) but
-  // jittered, so the mean over a few hundred ticks holds.
+  // Each tick's work, timed where it runs (the program's worker, the bare
+  // page): from a timer's callback to the next timer set (the program's next
+  // wait sets one, as the bare page's tick does), over 10 s of the idle menu.
+  // A separate run, as the timing adds work of its own. The browser's clock
+  // is coarse (0.1 ms) but jittered, so the mean over a few hundred ticks
+  // holds.
   const timeTicks = () => {
-    const ticks = (window.zelkTicks = {started: null, sum: 0, count: 0});
-    const setTimer = window.setTimeout;
-    window.setTimeout = function (callback, ms) {
+    const ticks = (self.zelkTicks = {started: null, sum: 0, count: 0});
+    const setTimer = self.setTimeout;
+    self.setTimeout = function (callback, ms) {
       if (ticks.started !== null) {
         ticks.sum += performance.now() - ticks.started;
         ++ticks.count;
@@ -141,16 +206,19 @@ try {
       }, ms);
     };
   };
-  const ticksOver = async (page) => {
-    await page.evaluate(() => Object.assign(window.zelkTicks, {started: null, sum: 0, count: 0}));
+  // `where`: a page, or a worker.
+  const ticksOver = async (where) => {
+    await where.evaluate(() => Object.assign(self.zelkTicks, {started: null, sum: 0, count: 0}));
     await sleep(seconds * 1000);
-    return page.evaluate(() => ({mean: (1000 * window.zelkTicks.sum) / window.zelkTicks.count, count: window.zelkTicks.count}));
+    return where.evaluate(() => ({mean: (1000 * self.zelkTicks.sum) / self.zelkTicks.count, count: self.zelkTicks.count}));
   };
   for (const build of ['jspi', 'asyncify']) {
     const bare = await openBare(desktop, timeTicks);
-    const page = await openIdleMenu(desktop, build, timeTicks);
-    const [onBare, onPage] = await Promise.all([ticksOver(bare), ticksOver(page)]);
-    console.log(`idle menu, desktop, ${build} build: from a tick's timer to the program's next wait ` +
+    const page = await openIdleMenu(desktop, build);
+    const [worker] = page.workers();
+    await worker.evaluate(timeTicks);
+    const [onBare, onPage] = await Promise.all([ticksOver(bare), ticksOver(worker)]);
+    console.log(`idle menu, desktop, ${build} build: in the worker, from a tick's timer to the program's next wait ` +
                 `${onPage.mean.toFixed(0)} us on average (${onPage.count} ticks), the bare timer's tick ` +
                 `${onBare.mean.toFixed(0)} us (${onBare.count})`);
     await bare.close();
