@@ -121,15 +121,17 @@
   var running = false;  // the program is there to take keys
   var worker = null;    // the program's thread (program_worker.js)
 
-  // What the page's other scripts (the viewer's pack.js) reach the program
-  // through: the options it starts with, a message for it, the messages it
-  // sends (by kind: "packOpened", ...) and each frame drawn ("drawn").
+  // What the page (and its other scripts, the viewer's pack.js) reach the
+  // program through: the options it starts with, a message for it, the
+  // messages it sends, by kind ("frame", "bell", "running", "ended",
+  // "aborted", "packOpened"), and each frame drawn ("drawn").
   // Messages sent before the worker is started wait for it.
   var unsent = [];
   var program = (window.zelkProgram = {
     options: {downloads: downloads, packs: false, hold: false},
     listeners: {},
     on: function (kind, listener) { (this.listeners[kind] = this.listeners[kind] || []).push(listener); },
+    emit: function (kind, value) { (this.listeners[kind] || []).forEach(function (listener) { listener(value); }); },
     send: function (message, transfer) {
       if (worker) worker.postMessage(message, transfer || []);
       else unsent.push([message, transfer || []]);
@@ -327,7 +329,7 @@
       dirty = null;
       page.frames++;
       if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
-      (program.listeners.drawn || []).forEach(function (listener) { listener(page.frames); });
+      program.emit('drawn', page.frames);
     });
   }
 
@@ -369,21 +371,17 @@
     ended();
   }
 
-  function heard(m) {
-    if (m.frame) frameCame(m.frame);
-    else if (m.bell) bell();
-    else if (m.running) running = true;
-    else if (m.ended) {
-      programEnded(m.ended);
-      worker.terminate();
-    } else if ('aborted' in m) {
-      stopped(m.aborted);
-      worker.terminate();
-    }
-    Object.keys(m).forEach(function (kind) {
-      (program.listeners[kind] || []).forEach(function (listener) { listener(m[kind]); });
-    });
-  }
+  program.on('frame', frameCame);
+  program.on('bell', bell);
+  program.on('running', function () { running = true; });
+  program.on('ended', function (end) {
+    programEnded(end);
+    worker.terminate();
+  });
+  program.on('aborted', function (what) {
+    stopped(what);
+    worker.terminate();
+  });
 
   // The program is started once the page is read, so that the page's
   // scripts after this one (the viewer's pack.js) have given their options.
@@ -406,7 +404,9 @@
     };
     document.body.appendChild(table);
     worker = new Worker('program_worker.js');
-    worker.onmessage = function (e) { heard(e.data); };
+    worker.onmessage = function (e) {
+      Object.keys(e.data).forEach(function (kind) { program.emit(kind, e.data[kind]); });
+    };
     worker.onerror = function (e) {
       if (running) stopped(e.message);
       else missing();

@@ -34,9 +34,8 @@
     var wrong = null;
     try {
       Module.FS_createDataFile('/packs', path.slice(7), new Uint8Array(bytes), true, false);
-      Module.droppedPath = path;
       Module.onPackOpened = function (error) { wrong = error; };
-      Module._zelk_web_file_dropped();
+      call('_zelk_web_file_dropped', path);
     } catch (e) {
       wrong = String(e && e.message ? e.message : e);
     }

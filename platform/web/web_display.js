@@ -71,12 +71,8 @@ mergeInto(LibraryManager.library, {
     Module['tellPage']({ended: {status: status, messages: UTF8ToString(messagesPtr), files: files}}, buffers);
   },
 
-  // A file put in the file system for the program (a pack): its path,
-  // Module.droppedPath, and then what the program made of it, told to
-  // Module.onPackOpened.
-  zelk_web_dropped_path: function(buffer, size) {
-    stringToUTF8(Module['droppedPath'] || '', buffer, size);
-  },
+  // What the program made of a file put in its file system (a pack), told
+  // to Module.onPackOpened.
   zelk_web_pack_opened: function(errorPtr) {
     if (Module['onPackOpened']) Module['onPackOpened'](UTF8ToString(errorPtr));
   },

@@ -20,8 +20,7 @@ void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for 
 void zelk_web_wake();
 void zelk_web_bell();
 void zelk_web_ended(int status, const char* messages);
-void zelk_web_dropped_path(char* buffer, int size);  // the file the page hands over, as a path
-void zelk_web_pack_opened(const char* error);        // what was wrong with it, or ""
+void zelk_web_pack_opened(const char* error);  // what was wrong with a pack, or ""
 }
 
 namespace platform::web {
@@ -149,14 +148,11 @@ EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
   for (const platform::machine::Key& key : platform::web::browser_text(utf8)) page_host->key_from_page(key);
 }
 
-// A file the page put in the program's file system (a pack linked, dropped
-// or picked), whose path it gives when asked: taken as the pack when the
-// running program reads one. The page hears what is wrong with it, or an
-// empty string.
-EMSCRIPTEN_KEEPALIVE void zelk_web_file_dropped() {
+// A file the worker put in the program's file system at `path` (a pack
+// linked, dropped or picked): taken as the pack when the running program
+// reads one. The worker hears what is wrong with it, or an empty string.
+EMSCRIPTEN_KEEPALIVE void zelk_web_file_dropped(const char* path) {
   using platform::web::page_host;
-  char path[4096];
-  zelk_web_dropped_path(path, sizeof path);
   std::string said = "the program is not running, or reads no pack";
   if (page_host != nullptr && page_host->file_dropped) said = page_host->file_dropped(path);
   zelk_web_pack_opened(said.c_str());

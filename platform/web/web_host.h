@@ -61,7 +61,7 @@ class WebHost : public machine::Host {
   std::optional<machine::VgaText> shown_;  // the screen of the last frame
   std::uint64_t shown_frame_ = 0;          // the VGA frame it was drawn at, for the blink phases
   picture::PhaseTurn next_turn_;           // when it next looks different by itself
-  std::uint64_t last_yield_us_ = 0;        // when serve last let the browser run
+  std::uint64_t last_yield_us_ = 0;        // when serve last let the worker's event loop run
   std::vector<machine::Key> keys_;
 };
 

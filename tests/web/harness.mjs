@@ -42,6 +42,15 @@ export function serve(folder) {
   });
 }
 
+// `page` from its next load on as a browser without JSPI sees it, so that it
+// runs the build made for such browsers.
+export function withoutJspi(page) {
+  return page.evaluateOnNewDocument(() => {
+    delete WebAssembly.Suspending;
+    delete WebAssembly.promising;
+  });
+}
+
 // The browser named by CHROMIUM, or chromium on PATH.
 function chromiumPath() {
   if (process.env.CHROMIUM) return process.env.CHROMIUM;
@@ -62,16 +71,12 @@ export async function launchBrowser() {
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
-  // ZELK_WEB_BUILD=asyncify: every page as a browser without JSPI sees it,
-  // so that the pages run the build made for such browsers.
+  // ZELK_WEB_BUILD=asyncify: every page without JSPI.
   if (webBuild === 'asyncify') {
     const newPage = browser.newPage.bind(browser);
     browser.newPage = async (...options) => {
       const page = await newPage(...options);
-      await page.evaluateOnNewDocument(() => {
-        delete WebAssembly.Suspending;
-        delete WebAssembly.promising;
-      });
+      await withoutJspi(page);
       return page;
     };
   }

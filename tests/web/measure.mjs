@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {launchBrowser, serve, site, sleep} from './harness.mjs';
+import {launchBrowser, serve, site, sleep, withoutJspi} from './harness.mjs';
 
 const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
@@ -65,14 +65,15 @@ function threads(pid) {
   }
   return found;
 }
-const workerThreadOf = (pid) => threads(pid).find((t) => /DedicatedWorker/.test(t.name));
-const mainThreadOf = (pid) => threads(pid).find((t) => t.tid === String(pid));  // the process's first thread
-const processCpu = (pid) => threads(pid).reduce((sum, t) => sum + t.cpu, 0);
+const isMainThread = (pid) => (t) => t.tid === String(pid);  // the process's first thread
+const mainThreadOf = (pid) => threads(pid).find(isMainThread(pid));
 // The CPU time so far of a page's renderer process: its main thread, the
 // program's worker (none on the bare page), all its threads.
 function cpuOf(page) {
-  return {main: mainThreadOf(page.renderer).cpu, worker: workerThreadOf(page.renderer)?.cpu ?? 0,
-          all: processCpu(page.renderer)};
+  const all = threads(page.renderer);
+  return {main: all.find(isMainThread(page.renderer)).cpu,
+          worker: all.find((t) => /DedicatedWorker/.test(t.name))?.cpu ?? 0,
+          all: all.reduce((sum, t) => sum + t.cpu, 0)};
 }
 
 // `page` told the renderer process it runs in: the one whose main thread
@@ -97,17 +98,12 @@ const desktop = {width: 1280, height: 800};
 const phone = {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 
 // A page in a context of its own, so that both pages are shown at once (a
-// background tab would have its timers slowed); `withoutJspi`, as a browser
+// background tab would have its timers slowed); `asyncify`, as a browser
 // that cannot suspend WebAssembly sees it, so that it runs the Asyncify build.
-async function pageOnItsOwn(viewport, withoutJspi = false) {
+async function pageOnItsOwn(viewport, asyncify = false) {
   const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport(viewport);
-  if (withoutJspi) {
-    await page.evaluateOnNewDocument(() => {
-      delete WebAssembly.Suspending;
-      delete WebAssembly.promising;
-    });
-  }
+  if (asyncify) await withoutJspi(page);
   return page;
 }
 
