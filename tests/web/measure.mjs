@@ -151,7 +151,10 @@ try {
     const where = `${device}, ${build} build`;
     const bare = await withRenderer(await openBare(viewport));
     const page = await withRenderer(await openIdleMenu(viewport, build));
-    const ratios = [], both = [], wholes = [];
+    // The bare page's CPU time moves between runs far more than its task
+    // time does (2 to 60 ms in 10 s on one machine), so CPU is told in
+    // milliseconds, not as a ratio.
+    const ratios = [], both = [], wholes = [], bares = [];
     const ms = (s) => (s * 1000).toFixed(0) + ' ms';
     for (let round = 0; round < rounds; ++round) {
       const before = await Promise.all([bare.metrics(), page.metrics()]);
@@ -165,18 +168,19 @@ try {
       const frames = (await page.evaluate(() => window.zelkPage.frames)) - framesBefore;
       const [busyBare, busy] = afterwards.map((m, i) => m.TaskDuration - before[i].TaskDuration);
       ratios.push(busy / busyBare);
-      both.push((cpu.main + cpu.worker) / cpuBare.main);
-      wholes.push(cpu.all / cpuBare.all);
+      both.push(cpu.main + cpu.worker);
+      wholes.push(cpu.all);
+      bares.push(cpuBare.main);
       console.log(`idle menu, ${where}: main thread busy ${ms(busy)} in ${seconds} s ` +
                   `(${(100 * busy / seconds).toFixed(2)}%; ${frames} frames), the 55 ms timer page beside it ` +
                   `${(100 * busyBare / seconds).toFixed(2)}%: ${(busy / busyBare).toFixed(2)} times. CPU: main thread ` +
                   `${ms(cpu.main)} and the program's worker ${ms(cpu.worker)}, the timer page's main thread ` +
-                  `${ms(cpuBare.main)}: ${((cpu.main + cpu.worker) / cpuBare.main).toFixed(2)} times; the renderer ` +
-                  `process in all ${ms(cpu.all)}, the timer page's ${ms(cpuBare.all)}: ${(cpu.all / cpuBare.all).toFixed(2)} times`);
+                  `${ms(cpuBare.main)}; the renderer process in all ${ms(cpu.all)}, the timer page's ${ms(cpuBare.all)}`);
     }
-    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)].toFixed(2);
-    console.log(`idle menu, ${where}: medians, the bare timer page's times: main thread busy ${median(ratios)}; ` +
-                `CPU of the main thread and the worker ${median(both)}; CPU of the renderer process ${median(wholes)}`);
+    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    console.log(`idle menu, ${where}: medians: main thread busy ${median(ratios).toFixed(2)} times the bare timer ` +
+                `page's; CPU of the main thread and the worker ${ms(median(both))}, of the renderer process ` +
+                `${ms(median(wholes))}, of the timer page's main thread ${ms(median(bares))}`);
     await bare.close();
     await page.close();
   }
