@@ -12,8 +12,13 @@ that the table does not allow, or a folder it does not name, fails the check.
 Each layer's code is in namespace platform::<layer> (platform/dos/con's too):
 a file of platform/ that opens another namespace of platform fails the check,
 unless the block only declares a class of a layer it builds on, by name. With
-none, prints the folders of platform/ in an order where each uses only those
-before it: the layers, bottom first.
+The DOS programs' own code (every file of gen/ and view/ but each binary's
+main.cpp and the pack check beside the viewer's) includes only the C library of
+platform/libc/, the screens/ images, its own folder's program files and the
+standard C++ library, never a C or POSIX header, nor <cstdio> or <cstdlib>,
+whose exit, system and gets are not the platform's. With none of these faults,
+prints the folders of platform/ in an order where each uses only those before
+it: the layers, bottom first.
 
 Usage: check_layers.py [ROOT]      (ROOT defaults to the repository)
        check_layers.py --self-test  (the check run on small trees that break each rule)
@@ -29,6 +34,14 @@ SOURCES = (".h", ".hpp", ".cpp", ".cc")
 SKIPPED = {".git", "node_modules"}
 # A namespace block at the start of a line, up to its closing comment.
 PLATFORM_BLOCK = re.compile(r"^namespace (platform(?:::\w+)*) \{\n(.*?)^\}  // namespace \1$", re.MULTILINE | re.DOTALL)
+ANGLE_INCLUDE = re.compile(r'^\s*#\s*include\s+<([^>]+)>', re.MULTILINE)
+PROGRAM_FOLDERS = ("gen", "view")
+# The files of the programs' folders that are not the DOS programs: each
+# binary's entry, and the viewer's check of the pack folder it is started in.
+OUTSIDE_THE_PROGRAMS = {"gen/main.cpp", "view/main.cpp", "view/pack_folder.h", "view/pack_folder.cpp"}
+PROGRAM_MAY_INCLUDE = ("platform/libc/", "screens/")
+# Standard headers that bring the host's own exit, system, gets and printf.
+HOST_C_LIBRARY = {"cstdio", "cstdlib", "csignal", "cstring"}
 FORWARD_DECLARATION = re.compile(r"^(?:class|struct) \w+;(?:\s*//.*)?$")
 
 
@@ -134,6 +147,29 @@ def namespaces_off_folder(root, table):
     return problems
 
 
+def program_includes(root):
+    """The includes of the DOS programs' own code that go past what they may
+    use (the platform's C library and their screens), as lines to report."""
+    problems = []
+    for folder in PROGRAM_FOLDERS:
+        for here, dirs, files in os.walk(os.path.join(root, folder)):
+            dirs[:] = sorted(d for d in dirs if d not in SKIPPED)
+            for name in sorted(files):
+                path = os.path.relpath(os.path.join(here, name), root)
+                if not name.endswith(SOURCES) or path in OUTSIDE_THE_PROGRAMS:
+                    continue
+                with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for target in INCLUDE.findall(text):
+                    own = os.path.dirname(target) in ("", folder) and target not in OUTSIDE_THE_PROGRAMS
+                    if not own and not target.startswith(PROGRAM_MAY_INCLUDE):
+                        problems.append(f"  {path} includes {target}: a program uses only platform/libc/ and screens/")
+                for target in ANGLE_INCLUDE.findall(text):
+                    if target.endswith(".h") or "/" in target or target in HOST_C_LIBRARY:
+                        problems.append(f"  {path} includes <{target}>: the host's C library, not the platform's")
+    return problems
+
+
 def find_cycle(edges):
     """A list of folders forming a cycle, or None; depth first, iteratively."""
     state = {}  # folder -> 1 while on the path, 2 when done
@@ -235,6 +271,27 @@ def self_test():
         if len(namespaces_off_folder(root, allowed_layers(readme))) != 3:
             print("self-test: a namespace not the folder's was not reported", file=sys.stderr)
             return 1
+    with tempfile.TemporaryDirectory() as root:
+        tree(root, {
+            "gen/main.cpp": '#include "platform/launch/launch.h"\n#include "gen/prog.h"\n',
+            "gen/prog.h": "#include <cstdint>\n",
+            "gen/prog.cpp": '#include "gen/prog.h"\n#include "platform/libc/console.h"\n#include "screens/s.h"\n',
+            "view/pack_folder.h": '#include "platform/dos/files/folder.h"\n',
+            "view/view.cpp": '#include <array>\n#include "platform/libc/dos_file.h"\n',
+        })
+        if program_includes(root):
+            print("self-test: a program's own includes, or its binary's entry, were reported", file=sys.stderr)
+            return 1
+        tree(root, {
+            "gen/prog.cpp": '#include "platform/machine/machine.h"\n#include "gen/main.cpp"\n',
+            "view/view.cpp": '#include "platform/terminal/terminal.h"\n#include <unistd.h>\n#include <cstdlib>\n',
+        })
+        problems = program_includes(root)
+        wanted = ["platform/machine/machine.h", "gen/main.cpp", "platform/terminal/terminal.h", "<unistd.h>", "<cstdlib>"]
+        if len(problems) != len(wanted) or not all(any(w in p for p in problems) for w in wanted):
+            print("self-test: a program's include of the machine, a display or the host's C library was not"
+                  " reported:", problems, file=sys.stderr)
+            return 1
     print("self-test passed")
     return 0
 
@@ -260,13 +317,18 @@ def main():
         print("includes that the README's table of layers does not allow:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
+    problems = program_includes(root)
+    if problems:
+        print("includes that the programs' own code may not make:", file=sys.stderr)
+        print("\n".join(problems), file=sys.stderr)
+        return 1
     problems = namespaces_off_folder(root, table)
     if problems:
         print("namespaces that are not their folder's:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
-    print("no include cycle between folders, every include as the README's layers allow, every layer in its own"
-          " namespace; the layers, bottom first:")
+    print("no include cycle between folders, every include as the README's layers allow, the programs on the"
+          " platform's C library only, every layer in its own namespace; the layers, bottom first:")
     for level, folder in layer_levels(edges, "platform/"):
         print(f"  {level}  {folder}")
     return 0
