@@ -97,13 +97,31 @@ window_depends=$(dpkg-deb -f "$window_deb" Depends)
 grep -q 'libsdl2' <<<"$window_depends" || fail "zelk-window does not depend on SDL2: '$window_depends'"
 grep -q "zelk (= " <<<"$window_depends" || fail "zelk-window does not depend on zelk: '$window_depends'"
 
-# What Debian's package checker says: no error and no warning (informational
-# tags are left to the packager's build flags).
+# What Debian's package checker says: no error and no warning, and none of
+# its hardening tags even among the informational and pedantic ones (the
+# build hardens the binaries as Debian's own are).
 if command -v lintian >/dev/null; then
-  tags=$(lintian --tag-display-limit 0 "$deb" "$window_deb" 2>&1 | grep -v 'running with root privileges' || true)
+  tags=$(lintian -I --pedantic --tag-display-limit 0 "$deb" "$window_deb" 2>&1 | grep -v 'running with root privileges' || true)
   if grep -q '^[EW]: ' <<<"$tags"; then
     fail "lintian: $tags"
   fi
+  if grep -E 'hardening-|binary-has-unneeded-section' <<<"$tags"; then
+    fail "lintian finds the binaries unhardened: $tags"
+  fi
+fi
+
+# Debian's hardening-check (devscripts) on the packaged binaries and the
+# window module. Control flow protection is not asked: this Debian's C
+# library start files carry no CET note, so no binary linked here has it
+# (Debian's own /usr/bin/ls has not).
+if command -v hardening-check >/dev/null; then
+  unpacked=$work/unpacked
+  rm -rf "$unpacked"
+  dpkg-deb -x "$deb" "$unpacked"
+  dpkg-deb -x "$window_deb" "$unpacked"
+  report=$(hardening-check --nocfprotection "$unpacked/usr/bin/zelkview" "$unpacked/usr/bin/zelkgen2" \
+    "$unpacked"/usr/lib/*/zelk/zelk_window.so) || fail "hardening-check:
+$report"
 fi
 
 # The programs' package alone: --window names the package that holds it,

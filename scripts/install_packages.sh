@@ -9,24 +9,33 @@ build_pkgs=(cmake g++ pkg-config libgtest-dev libfreetype-dev fonts-pc libpng-de
 test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm-dev tmux python3
   groff-base mandoc man-db desktop-file-utils dpkg-dev lintian imagemagick file xvfb xdotool openbox strace
   kitty xterm libgl1-mesa-dri)
+# Taken without what they recommend: devscripts (for hardening-check) would
+# bring a keyring and mail tools the tests never use.
+test_bare_pkgs=(devscripts)
 # The browser build (scripts/web.sh), and its tests in headless Chromium.
 web_pkgs=("${build_pkgs[@]}" emscripten python3)
 web_test_pkgs=("${web_pkgs[@]}" chromium)
+bare=()
 case "${1:-test}" in
   run) wanted=("${build_pkgs[@]}") ;;
-  test) wanted=("${test_pkgs[@]}") ;;
+  test) wanted=("${test_pkgs[@]}") bare=("${test_bare_pkgs[@]}") ;;
   web) wanted=("${web_pkgs[@]}") ;;
   web-test) wanted=("${web_test_pkgs[@]}") ;;
   npm) wanted=(npm) ;;
   *) echo "usage: $0 run|test|web|web-test|npm" >&2; exit 2 ;;
 esac
-need=()
-for pkg in "${wanted[@]}"; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
-done
-[ ${#need[@]} -eq 0 ] && exit 0
+missing() {
+  local pkg
+  for pkg in "$@"; do
+    dpkg -s "$pkg" >/dev/null 2>&1 || echo "$pkg"
+  done
+}
+mapfile -t need < <(missing "${wanted[@]}")
+mapfile -t need_bare < <(missing "${bare[@]}")
+[ ${#need[@]} -eq 0 ] && [ ${#need_bare[@]} -eq 0 ] && exit 0
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 export DEBIAN_FRONTEND=noninteractive
 "${sudo_cmd[@]}" apt-get update -q
-"${sudo_cmd[@]}" apt-get install -y -q "${need[@]}"
+[ ${#need[@]} -eq 0 ] || "${sudo_cmd[@]}" apt-get install -y -q "${need[@]}"
+[ ${#need_bare[@]} -eq 0 ] || "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need_bare[@]}"
