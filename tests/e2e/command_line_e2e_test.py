@@ -100,6 +100,21 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(section(page, "SYNOPSIS"), options)
                 self.assertEqual(section(page, "OPTIONS"), options)
 
+    def test_man_never_hyphenates_an_option_name(self):
+        # A line of the rendered page that ends in a word starting with a
+        # dash, then a hyphen, is an option broken in two ("[--as-" / "pect").
+        broken = re.compile(r"(?:^|[\s\[(])(--?[A-Za-z][\w=-]*[\u2010-])$")
+        for name in BINARIES:
+            page = os.path.join(MAN_PAGES, f"{name}.1")
+            for width in range(50, 121, 2):
+                with self.subTest(binary=name, width=width):
+                    env = dict(os.environ, MANWIDTH=str(width), LC_ALL="C.UTF-8", MAN_KEEP_FORMATTING="")
+                    shown = subprocess.run(["man", "-l", page], capture_output=True, text=True, env=env,
+                                           timeout=30, check=True).stdout
+                    self.assertIn("--help", shown)
+                    cut = [line for line in shown.splitlines() if broken.search(line.rstrip())]
+                    self.assertEqual(cut, [])
+
     def test_help_when_piped_too(self):
         for name, program in BINARIES.items():
             with self.subTest(binary=name):
