@@ -6,6 +6,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/text/ascii.h"
 #include "view/zelkview.h"
 
 #ifndef ZELK_PACK_FROM_BINDIR
@@ -54,10 +55,12 @@ std::string no_pieces_note(platform::dos::Folder& folder, const std::string& loo
   note += piece_name(slots[0]);
   note += " to ";
   note += piece_name(slots[25]);
-  note += ") is in " + looked_in;
-  if (demo_pack)
-    note += "; the demo pack is in " + *demo_pack + ": zelkview -C " + *demo_pack;
-  else
+  // The folders are names from outside, shown as every such name is.
+  note += ") is in " + platform::text::ascii::shown_name(looked_in);
+  if (demo_pack) {
+    std::string demo = platform::text::ascii::shown_name(*demo_pack);
+    note += "; the demo pack is in " + demo + ": zelkview -C " + demo;
+  } else
     note += "; give the pack's folder with -C DIR";
   return note;
 }

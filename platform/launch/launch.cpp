@@ -15,6 +15,7 @@
 #include "platform/launch/run_window.h"
 #include "platform/launch/standard_streams.h"
 #include "platform/script/script_run.h"
+#include "platform/text/ascii.h"
 
 namespace platform::launch {
 
@@ -50,17 +51,26 @@ std::optional<int> run_on_display(runner::Program program, const char* name, con
 // had, told in one line on standard error.
 bool enter_folder(const runner::BinaryInfo& binary, runner::Options& options) {
   const std::string& dir = options.directory;
+  const std::string shown = text::ascii::shown_name(dir);
   struct stat st;
-  if (binary.reads_pack && stat(dir.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+  bool there = stat(dir.c_str(), &st) == 0;
+  if (binary.reads_pack && there && !S_ISDIR(st.st_mode)) {
     std::string why;
-    options.run.pack = dos::open_zip_folder(dir, why);
-    if (options.run.pack) return true;
-    put(std::string(binary.name) + ": cannot read the pack '" + dir + "': " + why + '\n', stderr);
+    if (S_ISREG(st.st_mode)) {
+      options.run.pack = dos::open_zip_folder(dir, why);
+      if (options.run.pack) return true;
+    } else {
+      // Neither a folder nor a file: nothing to enter, nothing to unzip.
+      why = S_ISFIFO(st.st_mode)   ? "a pipe, not a folder or a zip archive"
+            : S_ISSOCK(st.st_mode) ? "a socket, not a folder or a zip archive"
+                                   : "a device, not a folder or a zip archive";
+    }
+    put(std::string(binary.name) + ": cannot read the pack '" + shown + "': " + why + '\n', stderr);
     return false;
   }
   if (chdir(dir.c_str()) == 0) return true;
   int error = errno;
-  put(std::string(binary.name) + ": cannot enter the folder '" + dir + "': " + std::strerror(error) + '\n', stderr);
+  put(std::string(binary.name) + ": cannot enter the folder '" + shown + "': " + std::strerror(error) + '\n', stderr);
   return false;
 }
 

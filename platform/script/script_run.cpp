@@ -18,6 +18,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
 #include "platform/runner/run_on_host.h"
+#include "platform/text/ascii.h"
 
 namespace platform::script {
 
@@ -139,7 +140,8 @@ class Screens {
   }
 
   void fail(const Step& step, const std::string& why) {
-    std::fprintf(stderr, "%s: script line %d: cannot write %s: %s\n", name_, step.line, step.path.c_str(), why.c_str());
+    std::fprintf(stderr, "%s: script line %d: cannot write %s: %s\n", name_, step.line,
+                 text::ascii::shown_name(step.path).c_str(), why.c_str());
     failed_ = true;
   }
 
@@ -188,7 +190,8 @@ std::optional<Script> load(const std::string& file, std::string start_dir, const
     struct stat st {};
     int error = !in ? errno : stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (error != 0) {
-      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, file.c_str(), std::strerror(error));
+      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, text::ascii::shown_name(file).c_str(),
+                   std::strerror(error));
       return std::nullopt;
     }
     parsed = parse(in, start_dir);

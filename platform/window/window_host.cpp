@@ -16,6 +16,7 @@
 
 #include "platform/display/real_clock.h"
 #include "platform/display/typed_keys.h"
+#include "platform/text/ascii.h"
 #include "platform/window/bell_tone.h"
 
 namespace platform::window {
@@ -274,7 +275,8 @@ void WindowHost::take_dropped_file(char* file) {
   if (file == nullptr || !file_dropped) return;  // a program that reads no pack
   std::string error = file_dropped(file);
   if (!error.empty())
-    std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(), file, error.c_str());
+    std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(),
+                 text::ascii::shown_name(file).c_str(), error.c_str());
 }
 
 bool WindowHost::push_keys(machine::Keyboard& keyboard) {

@@ -174,7 +174,8 @@ class CommandLine(unittest.TestCase):
                              (a_file, cannot_enter, "Not a directory"),
                              (a_zip, cannot_enter, "Not a directory")],
                 "zelkview": [(missing, cannot_enter, "No such file or directory"),
-                             (a_file, cannot_read, "not a zip archive, or one cut short")],
+                             (a_file, cannot_read, "not a zip archive"),
+                             ("/dev/zero", cannot_read, "a device, not a folder or a zip archive")],
             }
             for name, program in BINARIES.items():
                 for folder, line, why in cases[name]:
@@ -186,6 +187,44 @@ class CommandLine(unittest.TestCase):
                             status, out, err = run_on_a_terminal(program, *args)
                             self.assertEqual((status, out), (2, ""))
                             self.assertEqual(err, line.format(name=name, folder=folder, why=why) + "\n")
+
+    def test_names_from_outside_reach_standard_error_without_a_control_byte(self):
+        # A name that would retitle the terminal and clear it, were it written
+        # raw: each message that names it shows it as entry names are shown.
+        hostile = b"evil\x1b]0;PWNED\x07\x1b[2J"
+        shown = "evil?]0;PWNED??[2J"
+        with tempfile.TemporaryDirectory() as tmp:
+            top = os.fsencode(tmp)
+            not_a_zip = os.path.join(top, hostile + b".zip")
+            with open(not_a_zip, "wb") as f:
+                f.write(b"not a zip")
+            no_pieces = os.path.join(top, hostile + b"-art")
+            os.mkdir(no_pieces)
+            pipe = os.path.join(top, hostile + b".fifo")
+            os.mkfifo(pipe)
+            missing = os.path.join(top, hostile + b"-gone")
+            viewer, generator = BINARIES["zelkview"], BINARIES["zelkgen2"]
+            cases = [
+                ([viewer, not_a_zip], f"zelkview: cannot read the pack '{tmp}/{shown}.zip': not a zip archive"),
+                ([viewer, pipe], f"zelkview: cannot read the pack '{tmp}/{shown}.fifo': a pipe, not a folder or a "
+                                 "zip archive"),
+                ([viewer, missing], f"zelkview: cannot enter the folder '{tmp}/{shown}-gone': No such file or "
+                                    "directory"),
+                ([generator, "-C", missing], f"zelkgen2: cannot enter the folder '{tmp}/{shown}-gone': No such file "
+                                             "or directory"),
+                ([viewer, "--script", missing], f"zelkview: cannot read the script {tmp}/{shown}-gone: No such file "
+                                                "or directory"),
+                ([viewer, no_pieces, "--script", "/dev/null"],
+                 f"zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in {tmp}/{shown}-art; "),
+            ]
+            for args, says in cases:
+                with self.subTest(says):
+                    done = subprocess.run(args, cwd=tmp, stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+                    self.assertEqual(done.stdout, b"")
+                    err = done.stderr
+                    self.assertTrue(err.endswith(b"\n") and err.count(b"\n") == 1, err)
+                    self.assertEqual([b for b in err[:-1] if b < 0x20 or b >= 0x7f], [], err)
+                    self.assertTrue(err.decode().startswith(says), err)
 
     def test_no_terminal_to_run_on_is_one_line_with_status_2_and_nothing_after(self):
         # In a folder without pieces: the viewer never ran, so it has nothing

@@ -80,15 +80,21 @@ class DamagedArchive(unittest.TestCase):
                 good = f.read()
             with open(os.path.join(tmp, "tour.script"), "w") as f:
                 f.write(tour_script())
-            for what, data in (("cut short", good[: len(good) // 2]), ("not a zip", b"PK" + b"\0" * 100)):
+            # Cut anywhere in its last 22 bytes (its end record) or before.
+            cases = [(f"cut by {n}", good[:-n], "a zip archive cut short") for n in range(1, 23)]
+            cases += [("cut in half", good[: len(good) // 2], "a zip archive cut short"),
+                      ("not a zip", b"PK" + b"\0" * 100, "not a zip archive"),
+                      ("no file in it", b"PK\5\6" + b"\0" * 18, "a zip archive with no file in it"),
+                      ("a part of a split one", good[:-22] + b"PK\5\6\1\0\1\0" + good[-14:],
+                       "one part of a zip archive split across disks")]
+            for what, data, why in cases:
                 with self.subTest(what):
                     with open(os.path.join(tmp, "pack.zip"), "wb") as f:
                         f.write(data)
                     done = subprocess.run([ZELKVIEW, "pack.zip", "--script", "tour.script"], cwd=tmp,
                                           capture_output=True, timeout=TIMEOUT)
                     self.assertEqual(done.returncode, 2)
-                    self.assertEqual(done.stderr.decode(),
-                                     "zelkview: cannot read the pack 'pack.zip': not a zip archive, or one cut short\n")
+                    self.assertEqual(done.stderr.decode(), f"zelkview: cannot read the pack 'pack.zip': {why}\n")
                     self.assertEqual(done.stdout, b"")
                     self.assertEqual(sorted(os.listdir(tmp)), ["good.zip", "pack.zip", "tour.script"])
 

@@ -150,7 +150,7 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
     return 0;
   });
   EXPECT_EQ(screen.substr(0, 45), "from the folder from the folder from the zip ");
-  EXPECT_EQ(refused, "not a zip archive, or one cut short");
+  EXPECT_EQ(refused, "not a zip archive");
   EXPECT_FALSE(host.file_dropped) << "the process went with the run";
 
   auto takes_none = [&] { EXPECT_FALSE(host.file_dropped); };

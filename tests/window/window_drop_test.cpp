@@ -31,15 +31,20 @@ TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   std::vector<std::string> given;
   host->file_dropped = [&](const std::string& path) {
     given.push_back(path);
-    return path.ends_with("bad.zip") ? std::string("not a zip archive, or one cut short") : std::string();
+    return path.ends_with(".zip") && path != "/home/ann/zelk1295.zip" ? std::string("not a zip archive")
+                                                                        : std::string();
   };
+  // A name that would retitle the terminal and clear it, were it written raw.
+  const char* hostile = "/home/ann/evil\x1b]0;PWNED\a\x1b[2J.zip";
   drop("/home/ann/zelk1295.zip");
   drop("/home/ann/bad.zip");
+  drop(hostile);
   testing::internal::CaptureStderr();
   host->serve();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
-            "zelkview: cannot read the pack '/home/ann/bad.zip': not a zip archive, or one cut short\n");
-  EXPECT_EQ(given, (std::vector<std::string>{"/home/ann/zelk1295.zip", "/home/ann/bad.zip"}));
+            "zelkview: cannot read the pack '/home/ann/bad.zip': not a zip archive\n"
+            "zelkview: cannot read the pack '/home/ann/evil?]0;PWNED??[2J.zip': not a zip archive\n");
+  EXPECT_EQ(given, (std::vector<std::string>{"/home/ann/zelk1295.zip", "/home/ann/bad.zip", hostile}));
 
   // The generator reads no pack: its runner sets no callback.
   host->file_dropped = nullptr;
@@ -47,7 +52,7 @@ TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   testing::internal::CaptureStderr();
   host->serve();
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_EQ(given.size(), 2u);
+  EXPECT_EQ(given.size(), 3u);
   machine.reset();
   host.reset();
   unsetenv("SDL_VIDEODRIVER");

@@ -79,6 +79,12 @@ class EntryReader : public FileReader {
   bool ended_ = false;
 };
 
+// An entry whose bytes can no longer be reached.
+class UnreadableEntry : public FileReader {
+ public:
+  long read(std::uint8_t*, std::size_t) override { return -1; }
+};
+
 // One entry at the folder's level.
 struct Entry {
   std::string name;
@@ -106,8 +112,11 @@ class ZipFolder : public Folder {
     auto e = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& x) { return x.name == entry; });
     if (e == entries_.end() || !e->readable) return nullptr;
     ++archive_->generation;
+    // The entry was whole when the archive was opened: one that cannot be
+    // reached now (the archive cut short or rewritten since) is a read that
+    // fails, not a file that may not be read.
     if (unzGoToFilePos64(archive_->zip, &e->position) != UNZ_OK || unzOpenCurrentFile(archive_->zip) != UNZ_OK)
-      return nullptr;
+      return std::make_unique<UnreadableEntry>();
     return std::make_unique<EntryReader>(archive_);
   }
 
@@ -160,20 +169,74 @@ bool readable_file(const unz_file_info64& info, const EntryPath& path) {
   return !path.directory && !symlink && (info.flag & kEncrypted) == 0 && method_known;
 }
 
-// A name for a message: its printable ASCII, anything else as '?', so that
-// no byte of the archive reaches the terminal.
-std::string shown(std::string_view name) {
-  std::string out;
-  for (char c : name) out += c >= 0x20 && c < 0x7f ? c : '?';
-  return out;
-}
-
 struct Listed {
   EntryPath path;
   unz64_file_pos position;
   bool readable;
   std::string raw_name;
 };
+
+// What an archive's last bytes say, read before minizip reads it, which
+// takes a cut end record for a whole one (it reads the missing fields as
+// zeros: no entries) and tells no reason when it fails.
+const char* const kNotAZip = "not a zip archive";
+const char* const kCutShort = "a zip archive cut short";
+
+// The end of central directory record: its signature, its length without
+// the comment that ends it, the longest comment, and its fields.
+constexpr std::uint32_t kEndSignature = 0x06054b50;
+constexpr std::size_t kEndRecordSize = 22;
+constexpr std::size_t kLongestComment = 65535;
+constexpr std::size_t kDiskAt = 4, kListDiskAt = 6, kEntriesHereAt = 8, kEntriesAt = 10, kCommentLengthAt = 20;
+constexpr std::uint16_t kZip64Field = 0xffff;  // the value is in the zip64 record
+// What a zip archive starts with: a local file header, the end record of an
+// empty one, or the mark of the first part of one split across disks.
+constexpr std::uint32_t kLocalSignature = 0x04034b50;
+constexpr std::uint32_t kSplitSignature = 0x08074b50;
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint32_t le32(const std::uint8_t* p) { return le16(p) | static_cast<std::uint32_t>(le16(p + 2)) << 16; }
+
+bool read_at(std::FILE* file, off_t at, std::uint8_t* buffer, std::size_t size) {
+  return fseeko(file, at, SEEK_SET) == 0 && std::fread(buffer, 1, size, file) == size;
+}
+
+// Empty when the archive's end record is there whole and says it is one
+// archive with files in it; else why it cannot be read.
+std::string check_end(std::FILE* file) {
+  if (fseeko(file, 0, SEEK_END) != 0) return kNotAZip;
+  off_t size = ftello(file);
+  if (size < 0) return kNotAZip;
+  std::uint8_t first[4] = {};
+  if (size >= 4 && !read_at(file, 0, first, sizeof first)) return "it cannot be read";
+  std::size_t tail_size = static_cast<std::size_t>(std::min<off_t>(size, kEndRecordSize + kLongestComment));
+  std::vector<std::uint8_t> tail(tail_size);
+  if (!read_at(file, size - static_cast<off_t>(tail_size), tail.data(), tail_size)) return "it cannot be read";
+  std::rewind(file);
+
+  // The last signature in the file is the record's: it must fit, its comment
+  // too. (Bytes after the comment are let be, as every reader does.)
+  for (std::size_t at = tail_size < 4 ? 0 : tail_size - 4 + 1; at-- > 0;) {
+    if (le32(&tail[at]) != kEndSignature) continue;
+    if (at + kEndRecordSize > tail_size) return kCutShort;
+    const std::uint8_t* record = &tail[at];
+    if (at + kEndRecordSize + le16(record + kCommentLengthAt) > tail_size) return kCutShort;
+    auto field = [&](std::size_t offset) { return le16(record + offset); };
+    auto one_disk = [](std::uint16_t disk) { return disk == 0 || disk == kZip64Field; };
+    bool same_count = field(kEntriesHereAt) == field(kEntriesAt) || field(kEntriesHereAt) == kZip64Field ||
+                      field(kEntriesAt) == kZip64Field;
+    if (!one_disk(field(kDiskAt)) || !one_disk(field(kListDiskAt)) || !same_count)
+      return "one part of a zip archive split across disks";
+    if (field(kEntriesAt) == 0) return "a zip archive with no file in it";
+    return {};
+  }
+  // No end record: a zip archive's start with nothing of its end is one cut
+  // short (or the first part of a split one).
+  std::uint32_t start = le32(first);
+  if (start == kSplitSignature) return "one part of a zip archive split across disks";
+  if (start == kLocalSignature || start == kEndSignature) return kCutShort;
+  return kNotAZip;
+}
 
 // Every usable entry of the archive, in its order; false with `error` when
 // its list is damaged.
@@ -233,9 +296,14 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
   functions.zclose_file = stream_close;
   functions.zerror_file = stream_error;
   functions.opaque = file;
+  error = check_end(file);
+  if (!error.empty()) {
+    std::fclose(file);
+    return nullptr;
+  }
   unzFile zip = unzOpen2_64("pack", &functions);  // closes the stream when it fails
   if (zip == nullptr) {
-    error = "not a zip archive, or one cut short";
+    error = "its end record is damaged";
     return nullptr;
   }
   auto archive = std::make_shared<Archive>(zip);
@@ -250,7 +318,7 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
     if (own && e.readable) {
       // Its local header, which the list points to, must be there and agree.
       if (unzGoToFilePos64(zip, &e.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        error = "the entry '" + shown(e.raw_name) + "' is damaged";
+        error = "the entry '" + text::ascii::shown_name(e.raw_name) + "' is damaged";
         return nullptr;
       }
       unzCloseCurrentFile(zip);

@@ -8,7 +8,9 @@
 // encrypted one, one compressed by a method other than deflate, a symbolic
 // link or a directory cannot be read; the list of entries and each entry's
 // local header are checked when the archive is opened, so a truncated or
-// damaged archive is told before anything runs.
+// damaged archive is told before anything runs; an entry that cannot be
+// reached later (the archive cut short under the run) fails at its first
+// read.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +22,8 @@
 namespace platform::dos {
 
 // The archive at `path`, its entries listed and checked; null with `error`
-// saying what is wrong with it ("not a zip archive, or one cut short").
+// saying what is wrong with it ("not a zip archive", "a zip archive cut
+// short", "a zip archive with no file in it" ...).
 std::shared_ptr<Folder> open_zip_folder(const std::string& path, std::string& error);
 
 // The same for an archive already open as `file`, which it takes over (and

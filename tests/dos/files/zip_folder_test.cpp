@@ -3,6 +3,7 @@
 #include "platform/dos/files/zip_folder.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -148,7 +149,9 @@ TEST_P(DamagedZip, IsRefusedWithWhatIsWrong) {
 }
 
 const std::string kGood = make_zip({{"KA-01.ANS", "first piece", true}, {"KA-02.ANS", "second piece"}});
-const char* const kNotAZip = "not a zip archive, or one cut short";
+const char* const kNotAZip = "not a zip archive";
+const char* const kCutShort = "a zip archive cut short";
+const char* const kSplit = "one part of a zip archive split across disks";
 
 std::string with_byte(std::string bytes, std::size_t at, char c) {
   bytes.at(at) = c;
@@ -161,20 +164,71 @@ std::string with_escape_in_its_name() {
   return with_byte(bytes, bytes.rfind("KA-01.ANS"), '\x1b');
 }
 
+// The end record's 16-bit field at `offset` set to `value`; with `comment`
+// appended as the archive's comment (its length set).
+std::string with_end_field(std::string bytes, std::size_t offset, unsigned value) {
+  std::size_t end = bytes.rfind("PK\5\6");
+  bytes.at(end + offset) = static_cast<char>(value & 0xff);
+  bytes.at(end + offset + 1) = static_cast<char>(value >> 8);
+  return bytes;
+}
+std::string with_comment(const std::string& bytes, const std::string& comment) {
+  return with_end_field(bytes, 20, static_cast<unsigned>(comment.size())) + comment;
+}
+const std::string kEmptyZip = std::string("PK\5\6") + std::string(18, '\0');
+
 INSTANTIATE_TEST_SUITE_P(
     Archives, DamagedZip,
-    testing::Values(Damage{"empty", "", kNotAZip}, Damage{"text", "KA-01.ANS is a piece\n", kNotAZip},
-                    Damage{"cut_to_one_byte", kGood.substr(0, 1), kNotAZip},
-                    Damage{"cut_in_half", kGood.substr(0, kGood.size() / 2), kNotAZip},
-                    Damage{"cut_before_its_end_record", kGood.substr(0, kGood.size() - 22), kNotAZip},
-                    Damage{"cut_in_its_end_record", kGood.substr(0, kGood.size() - 10),
-                           "its list of files is damaged or cut short"},
-                    Damage{"list_damaged", with_byte(kGood, kGood.find("PK\1\2", 0) + 2, 'X'),
-                           "its list of files is damaged or cut short"},
-                    Damage{"local_header_damaged", with_byte(kGood, 2, 'X'), "the entry 'KA-01.ANS' is damaged"},
-                    Damage{"name_shown_without_control_bytes", with_escape_in_its_name(),
-                           "the entry '?A-01.ANS' is damaged"}),
+    testing::Values(
+        Damage{"empty_file", "", kNotAZip}, Damage{"text", "KA-01.ANS is a piece\n", kNotAZip},
+        Damage{"cut_to_one_byte", kGood.substr(0, 1), kNotAZip},
+        Damage{"cut_in_half", kGood.substr(0, kGood.size() / 2), kCutShort},
+        Damage{"cut_in_its_comment", with_comment(kGood, "zELK 1995").substr(0, kGood.size() + 5), kCutShort},
+        Damage{"empty_cut_short", kEmptyZip.substr(0, 21), kCutShort},
+        Damage{"no_file_in_it", kEmptyZip, "a zip archive with no file in it"},
+        Damage{"on_a_second_disk", with_end_field(kGood, 4, 1), kSplit},
+        Damage{"list_on_another_disk", with_end_field(kGood, 6, 2), kSplit},
+        Damage{"part_of_the_entries_here", with_end_field(kGood, 8, 1), kSplit},
+        Damage{"first_part_of_a_split_one", "PK\7\x08" + kGood.substr(0, kGood.size() / 2), kSplit},
+        Damage{"list_damaged", with_byte(kGood, kGood.find("PK\1\2", 0) + 2, 'X'),
+               "its list of files is damaged or cut short"},
+        Damage{"local_header_damaged", with_byte(kGood, 2, 'X'), "the entry 'KA-01.ANS' is damaged"},
+        Damage{"name_shown_without_control_bytes", with_escape_in_its_name(), "the entry '?A-01.ANS' is damaged"}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
+
+// Cut anywhere in its end record, or just before it, an archive is one cut
+// short (minizip alone opens most of these as an archive with no files).
+TEST_F(ZipFolder, CutAtEveryByteOfItsEndRecordIsCutShort) {
+  for (const std::string& whole : {kGood, with_comment(kGood, "zELK")}) {
+    for (std::size_t cut = 1; cut <= 22; ++cut) {
+      TestMachine tm;
+      std::string error;
+      EXPECT_FALSE(use_zip(tm, whole.substr(0, whole.size() - cut), error)) << cut;
+      EXPECT_EQ(error, kCutShort) << cut;
+    }
+  }
+  // Whole, with or without its comment, and with bytes after it, as some
+  // tools leave: opened.
+  for (const std::string& whole : {kGood, with_comment(kGood, "zELK"), kGood + "trailing"}) {
+    TestMachine tm;
+    std::string error;
+    EXPECT_TRUE(use_zip(tm, whole, error)) << error;
+  }
+}
+
+// An archive cut short while the run goes on (a download still being
+// written, a disk that fills): a piece it no longer holds is a data error,
+// as a bad sector was on DOS, never a file that may not be read.
+TEST_F(ZipFolder, APieceCutOffUnderTheRunIsADataError) {
+  // Pieces larger than what the stream buffers, so that the second's bytes
+  // are read from the file when it is shown.
+  const std::string piece(100'000, 'x');
+  TestMachine tm;
+  use_zip(tm, {{"KA-01.ANS", piece}, {"KA-02.ANS", piece}});
+  std::size_t second = make_zip({{"KA-01.ANS", piece}}).find("PK\1\2");
+  ASSERT_EQ(truncate("pack.zip", static_cast<off_t>(second + 10)), 0);
+  EXPECT_EQ(after(tm, {"TYPE KA-02.ANS"}), "Data error reading file KA-02.ANS||");
+}
 
 // Bytes that stop being readable part way (here a piece whose stored bytes
 // no longer match their CRC) are shown as far as they came, then the error.
