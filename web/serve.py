@@ -4,9 +4,11 @@ sent as application/wasm (which WebAssembly's streaming compile insists on).
     python3 web/serve.py FOLDER [--port N] [--idle SECONDS]
 
 Port 0 takes a free port; the first line printed names the address. Only
-regular files inside FOLDER are served, where links lead too: a link out of
-it, a folder without index.html, a device or a FIFO is "not found". A
-connection idle for SECONDS (30 unless given) is closed.
+regular files inside FOLDER are served, where links lead too, by the bytes of
+their names (UTF-8 or not): a link out of it, a hidden file or folder (".git"),
+a folder without index.html, a device or a FIFO is "not found", each alike. A
+path that is no name (a NUL, UTF-8 in disguise) is a bad request. A connection
+idle for SECONDS (30 unless given) is closed.
 """
 
 import argparse
@@ -19,6 +21,38 @@ import stat
 import sys
 import urllib.parse
 from http import HTTPStatus
+
+
+def hidden(parts):
+    """True when a part of the name is hidden (".git", ".env"; ".." too):
+    nothing of a dotfile or a dot folder is served."""
+    return any(p.startswith(b".") for p in parts)
+
+
+def is_a_name(name):
+    """False for what no file is named: a NUL, or UTF-8 in disguise, a
+    character's bytes in a form UTF-8 forbids (an overlong form, as C0 AF
+    for "/"; a UTF-16 surrogate, as ED A0 80; a code past U+10FFFF), which
+    only a broken or hostile encoder makes. Bytes that are no UTF-8 at all
+    (a Latin-1 name) are a name: the file's own bytes."""
+    if b"\0" in name:
+        return False
+    i = 0
+    while i < len(name):
+        lead = name[i]
+        size = 2 if 0xC0 <= lead < 0xE0 else 3 if 0xE0 <= lead < 0xF0 else 4 if 0xF0 <= lead < 0xF8 else 1
+        tail = name[i + 1:i + size]
+        if size == 1 or len(tail) < size - 1 or any(b & 0xC0 != 0x80 for b in tail):
+            i += 1
+            continue
+        code = lead & (0x7F >> size)
+        for b in tail:
+            code = code << 6 | b & 0x3F
+        shortest = 0x80 if size == 2 else 0x800 if size == 3 else 0x10000
+        if code < shortest or 0xD800 <= code <= 0xDFFF or code > 0x10FFFF:
+            return False
+        i += size
+    return True
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -37,15 +71,16 @@ class Handler(http.server.SimpleHTTPRequestHandler):
     def log_message(self, format, *args):
         pass  # quiet: the page is the interesting part
 
-    def file_for(self, url_path):
-        """The regular file inside the folder that `url_path` names (a
-        folder's index.html), resolved through links; None when there is none."""
-        path = self.translate_path(url_path)
+    def file_for(self, parts):
+        """The regular file inside the folder that the name `parts` (bytes)
+        names, resolved through links, a folder's being its index.html; None
+        when there is none, or when the name or what it leads to is hidden."""
+        root = os.path.realpath(os.fsencode(self.directory))
+        path = os.path.join(root, *parts)
         if os.path.isdir(path):
-            path = os.path.join(path, "index.html")
-        root = os.path.realpath(self.directory)
+            path = os.path.join(path, b"index.html")
         real = os.path.realpath(path)
-        if os.path.commonpath([root, real]) != root:
+        if os.path.commonpath([root, real]) != root or hidden(os.path.relpath(real, root).split(b"/")):
             return None
         try:
             return real if stat.S_ISREG(os.stat(real).st_mode) else None
@@ -53,13 +88,23 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             return None
 
     def send_head(self):
-        url_path = urllib.parse.urlsplit(self.path).path
-        if "\0" in urllib.parse.unquote(url_path):
+        # The request line is read as Latin-1: its bytes as they came.
+        raw = urllib.parse.urlsplit(self.path).path.encode("latin-1", "replace")
+        name = urllib.parse.unquote_to_bytes(raw)
+        if not is_a_name(name):
             self.send_error(HTTPStatus.BAD_REQUEST, "Bad request")
             return None
-        if os.path.isdir(self.translate_path(self.path)) and not url_path.endswith("/"):
-            return super().send_head()  # the redirect to the folder's own address
-        real = self.file_for(self.path)
+        parts = [p for p in name.split(b"/") if p not in (b"", b".")]
+        real = None if hidden(parts) else self.file_for(parts)
+        folder = os.path.isdir(os.path.join(os.fsencode(self.directory), *parts))
+        if real is not None and folder and not name.endswith(b"/"):
+            # A folder named without its slash: to its own address, so that
+            # its page's links lead inside it.
+            self.send_response(HTTPStatus.MOVED_PERMANENTLY)
+            self.send_header("Location", urllib.parse.quote(name + b"/"))
+            self.send_header("Content-Length", "0")
+            self.end_headers()
+            return None
         try:
             f = open(real, "rb") if real is not None else None
         except OSError:
@@ -72,7 +117,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             if not stat.S_ISREG(st.st_mode):  # swapped for something else since
                 raise OSError
             self.send_response(HTTPStatus.OK)
-            self.send_header("Content-type", self.guess_type(real))
+            self.send_header("Content-type", self.guess_type(os.fsdecode(real)))
             self.send_header("Content-Length", str(st.st_size))
             self.send_header("Last-Modified", email.utils.formatdate(st.st_mtime, usegmt=True))
             self.end_headers()
@@ -88,6 +133,10 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
 
 class Server(http.server.ThreadingHTTPServer):
+    # A page loads a dozen files at once, and a burst of visitors many
+    # times that: connections wait in the listen queue, not for a retry.
+    request_queue_size = 1024
+
     def handle_error(self, request, client_address):
         # A visitor who goes away mid-download (a page that refuses a large
         # zip, a closed tab) is no fault of the server's: nothing to report.

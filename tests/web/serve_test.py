@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -38,8 +39,20 @@ class Served(unittest.TestCase):
         os.symlink(os.path.join(cls.tmp.name, "secret.txt"), os.path.join(site, "beside.txt"))
         os.symlink("zelkview.wasm", os.path.join(site, "same.wasm"))  # inside the folder: served
         os.mkfifo(os.path.join(site, "fifo.ans"))
+        # Names as they are on disk: UTF-8, and Latin-1 as an old pack's.
+        cls.named = {"/%C3%A9t%C3%A9.zip": b"\xc3\xa9t\xc3\xa9.zip", "/caf%E9.zip": b"caf\xe9.zip"}
+        for on_disk in cls.named.values():
+            with open(os.path.join(os.fsencode(site), on_disk), "wb") as f:
+                f.write(on_disk)
+        # What is hidden: a repository's files, a dotfile, one reached by a link.
+        os.makedirs(os.path.join(site, ".git"))
+        for name in (".git/config", ".env", "pages/.draft.html", ".git/index.html"):
+            with open(os.path.join(site, name), "wb") as f:
+                f.write(b"hidden")
+        os.symlink(".env", os.path.join(site, "env.txt"))
+        cls.said = tempfile.TemporaryFile("w+")
         cls.server = subprocess.Popen([sys.executable, SERVE, site, "--port", "0", "--idle", "1"],
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                      stdout=subprocess.PIPE, stderr=cls.said, text=True)
         line = cls.server.stdout.readline()
         cls.port = int(line.split("http://127.0.0.1:")[1].split("/")[0])
 
@@ -48,7 +61,7 @@ class Served(unittest.TestCase):
         cls.server.terminate()
         cls.server.wait(timeout=10)
         cls.server.stdout.close()
-        cls.server.stderr.close()
+        cls.said.close()
         cls.tmp.cleanup()
 
     def get(self, path):
@@ -77,10 +90,55 @@ class Served(unittest.TestCase):
             self.assertNotIn(b"root:", body, path)
             self.assertNotIn(b"not for the web", body, path)
 
-    def test_a_nul_in_the_path_is_a_bad_request(self):
-        for path in ("/%00", "/index.html%00.txt"):
+    def test_a_path_that_is_no_name_is_a_bad_request(self):
+        # A NUL, a UTF-16 surrogate, an overlong "/" or "." , a code past U+10FFFF.
+        for path in ("/%00", "/index.html%00.txt", "/%ed%a0%80", "/a%ed%bf%bfb.zip", "/%c0%af..%c0%afsecret.txt",
+                     "/%e0%80%ae%e0%80%ae/secret.txt", "/%f4%90%80%80"):
             self.assertEqual(self.get(path)[0], 400, path)
         self.assertEqual(self.get("/")[0], 200, "the server goes on")
+        self.said.seek(0)
+        self.assertEqual(self.said.read(), "", "no traceback")
+
+    def test_names_by_their_bytes_utf8_or_not(self):
+        for path, on_disk in self.named.items():
+            status, headers, body = self.get(path)
+            self.assertEqual((status, body), (200, on_disk), path)
+            self.assertEqual(headers["Content-type"], "application/zip", path)
+
+    def test_not_served_is_404_alike_whatever_is_there(self):
+        # Hidden files and folders, a folder without index.html (not even a
+        # redirect to its slash), a missing name: the same answer, so that
+        # none tells what is there.
+        answers = set()
+        for path in ("/.git/config", "/.git/", "/.git", "/.git/index.html", "/.env", "/env.txt", "/pages/.draft.html",
+                     "/%2egit/config", "/empty", "/empty/", "/missing.html", "/missing/"):
+            status, headers, body = self.get(path)
+            self.assertEqual(status, 404, path)
+            answers.add((body, headers.get("Content-type"), headers.get("Location")))
+        self.assertEqual(len(answers), 1, answers)
+
+    def test_a_burst_of_connects_waits_in_the_listen_queue(self):
+        # 200 visitors at once: every connect taken at its first SYN (a full
+        # listen queue drops it, and the kernel sends it again a second
+        # later), every request answered.
+        results = []
+
+        def visit():
+            with socket.create_connection(("127.0.0.1", self.port), timeout=30) as s:
+                info = s.getsockopt(socket.IPPROTO_TCP, socket.TCP_INFO, 104)
+                s.sendall(b"GET / HTTP/1.0\r\n\r\n")
+                answer = b""
+                while chunk := s.recv(4096):
+                    answer += chunk
+            retransmitted = struct.unpack_from("I", info, 100)[0]  # tcp_info's tcpi_total_retrans
+            results.append((retransmitted, answer.split(b"\r\n")[0]))
+
+        threads = [threading.Thread(target=visit) for _ in range(200)]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join()
+        self.assertEqual(results, [(0, b"HTTP/1.0 200 OK")] * 200)
 
     def test_the_server_names_no_python(self):
         for path in ("/", "/missing", "/%00"):
