@@ -137,8 +137,10 @@ Parse parse_body(const std::uint8_t* p, std::size_t n, Sequence& seq, std::size_
     } else if (b >= 0x3C && b <= 0x3F) {
       seq.private_ = true;
       seq.marker = b;
-    } else if (b == '$' && i > 0) {
-      // rxvt marks a shifted key with '$' as its last byte.
+    } else if (b == '$' && i > 0 && !seq.private_ && seq.count == 0) {
+      // rxvt marks a shifted key with '$' as its last byte (CSI 2 $). A '$'
+      // after a marker or a second number is an intermediate byte, as in a
+      // mode's report (CSI ? 2026 ; 2 $ y).
       seq.final_byte = b;
     } else if (b >= 0x20 && b <= 0x2F) {
       // An intermediate byte: no key has one.
@@ -303,15 +305,20 @@ std::optional<machine::Key> ss3_key(const Sequence& s) {
 
 }  // namespace
 
+std::uint64_t InputDecoder::pending_timeout() const {
+  return answers_expected(pending_since_us_) ? kAnswerEscTimeoutMicros : kEscTimeoutMicros;
+}
+
 std::optional<std::uint64_t> InputDecoder::deadline() const {
   if (in_string_) return string_last_us_ + kReplyGapMicros;
   if (pending_size_ == 0) return std::nullopt;
-  return pending_since_us_ + kEscTimeoutMicros;
+  return pending_since_us_ + pending_timeout();
 }
 
 std::vector<TerminalReport> InputDecoder::take_reports() { return std::exchange(reports_, {}); }
 
 void InputDecoder::report(TerminalReport r) {
+  if (r.kind == TerminalReport::Kind::device_attributes) answers_until_us_ = 0;  // the last answer has come
   if (reports_.size() == kMaxReports) reports_.erase(reports_.begin());
   reports_.push_back(std::move(r));
 }
@@ -319,7 +326,7 @@ void InputDecoder::report(TerminalReport r) {
 void InputDecoder::end_string(bool complete) {
   in_string_ = false;
   string_escape_ = false;
-  if (complete) {
+  if (complete && graphics_string_) {
     TerminalReport r;
     r.kind = TerminalReport::Kind::graphics;
     r.text = std::move(string_text_);
@@ -382,7 +389,7 @@ void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_
 
 void InputDecoder::expire(std::uint64_t now_us, std::vector<machine::Key>& keys) {
   if (in_string_ && now_us >= string_last_us_ + kReplyGapMicros) end_string(false);  // cut off: dropped
-  if (pending_size_ == 0 || now_us < pending_since_us_ + kEscTimeoutMicros) return;
+  if (pending_size_ == 0 || now_us < pending_since_us_ + pending_timeout()) return;
   decode(keys, true);
 }
 
@@ -438,17 +445,22 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     return 1;
   }
   std::uint8_t introducer = q[1];
-  // ESC _ G: a reply of kitty's graphics protocol, read up to its end as a
-  // string. ESC _ with anything else is Alt-_ and that key.
-  if (!alt && introducer == '_') {
+  // A control string: an OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^)
+  // or SOS (ESC X) and what follows, read up to its end and never typed: a
+  // reply of kitty's graphics protocol (ESC _ G) is reported, any other
+  // (what answers another program's query) dropped. Alone, the introducer
+  // was Alt with that key, and so it is before an Esc or a control code,
+  // which no string's body starts with.
+  if (!alt && (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' || introducer == 'X')) {
     if (n == 2) {
       if (!final) return 0;
-    } else if (p[2] == 'G') {
+    } else if (p[2] >= 0x20 && p[2] != 0x7F) {
       in_string_ = true;
+      graphics_string_ = introducer == '_' && p[2] == 'G';
       string_escape_ = false;
       string_last_us_ = pending_since_us_;
       string_text_.clear();
-      return 3;
+      return 3;  // the text of a reply we read starts after its "G"; the others' is dropped
     }
   }
   if (introducer != '[' && introducer != 'O') {

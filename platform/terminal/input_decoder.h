@@ -9,7 +9,10 @@
 //
 // What the terminal says of itself in answer to a query (its device
 // attributes, a cursor position, its size in pixels, a graphics reply) is
-// kept apart as a report, never a key, whatever is typed around it.
+// kept apart as a report, never a key, whatever is typed around it. So is
+// what answers a query another program made (a colour, a setting, a mode):
+// a whole control string (OSC, DCS, APC, PM, SOS) and a sequence of a form
+// no key sends are never keys.
 #pragma once
 
 #include <array>
@@ -26,6 +29,11 @@ namespace platform::terminal {
 
 // How long an Esc waits for the rest of a sequence.
 inline constexpr std::uint64_t kEscTimeoutMicros = 25'000;
+// How long an Esc waits for the rest while the terminal's answers to our
+// queries are still to come: as long as the queries' own bound, so that an
+// answer that comes late and split after its Esc (a slow link) is still
+// read as an answer, not as the Esc key and typed text.
+inline constexpr std::uint64_t kAnswerEscTimeoutMicros = 200'000;
 // How long a graphics reply may pause between its bytes before what came is
 // dropped as cut off: a reply that never ends holds up the keys no longer.
 inline constexpr std::uint64_t kReplyGapMicros = 100'000;
@@ -65,6 +73,12 @@ class InputDecoder {
   // kMaxReports are kept: a terminal that floods us loses the oldest).
   std::vector<TerminalReport> take_reports();
 
+  // The terminal's answers are to come until the device attributes (the
+  // last of them) arrive, or until `until_us` at the latest: meanwhile an
+  // Esc waits kAnswerEscTimeoutMicros for the rest.
+  void expect_answers(std::uint64_t until_us) { answers_until_us_ = until_us; }
+  bool answers_expected(std::uint64_t now_us) const { return now_us < answers_until_us_; }
+
   // The character set typed text comes in: UTF-8 unless told otherwise; an
   // 8-bit set's upper half is read a byte a character.
   void set_charset(const TerminalCharset& charset) { charset_ = charset; }
@@ -85,17 +99,23 @@ class InputDecoder {
   std::uint64_t pending_since_us_ = 0;
   bool discarding_ = false;  // inside an over-long sequence, until its final byte
 
-  // A graphics reply (ESC _ G ... ESC \) being read: its bytes go to its
-  // text, never to keys. Returns true when `b` ended it and is to be decoded.
+  // How long what is pending may wait for the rest of it.
+  std::uint64_t pending_timeout() const;
+
+  // A control string (ESC ] ... BEL, ESC P/_/^/X ... ESC \) being read: its
+  // bytes never go to keys; a graphics reply's (ESC _ G) are kept as its
+  // text. Returns true when `b` ended it and is to be decoded.
   bool string_byte(std::uint8_t b, std::uint64_t now_us);
   void end_string(bool complete);
   void report(TerminalReport r);
   bool in_string_ = false;
-  bool string_escape_ = false;  // the last byte of the string was Esc
+  bool graphics_string_ = false;  // the string is a graphics reply, to be reported
+  bool string_escape_ = false;    // the last byte of the string was Esc
   std::uint64_t string_last_us_ = 0;
   std::string string_text_;
   std::vector<TerminalReport> reports_;
   TerminalCharset charset_ = TerminalCharset::utf8();
+  std::uint64_t answers_until_us_ = 0;
 };
 
 }  // namespace platform::terminal

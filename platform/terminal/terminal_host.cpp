@@ -17,6 +17,12 @@ namespace {
 
 constexpr short kReadable = POLLIN | POLLHUP | POLLERR;
 
+// How long after the queries their answers may still come, over a slow link,
+// and be told from keys: an Esc waits for the rest of an answer meanwhile, as
+// long as the queries' bound.
+constexpr std::uint64_t kAnswersAwaitedMicros = 30'000'000;
+static_assert(kAnswerEscTimeoutMicros == kProbeMicros);
+
 }  // namespace
 
 TerminalHost::TerminalHost(int tty_fd, int out_fd, ColourDepth depth, std::string name)
@@ -34,6 +40,7 @@ void TerminalHost::start() {
 
 void TerminalHost::probe() {
   if (!terminal_.write_patiently(probe_queries(), kProbeMicros)) return;
+  input_.expect_answers(now_us() + kAnswersAwaitedMicros);
   std::uint64_t deadline = now_us() + kProbeMicros;
   bool ended = false;  // the device attributes came: no answer is still to come
   while (!ended) {

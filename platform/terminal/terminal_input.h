@@ -47,6 +47,8 @@ class TerminalInput {
   bool break_typed() const { return break_typed_; }
   // When a lone Esc falls due, if one is waiting.
   std::optional<std::uint64_t> deadline() const { return decoder_.deadline(); }
+  // Answers to our queries are to come, until the last of them or `until_us`.
+  void expect_answers(std::uint64_t until_us) { decoder_.expect_answers(until_us); }
   // The character set the terminal types in.
   void set_charset(const TerminalCharset& charset) { decoder_.set_charset(charset); }
 

@@ -9,7 +9,9 @@
 
 using platform::machine::Key;
 using platform::terminal::InputDecoder;
+using platform::terminal::kAnswerEscTimeoutMicros;
 using platform::terminal::kEscTimeoutMicros;
+using platform::terminal::TerminalReport;
 
 namespace {
 
@@ -194,6 +196,84 @@ TEST(EscTimeout, WhatWaitsWhenTimeIsUp) {
     EXPECT_EQ(keys, c.keys) << testing::PrintToString(c.bytes);
     EXPECT_EQ(feed(d, "z", kEscTimeoutMicros), (std::vector<Key>{Key{'z', 0x2C}})) << "the decoder goes on after it";
   }
+}
+
+// What answers a query another program made, typed between two letters
+// and split at every point: never a key, never a report of ours.
+TEST(ForeignReplies, AreNeitherKeysNorReports) {
+  struct {
+    const char* name;
+    std::string reply;
+  } cases[] = {
+      {"background colour, OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\x07"},
+      {"foreground colour, OSC ended by ST", "\x1b]10;rgb:ffff/ffff/ffff\x1b\\"},
+      {"a setting, DCS", "\x1bP1$r0m\x1b\\"},
+      {"a version, DCS", "\x1bP>|xterm(390)\x1b\\"},
+      {"a private mode, DECRPM", "\x1b[?2026;2$y"},
+      {"an ANSI mode, DECRPM", "\x1b[4;2$y"},
+      {"another APC", "\x1b_Zsomething\x1b\\"},
+      {"a PM", "\x1b^privacy\x1b\\"},
+      {"an SOS", "\x1bXstart of string\x1b\\"},
+  };
+  const std::vector<Key> ab = {Key{'a', 0x1E}, Key{'b', 0x30}};
+  for (const auto& c : cases) {
+    std::string bytes = "a" + c.reply + "b";
+    for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+      InputDecoder d;
+      std::vector<Key> keys = feed(d, bytes.substr(0, cut), 0);
+      std::vector<Key> rest = feed(d, bytes.substr(cut), 1'000);
+      keys.insert(keys.end(), rest.begin(), rest.end());
+      d.expire(1'000 + kEscTimeoutMicros, keys);
+      EXPECT_EQ(keys, ab) << c.name << ", cut at " << cut;
+      EXPECT_TRUE(d.take_reports().empty()) << c.name;
+    }
+  }
+}
+
+TEST(ForeignReplies, TheirIntroducersTypedAloneStayAltKeys) {
+  struct {
+    std::string bytes;
+    std::vector<Key> keys;
+  } cases[] = {
+      {"\x1b]", {Key{0, 0x1B}}},                     // Alt-]
+      {"\x1bP", {Key{0, 0x19}}},                     // Alt-P
+      {"\x1bP\x1bP", {Key{0, 0x19}, Key{0, 0x19}}},  // held down
+      {"\x1b]\r", {Key{0, 0x1B}, Key{0x0D, 0x1C}}},  // and then Enter
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_all(c.bytes), c.keys) << testing::PrintToString(c.bytes);
+}
+
+// While the terminal's answers are still to come, an answer split after its
+// Esc by a slow link is an answer: the Esc waits as long as the queries'
+// bound. Once the last answer (the device attributes) has come, an Esc is
+// the key after the usual timeout again.
+TEST(LateAnswers, AnAnswerSplitAfterItsEscIsNoKey) {
+  InputDecoder d;
+  d.expect_answers(10'000'000);
+  std::vector<Key> keys = feed(d, "\x1b", 1'000);
+  ASSERT_TRUE(d.deadline().has_value());
+  EXPECT_EQ(*d.deadline(), 1'000 + kAnswerEscTimeoutMicros);
+  d.expire(1'000 + 60'000, keys);
+  EXPECT_TRUE(keys.empty()) << "the Esc still waits";
+  keys = feed(d, "[2;2R", 61'000);
+  EXPECT_TRUE(keys.empty());
+  std::vector<TerminalReport> reports = d.take_reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].kind, TerminalReport::Kind::cursor_position);
+
+  keys = feed(d, "\x1b[?62;c\x1b", 100'000);
+  EXPECT_EQ(*d.deadline(), 100'000 + kEscTimeoutMicros) << "no answer is still to come";
+  d.expire(100'000 + kEscTimeoutMicros, keys);
+  EXPECT_EQ(keys, (std::vector<Key>{Key{0x1B, 0x01}}));
+}
+
+TEST(LateAnswers, AfterTheirTimeAnEscIsTheKeyAtOnce) {
+  InputDecoder d;
+  d.expect_answers(50'000);
+  std::vector<Key> keys = feed(d, "\x1b", 60'000);
+  EXPECT_EQ(*d.deadline(), 60'000 + kEscTimeoutMicros);
+  d.expire(60'000 + kEscTimeoutMicros, keys);
+  EXPECT_EQ(keys, (std::vector<Key>{Key{0x1B, 0x01}}));
 }
 
 TEST(BadInput, AnOverLongSequenceIsDroppedToItsEnd) {

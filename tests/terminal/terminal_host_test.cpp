@@ -18,12 +18,15 @@
 #include <atomic>
 #include <cctype>
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "gen/zelkgen2.h"
 #include "platform/bios/video_bios.h"
 #include "platform/display/real_clock.h"
 #include "platform/libc/console.h"
@@ -1009,6 +1012,63 @@ TEST(TerminalPictures, AResizeFollowsAndTooSmallInPixelsFallsBackToTheCells) {
   ASSERT_NE(cells, std::string::npos);
   EXPECT_NE(out.rfind("a=d,d=I", cells), std::string::npos) << "the picture was taken off first";
   EXPECT_NE(out.find("a=T", cells), std::string::npos) << "and shown again once it fitted";
+}
+
+// ---- Answers that come late, over a slow link, and replies to queries
+// another program made: never keys, wherever they come.
+
+// The cursor position the start asked for, coming after the start's bound
+// and split after its Esc by more than an Esc's timeout.
+void type_late_split_answer(Pty& pty) {
+  pty.type("\x1b");
+  usleep(static_cast<useconds_t>(kEscTimeoutMicros * 3));
+  pty.type("[2;2R");
+}
+// What answers queries we never made: a colour, a setting, a mode.
+const std::string kForeignReplies[] = {"\x1b]11;rgb:0000/0000/0000\x07", "\x1bP1$r0m\x1b\\", "\x1b[?2026;2$y"};
+
+TEST(SlowTerminal, TheViewerStaysOnItsMenuThroughLateAnswersAndForeignReplies) {
+  Pty pty;
+  HostRun r(pty);  // nothing answers within the start's bound
+  ASSERT_FALSE(r.host.abilities().answered);
+  std::atomic<bool> ended = false, running_at_the_end = false;
+  std::thread typist([&] {
+    pty.type(" ");  // past the title
+    pty.wait_for("KA-14.ANS");
+    type_late_split_answer(pty);
+    for (const std::string& reply : kForeignReplies) pty.type(reply);
+    usleep(300'000);
+    running_at_the_end = !ended;
+    pty.type("\x1b");  // the menu's own Esc ends it
+  });
+  r.run([] { zelkview::main(); });
+  ended = true;
+  typist.join();
+  EXPECT_TRUE(running_at_the_end) << "the viewer left its menu before its Esc";
+}
+
+class SlowTerminalForm : public platform::testing_support::InTemporaryDirectory {};
+
+TEST_F(SlowTerminalForm, StoresOnlyWhatWasTypedAroundLateAnswersAndForeignReplies) {
+  Pty pty;
+  HostRun r(pty);
+  std::thread typist([&] {
+    pty.type("  ");  // past the logo's pause and the title's
+    pty.wait_for("Handle:");
+    pty.type("a");
+    type_late_split_answer(pty);
+    pty.type("b\r");
+    for (const std::string& reply : kForeignReplies) pty.type("a" + reply + "b\r");
+    pty.type("ab\rab\r");
+  });
+  r.run([] { zelkgen2::main(); });
+  typist.join();
+  std::ifstream in(dir() / "ZELK.APP", std::ios::binary);
+  std::string stored((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string want = "zELK Application\r\n\r";
+  for (const char* prefix : {"Name:  ", "Real Name: ", "What Can Ya Do: ", "Board: ", "#: ", "Reach: "})
+    want += std::string(prefix) + "ab\r\n";
+  EXPECT_EQ(stored, want);
 }
 
 }  // namespace
