@@ -1,10 +1,13 @@
 // Line input (gets) driven by any keystrokes, into a buffer of 1 to 32 bytes
-// from a cursor anywhere on the screen: each line is what a plain editing
-// model makes of the keys (stored up to the buffer's size less one, Backspace
-// and Left rub out, Esc clears, Enter ends; Ctrl-Z or F6 is stored as any
-// control code, and the Enter that ends a line holding it ends the input with
-// what precedes it), the buffer is never written past its size (ASan), the
-// cursor stays on the screen, and after the end every call reports it at once.
+// from a cursor anywhere on the screen: each line is what a plain model of
+// DOS's line editor makes of the keys (stored up to the buffer's size less
+// one, the template keys copying from the line before, Backspace and Left rub
+// out, Esc and F5 start again, Enter ends; Ctrl-Z or F6 is stored as any
+// control code, even in a full line, and the Enter that ends a line holding it
+// ends the input with what precedes it), the buffer is never written past its
+// size (ASan), the cursor stays on the screen, and after the end every call
+// reports it at once.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -35,37 +38,113 @@ bool broken = false;
 // What the keys should give, line by line, "\x1a" once the input has ended.
 std::vector<std::string> model(const Input& in) {
   std::vector<std::string> out;
-  std::string text;
+  std::string text, tmpl;  // the line and its template, the line before
+  std::size_t place = 0;   // in the template
+  bool inserting = false;
+  int awaiting = 0;  // F2 (copy) or F4 (skip) waits for a character
   std::size_t capacity = in.buffer_size - 1;
+  auto fits = [&](char c) { return text.size() < capacity + (c == '\x1a' ? 1 : 0); };
+  auto type = [&](char c) {
+    if (!fits(c)) return;
+    text.push_back(c);
+    if (!inserting && place < tmpl.size()) ++place;
+  };
+  auto copy = [&](std::size_t n) {
+    inserting = false;
+    while (n-- > 0 && place < tmpl.size() && fits(tmpl[place])) text.push_back(tmpl[place++]);
+  };
+  auto rub_out = [&] {
+    if (!text.empty()) text.pop_back();
+    if (!inserting && place > 0) --place;
+  };
+  auto again = [&] {
+    text.clear();
+    place = 0;
+    inserting = false;
+  };
   for (const machine::Key& k : in.keys) {
-    if (k.refused) continue;
+    if (k.refused) {
+      awaiting = 0;
+      continue;
+    }
+    if (awaiting != 0) {
+      int a = awaiting;
+      awaiting = 0;
+      if (k.ascii == 0) continue;
+      std::size_t at = place < tmpl.size() ? tmpl.find(static_cast<char>(k.ascii), place + 1) : std::string::npos;
+      if (at == std::string::npos) continue;
+      if (a == 2)
+        copy(at - place);
+      else
+        place = at;
+      continue;
+    }
     if (k.ascii == 0) {
-      if (k.scan == 0x4B && !text.empty()) text.pop_back();                  // Left
-      if (k.scan == 0x40 && text.size() < capacity) text.push_back('\x1a');  // F6
+      switch (k.scan) {
+        case 0x3B:  // F1
+        case 0x4D:  // Right
+          copy(1);
+          break;
+        case 0x3C:  // F2
+          awaiting = 2;
+          break;
+        case 0x3D:  // F3
+          copy(tmpl.size() - place);
+          break;
+        case 0x3E:  // F4
+          awaiting = 4;
+          break;
+        case 0x3F:  // F5
+          tmpl = text;
+          again();
+          break;
+        case 0x40:  // F6
+          type('\x1a');
+          break;
+        case 0x41:  // F7
+          type('\0');
+          break;
+        case 0x4B:  // Left
+          rub_out();
+          break;
+        case 0x52:  // Ins
+          inserting = !inserting;
+          break;
+        case 0x53:  // Del
+          if (place < tmpl.size()) ++place;
+          break;
+        default:
+          break;
+      }
       continue;
     }
     switch (k.ascii) {
-      case '\r':
-        if (std::size_t end = text.find('\x1a'); end != std::string::npos) {
-          if (end > 0) out.push_back(text.substr(0, end));
+      case '\r': {
+        // The caller's string ends at a stored 00h.
+        std::size_t end = text.find('\x1a');
+        if (end != std::string::npos) {
+          if (end > 0) out.push_back(text.substr(0, std::min(end, text.find('\0'))));
           out.emplace_back("\x1a");
           return out;
         }
-        out.push_back(text);
-        text.clear();
+        out.push_back(text.substr(0, text.find('\0')));
+        tmpl = text;
+        again();
         continue;
+      }
       case 0x08:
       case 0x7F:
-        if (!text.empty()) text.pop_back();
+        rub_out();
         continue;
       case 0x1B:
-        text.clear();
+        again();
         continue;
       case 0x03:
       case 0x0A:
+      case 0x06:
         continue;
       default:
-        if (text.size() < capacity) text.push_back(static_cast<char>(k.ascii));
+        type(static_cast<char>(k.ascii));
     }
   }
   return out;

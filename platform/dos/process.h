@@ -27,9 +27,11 @@ struct ConioState {
 };
 
 // Buffered line input keeps between calls that the end-of-file character
-// has ended the input for good, and the piped lines read but not yet taken.
+// has ended the input for good, the template (the line last typed, which the
+// editing keys copy from), and the piped lines read but not yet taken.
 struct LineInputState {
   bool ended = false;
+  std::string template_line;
   std::optional<PipedLines> piped;
 };
 

@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
+#include "platform/machine/pc_keyboard.h"
 #include "tests/support/run_body.h"
 #include "tests/support/test_machine.h"
 
@@ -30,24 +35,121 @@ TEST(Gets, StoresTheLineWithoutItsEndAndEchoesIt) {
   EXPECT_EQ(headless::cell_at(tm.machine.vga, 5, 4).attr, 0x0F);
 }
 
-TEST(Gets, BackspaceEditsAndEscCancelsTheLine) {
-  TestMachine tm;
-  tm.host.type_at(0, "abx\bc\x1bzy\x7f\x08q\r");
-  char buf[25];
-  run_body(tm, [&] { libc::gets(buf); });
-  EXPECT_STREQ(buf, "q");
-  EXPECT_EQ(headless::text_at(tm.machine.vga, 1, 1, 3), "q  ");
+// Keys written as a script names them, in braces ({F3}, {Ctrl-Z}, {Enter});
+// any other character is the key that types it.
+std::vector<machine::Key> keys_of(std::string_view written) {
+  std::vector<machine::Key> keys;
+  for (std::size_t at = 0; at < written.size(); ++at) {
+    std::string_view name = written.substr(at, 1);
+    if (written[at] == '{') {
+      std::size_t close = written.find('}', at);
+      name = written.substr(at + 1, close - at - 1);
+      at = close;
+    }
+    std::optional<machine::Key> k = machine::keystroke_named(name);
+    EXPECT_TRUE(k.has_value()) << name;
+    if (k) keys.push_back(*k);
+  }
+  return keys;
 }
 
-TEST(Gets, LeftArrowEditsOtherExtendedKeysAreIgnored) {
-  TestMachine tm;
-  tm.host.type_at(0, "ab");
-  tm.host.key_at(0, machine::Key{0, 0x4B});  // Left
-  tm.host.key_at(0, machine::Key{0, 0x3B});  // F1
-  tm.host.type_at(0, "c\r");
-  char buf[25];
-  run_body(tm, [&] { libc::gets(buf); });
-  EXPECT_STREQ(buf, "ac");
+// DOS's line editor, one line after another into 25-byte buffers: the
+// keys of each line, what it stored (nullopt: the call found the end of
+// input), and the screen rows its echo left from the row it started on, in
+// column 5 (rows trimmed of trailing blanks; the row after them is blank).
+// The template is the line typed before: F1 and Right copy one character of
+// it, F2 then a character copies up to that character (not looking at the
+// one at the template's place), F3 the rest, F4 then a character skips up
+// to it, Del skips one; typing moves the place on (Ins stops that) and
+// Backspace moves it back; F5 makes the line so far the template and starts
+// again below, Esc starts again below with the template kept.
+TEST(Gets, TheLineEditorsKeys) {
+  const std::string x24(24, 'x');
+  struct Line {
+    std::string keys;
+    std::optional<std::string> stored;
+    std::vector<std::string> rows;
+  };
+  struct {
+    const char* name;
+    std::vector<Line> lines;
+    int bells = 0;
+  } cases[] = {
+      {"f3_copies_the_first_answer", {{"Nyx{Enter}", "Nyx", {"    Nyx"}}, {"{F3}{Enter}", "Nyx", {"    Nyx"}}}},
+      {"f1_and_right_copy_one_typing_replaces_one",
+       {{"abcd{Enter}", "abcd", {"    abcd"}}, {"{F1}{Right}x{F1}{Enter}", "abxd", {"    abxd"}}}},
+      {"typing_moves_the_template_on",
+       {{"hello{Enter}", "hello", {"    hello"}}, {"J{F3}{Enter}", "Jello", {"    Jello"}}}},
+      {"ins_keeps_the_templates_place",
+       {{"hello{Enter}", "hello", {"    hello"}}, {"{F1}{Ins}ey{F3}{Enter}", "heyello", {"    heyello"}}}},
+      {"f2_copies_up_to_a_character",
+       {{"one,two{Enter}", "one,two", {"    one,two"}}, {"{F2},{Enter}", "one", {"    one"}}}},
+      {"f2_looks_past_the_character_at_the_place",
+       {{"abca{Enter}", "abca", {"    abca"}}, {"{F2}a{Enter}", "abc", {"    abc"}}}},
+      {"f2_not_found_copies_nothing", {{"abc{Enter}", "abc", {"    abc"}}, {"{F2}zx{Enter}", "x", {"    x"}}}},
+      {"f2_then_an_extended_key_is_eaten",
+       {{"abc{Enter}", "abc", {"    abc"}}, {"{F2}{F3}{F1}{Enter}", "a", {"    a"}}}},
+      {"f4_skips_up_to_a_character",
+       {{"one,two{Enter}", "one,two", {"    one,two"}}, {"{F4},{F3}{Enter}", ",two", {"    ,two"}}}},
+      {"del_skips_one", {{"abc{Enter}", "abc", {"    abc"}}, {"{Del}{F3}{Enter}", "bc", {"    bc"}}}},
+      {"backspace_on_an_empty_line_moves_the_place_back",
+       {{"abc{Enter}", "abc", {"    abc"}}, {"{Del}{Backspace}{F3}{Enter}", "abc", {"    abc"}}}},
+      {"left_is_backspace_and_takes_the_place_back",
+       {{"abcd{Enter}", "abcd", {"    abcd"}}, {"{F3}{Left}{Left}{F1}{Enter}", "abc", {"    abc"}}}},
+      {"f3_stops_at_the_bound_without_a_bell",
+       {{x24 + "{Enter}", x24, {"    " + x24}},
+        {"{Ins}ab{F3}{Enter}", "ab" + x24.substr(2), {"    ab" + x24.substr(2)}}}},
+      {"f5_makes_the_line_the_template",
+       {{"abc{F5}{F1}X{F3}{Enter}", "aXc", {"    abc@", "    aXc"}}, {"{F3}{Enter}", "aXc", {"    aXc"}}}},
+      {"esc_starts_again_below_with_the_template_kept",
+       {{"Nyx{Enter}", "Nyx", {"    Nyx"}}, {"ab{Tab}c{Esc}{F3}{Enter}", "Nyx", {"    ab  c\\", "    Nyx"}}}},
+      {"f7_stores_a_nul", {{"a{F7}b{Enter}", std::string("a\0b", 3), {"    a^@b"}}}},
+      {"ctrl_j_goes_on_below_storing_nothing", {{"ab{Ctrl-J}cd{Enter}", "abcd", {"    ab", "cd"}}}},
+      {"ctrl_j_that_starts_a_line_is_dropped", {{"{Ctrl-J}ab{Esc}{Ctrl-J}c{Enter}", "c", {"    ab\\", "    c"}}}},
+      {"ctrl_f_is_ignored", {{"a{Ctrl-F}b{Enter}", "ab", {"    ab"}}}},
+      {"ctrl_z_fits_after_24_characters",
+       {{x24 + "{Ctrl-Z}{Enter}", x24, {"    " + x24 + "^Z"}}, {"more{Enter}", std::nullopt, {}}}},
+      {"f6_fits_after_24_characters",
+       {{x24 + "y{F6}z{Enter}", x24, {"    " + x24 + "^Z"}}, {"more{Enter}", std::nullopt, {}}},
+       2},
+      {"f3_copies_a_template_of_24_then_ctrl_z_ends",
+       {{x24 + "{Enter}", x24, {"    " + x24}}, {"{F3}{Ctrl-Z}{Enter}", x24, {"    " + x24 + "^Z"}}}},
+  };
+  for (const auto& c : cases) {
+    TestMachine tm;
+    for (const Line& line : c.lines)
+      for (machine::Key k : keys_of(line.keys)) tm.host.key_at(0, k);
+    std::vector<std::string> stored;
+    std::vector<bool> ended;
+    run_body(tm, [&] {
+      for (std::size_t i = 0; i < c.lines.size(); ++i) {
+        char buf[25];
+        std::memset(buf, 'U', sizeof buf);
+        libc::gotoxy(5, static_cast<int>(2 + 8 * i));
+        char* got = libc::gets(buf);
+        ended.push_back(got == nullptr);
+        // The bytes up to the zero after the line's length (a stored 00h
+        // stays visible).
+        const std::size_t n = c.lines[i].stored ? c.lines[i].stored->size() : 0;
+        stored.emplace_back(buf, got ? n + 1 : 1);
+      }
+    });
+    ASSERT_EQ(stored.size(), c.lines.size()) << c.name;
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      const Line& line = c.lines[i];
+      EXPECT_EQ(ended[i], !line.stored.has_value()) << c.name << " line " << i;
+      if (line.stored) {
+        EXPECT_EQ(stored[i], *line.stored + '\0') << c.name << " line " << i;
+      }
+      const int row = static_cast<int>(2 + 8 * i);
+      for (std::size_t r = 0; r <= line.rows.size(); ++r) {
+        std::string shown = headless::text_at(tm.machine.vga, 1, row + static_cast<int>(r), 40);
+        shown.erase(shown.find_last_not_of(' ') + 1);
+        EXPECT_EQ(shown, r < line.rows.size() ? line.rows[r] : "") << c.name << " line " << i << " row " << r;
+      }
+    }
+    EXPECT_EQ(tm.trace.bells, c.bells) << c.name;
+  }
 }
 
 TEST(Gets, ALineLongerThanTheBufferIsCutAndRingsTheBell) {
@@ -87,7 +189,7 @@ TEST(Gets, CtrlZThenEnterEndsTheInputWithWhatPrecedesIt) {
        "ab\x1a\b"
        "c\r",
        "abc", "more", "abc "},
-      {"esc_takes_the_line", "ab\x1a\x1bxy\r", "xy", "more", "xy  "},
+      {"esc_takes_the_line", "ab\x1a\x1bxy\r", "xy", "more", "ab^Z\\"},
       {"f6", "ab\x40\r", "ab", nullptr, "ab^Z"},
   };
   for (const auto& c : cases) {
@@ -203,7 +305,10 @@ TEST(Gets, CtrlLettersAreStoredAndEchoedAsCaretAndLetter) {
       {"ctrl_backslash_and_underscore", "\x1c\x1f\r", "\x1c\x1f", "^\\^_", 0},
       {"ctrl_t_and_u_show_their_glyphs", "\x14\x15\r", "\x14\x15", "\x14\x15", 0},
       {"backspace_takes_both_columns", "a\x02\bc\r", "ac", "ac  ", 0},
-      {"ctrl_c_and_ctrl_j_store_nothing", "a\x03\nb\r", "ab", "ab", 0},
+      {"ctrl_c_stores_nothing",
+       "a\x03"
+       "b\r",
+       "ab", "ab", 0},
       {"bound_counts_bytes", std::string(30, '\x05') + "\r", std::string(24, '\x05'), "^E^E^E", 6},
   };
   for (const auto& c : cases) {

@@ -156,6 +156,24 @@ TEST(TypedGlyphs, AreNeverControlKeys) {
   for (const auto& c : cases) EXPECT_EQ(decode_all(c.typed), c.keys) << testing::PrintToString(std::string(c.typed));
 }
 
+// The keys of DOS's line editor, as xterm sends them, reach line input as
+// the PC keys: F1-F7, Ins, Del and the arrows as extended keys, Ctrl-Z and
+// Ctrl-J as their bytes.
+TEST(LineEditorKeys, ArriveAsThePcKeys) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    Key key;
+  } cases[] = {
+      {"F1", E + "OP", ext(0x3B)},         {"F2", E + "OQ", ext(0x3C)},       {"F3", E + "OR", ext(0x3D)},
+      {"F4", E + "OS", ext(0x3E)},         {"F5", E + "[15~", ext(0x3F)},     {"F6", E + "[17~", ext(0x40)},
+      {"F7", E + "[18~", ext(0x41)},       {"Ins", E + "[2~", ext(0x52)},     {"Del", E + "[3~", ext(0x53)},
+      {"Left", E + "[D", ext(0x4B)},       {"Right", E + "[C", ext(0x4D)},    {"Esc", E, Key{0x1B, 0x01}},
+      {"Ctrl-Z", "\x1a", Key{0x1A, 0x2C}}, {"Ctrl-J", "\n", Key{0x0A, 0x1C}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decode_all(c.bytes), std::vector<Key>{c.key}) << c.name;
+}
+
 TEST(EscTimeout, ALoneEscIsTheEscKeyOnceItsTimeIsUp) {
   InputDecoder d;
   EXPECT_TRUE(feed(d, "\x1b", 1000).empty());

@@ -77,6 +77,30 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
+// The keys of DOS's line editor reach line input as the PC keys: F1-F7,
+// Ins, Del and the arrows as extended keys, Ctrl-Z and Ctrl-J as their bytes.
+TEST(BrowserKeys, TheLineEditorsKeysAreThePcKeys) {
+  const struct {
+    BrowserKeyEvent event;
+    Key key;
+  } cases[] = {
+      {{"F1", "F1"}, Key{0, 0x3B}},
+      {{"F2", "F2"}, Key{0, 0x3C}},
+      {{"F3", "F3"}, Key{0, 0x3D}},
+      {{"F4", "F4"}, Key{0, 0x3E}},
+      {{"F5", "F5"}, Key{0, 0x3F}},
+      {{"F6", "F6"}, Key{0, 0x40}},
+      {{"F7", "F7"}, Key{0, 0x41}},
+      {{"Insert", "Insert"}, Key{0, 0x52}},
+      {{"Delete", "Delete"}, Key{0, 0x53}},
+      {{"ArrowLeft", "ArrowLeft"}, Key{0, 0x4B}},
+      {{"ArrowRight", "ArrowRight"}, Key{0, 0x4D}},
+      {{"KeyZ", "z", false, kCtrl}, Key{0x1A, 0x2C}},
+      {{"KeyJ", "j", false, kCtrl}, Key{0x0A, 0x24}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(browser_keystroke(c.event), c.key) << c.event.code;
+}
+
 TEST(BrowserKeys, KeysWithoutTheirPlaceAreNamedAsThePlaces) {
   // A phone's keyboard sends Enter and Backspace with no code.
   EXPECT_EQ(browser_keystroke({"", "Enter"}), (Key{0x0D, 0x1C}));

@@ -118,6 +118,34 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"menu_key", {down(SDL_SCANCODE_APPLICATION)}, {}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
+// The keys of DOS's line editor reach line input as the PC keys: F1-F7,
+// Ins, Del and the arrows as extended keys, Ctrl-Z and Ctrl-J as their bytes.
+TEST(WindowKeys, TheLineEditorsKeysAreThePcKeys) {
+  const struct {
+    SDL_Scancode code;
+    std::uint16_t mod;
+    Key key;
+  } cases[] = {
+      {SDL_SCANCODE_F1, 0, Key{0, 0x3B}},
+      {SDL_SCANCODE_F2, 0, Key{0, 0x3C}},
+      {SDL_SCANCODE_F3, 0, Key{0, 0x3D}},
+      {SDL_SCANCODE_F4, 0, Key{0, 0x3E}},
+      {SDL_SCANCODE_F5, 0, Key{0, 0x3F}},
+      {SDL_SCANCODE_F6, 0, Key{0, 0x40}},
+      {SDL_SCANCODE_F7, 0, Key{0, 0x41}},
+      {SDL_SCANCODE_INSERT, 0, Key{0, 0x52}},
+      {SDL_SCANCODE_DELETE, 0, Key{0, 0x53}},
+      {SDL_SCANCODE_LEFT, 0, Key{0, 0x4B}},
+      {SDL_SCANCODE_RIGHT, 0, Key{0, 0x4D}},
+      {SDL_SCANCODE_Z, KMOD_LCTRL, Key{0x1A, 0x2C}},
+      {SDL_SCANCODE_J, KMOD_LCTRL, Key{0x0A, 0x24}},
+  };
+  for (const auto& c : cases) {
+    WindowKeyboard kb;
+    EXPECT_EQ(keys_of(kb, {down(c.code, c.mod)}), std::vector<Key>{c.key}) << SDL_GetScancodeName(c.code);
+  }
+}
+
 TEST(WindowKeys, AltEnterTogglesFullScreenAndIsNotPassedOn) {
   WindowKeyboard kb;
   int toggles = 0;
