@@ -119,6 +119,55 @@ class GeneratorEndToEnd(TmuxTestCase):
             self.assertEqual(f.read(), application_file(ANSWERS[:2] + ["ANSi", "", "", ""]))
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
+    def test_dos_line_editing_keys_from_the_terminal(self):
+        """The editing keys as the terminal sends them (F1-F7, Ins, Del, the
+        arrows, Esc, Ctrl-J), each answer's template the one before; Ctrl-Z
+        as F6 after 24 characters ends the form."""
+        self.t.start(PROGRAM, cwd=self.tmp.name)
+        self.t.wait_for_text("Press Any Key....")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("I wanna Be zELKy")
+        self.t.send_keys("Space")
+        self.t.wait_for_text("Handle:")
+        row = lambda r, c, n: self.t.text_row(r)[c:c + n]  # noqa: E731
+        self.t.send_text("Nyx")
+        self.t.send_keys("Enter")
+        self.t.send_keys("F3")
+        self.t.wait_for(lambda: row(3, 41, 3) == "Nyx", "F3 copying the first answer")
+        self.t.send_text(" Tillman")
+        self.t.send_keys("Enter")
+        self.t.send_keys("F2", "T", "F4", "a", "F3")
+        self.t.send_text("d ANZ")
+        self.t.send_keys("Left")
+        self.t.send_text("Si")
+        self.t.send_keys("C-j")
+        self.t.send_text(" 4 U")
+        self.t.send_keys("Enter")
+        self.t.wait_for(lambda: row(8, 0, 4) == " 4 U", "Ctrl-J going on on the next row")
+        self.t.send_text("Wrong board")
+        self.t.send_keys("Escape")
+        # A key sent at once after Esc would come as Alt and that key.
+        self.t.wait_for(lambda: row(11, 4, 12) == "Wrong board\\", "Esc's backslash")
+        self.t.send_text("The Rusty")
+        self.t.send_keys("F5", "F3")
+        self.t.send_text(" Anchor")
+        self.t.send_keys("F7")
+        self.t.send_text("BBS")
+        self.t.wait_for(lambda: row(13, 4, 21) == "The Rusty Anchor^@BBS", "F5, F3 and F7's ^@")
+        self.t.send_keys("Enter")
+        self.t.send_keys("IC")
+        self.t.send_text("555-0199 at ")
+        self.t.send_keys("Right", "DC", "DC", "DC", "F1", "F4", "A", "F1")
+        self.t.send_text(" ask Nyx.")
+        self.t.send_keys("F6")
+        self.t.wait_for(lambda: row(11, 47, 26) == "555-0199 at TRA ask Nyx.^Z", "^Z after 24 characters")
+        self.t.send_keys("Enter")
+        self.assertEqual(self.t.wait_exit(), 1)
+        with open(self.path("ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(
+                ["Nyx", "Nyx Tillman", "Nyx and ANSi 4 U", "The Rusty Anchor", "555-0199 at TRA ask Nyx.", ""]))
+        self.assertEqual(self.t.stty_after(), self.t.stty_before())
+
     def test_ctrl_z_then_enter_ends_the_form_with_job_control(self):
         self.check_ctrl_z_ends_the_form_on_the_third_question(PROGRAM)
 
