@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -20,7 +21,9 @@
 #include "platform/headless/screen_dump.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
+#include "platform/text/utf8.h"
 #include "tests/picture/gif_playback.h"
+#include "tests/picture/rom_glyphs.h"
 #include "tests/support/temporary_directory.h"
 #include "tests/support/test_machine.h"
 #include "view/zelkview.h"
@@ -133,6 +136,47 @@ TEST_F(ScriptRun, GeneratorFormFilledByScriptWritesTheApplication) {
   picture::DecodedPng form = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
   EXPECT_EQ(form.width, picture::kWidth) << error;
   EXPECT_EQ(form.height, picture::kHeight);
+}
+
+// The menu's snap draws 0, M and m as the VGA's 400-line mode does, in the
+// BIOS's 9-dot shapes: eight dots of the ROM's rows, the ninth blank.
+TEST_F(ScriptRun, MenuSnapDrawsTheNineDotShapesOfZeroAndM) {
+  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 0.45\nsnap menu.png\nsnap menu.txt\n", zelkview::main, ZELK_PACK_DIR),
+            0);
+  std::string error;
+  std::string png = bytes_of(dir() / "menu.png");
+  picture::DecodedPng menu = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
+  ASSERT_EQ(menu.width, picture::kWidth) << error;
+  auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = &menu.rgb[static_cast<std::size_t>(y * menu.width + x) * 3];
+    return std::array<std::uint8_t, 3>{p[0], p[1], p[2]};
+  };
+  std::map<char32_t, int> cells;
+  std::istringstream lines(bytes_of(dir() / "menu.txt"));
+  std::string line;
+  for (int row = 0; row < 25 && std::getline(lines, line); ++row) {
+    std::size_t pos = 0;
+    for (int col = 0; col < 80 && pos < line.size(); ++col) {
+      std::size_t used = 0;
+      char32_t cp = text::utf8::decode(line.data() + pos, line.size() - pos, used);
+      pos += used == 0 ? line.size() : used;
+      if (cp != U'0' && cp != U'M' && cp != U'm') continue;
+      const rom_glyphs::RomGlyph& glyph = *rom_glyphs::find(static_cast<int>(cp));
+      // The cell's two colours: the foreground at its dots, the background
+      // everywhere else, the ninth column included.
+      std::set<std::array<std::uint8_t, 3>> fg, bg;
+      for (int y = 0; y < picture::kCellHeight; ++y)
+        for (int x = 0; x < picture::kCellWidth; ++x) {
+          bool dot = x < 8 && glyph.rows[y][x] == '#';
+          (dot ? fg : bg).insert(pixel(col * picture::kCellWidth + x, row * picture::kCellHeight + y));
+        }
+      EXPECT_EQ(fg.size(), 1u) << glyph.what << " at (" << col + 1 << ", " << row + 1 << ")";
+      EXPECT_EQ(bg.size(), 1u) << glyph.what << " at (" << col + 1 << ", " << row + 1 << ")";
+      EXPECT_NE(fg, bg) << glyph.what << " at (" << col + 1 << ", " << row + 1 << ")";
+      ++cells[cp];
+    }
+  }
+  for (char32_t cp : {U'0', U'M', U'm'}) EXPECT_GT(cells[cp], 0) << "the menu shows " << static_cast<char>(cp);
 }
 
 // Ctrl-Z in the form is DOS's end of input: echoed as ^Z, taken back by
