@@ -1,6 +1,7 @@
 #include "platform/headless/headless_host.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/machine/pc_keyboard.h"
 #include "platform/text/ascii.h"
@@ -78,53 +79,67 @@ void HeadlessHost::type_utf8_at(std::uint64_t ms, std::string_view text) {
 
 machine::WallClock HeadlessHost::local_time() { return add_micros(start_, now_us_); }
 
-void HeadlessHost::deliver() {
-  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) keyboard().push(keys_[next_key_++].key);
-}
-
 void HeadlessHost::advance_to(std::uint64_t t_us) {
   if (stop_us_ && t_us >= *stop_us_) {
     now_us_ = std::max(now_us_, *stop_us_);
-    deliver();
     throw machine::DisplayEnded{};
   }
   now_us_ = std::max(now_us_, t_us);
-  deliver();
 }
 
-bool HeadlessHost::pass_unless_break(std::uint64_t until_us) {
+std::optional<std::uint64_t> HeadlessHost::next_break_us() const {
+  for (std::size_t i = next_key_; i < keys_.size(); ++i)
+    if (keys_[i].key.ascii == text::ascii::kCtrlC) return keys_[i].t_us;
+  return std::nullopt;
+}
+
+void HeadlessHost::present(bool) {
   if (on_frame) on_frame(screen(), now_us_);
-  for (std::size_t i = next_key_; i < keys_.size() && keys_[i].t_us <= until_us; ++i) {
-    if (keys_[i].key.ascii != text::ascii::kCtrlC) continue;
-    if (stop_us_ && keys_[i].t_us >= *stop_us_) break;  // the run ends first
-    now_us_ = std::max(now_us_, keys_[i].t_us);
-    while (next_key_ < i) keyboard().push(keys_[next_key_++].key);
-    ++next_key_;
-    return true;
+  // Every wait is a frame here: nothing to hold back on a virtual clock.
+  if (std::optional<display::FramePacer::Frame> f = pacer().begin(now_us_, false); f && f->bell) ++bells_shown_;
+}
+
+bool HeadlessHost::take_input() {
+  while (next_key_ < keys_.size() && keys_[next_key_].t_us <= now_us_) {
+    machine::Key key = keys_[next_key_++].key;
+    if (key.ascii == text::ascii::kCtrlC) return true;
+    keyboard().push(key);
   }
-  advance_to(until_us);
-  return serves_to_break_ > 0 && --serves_to_break_ == 0;
+  return std::exchange(break_due_, false);
 }
 
-bool HeadlessHost::serve() { return pass_unless_break(now_us_ + kServedWorkMicros); }
-
-bool HeadlessHost::wait(const machine::Wait& w) {
-  if (w.break_returns && w.until_us) return pass_unless_break(*w.until_us);
-  if (on_frame) on_frame(screen(), now_us_);
-  deliver();
-  if (w.for_key && keyboard().has_input()) return false;
+bool HeadlessHost::block(const machine::Wait& w, std::optional<std::uint64_t> until_us) {
+  if (w.watch_fd >= 0) return true;
+  std::optional<std::uint64_t> end = until_us;
+  auto sooner = [&end](std::optional<std::uint64_t> t) {
+    if (t) end = end ? std::min(*end, *t) : *t;
+  };
   // Waiting for keys that will never come: with no stop time, the run is over.
   if (w.for_key && !keys_left() && !stop_us_) throw machine::DisplayEnded{};
-  std::optional<std::uint64_t> end = w.until_us;
-  if (w.for_key && keys_left()) end = std::min(end.value_or(UINT64_MAX), keys_[next_key_].t_us);
+  if (w.for_key && keys_left()) sooner(keys_[next_key_].t_us);
+  sooner(next_break_us());
   if (!end) {
-    if (w.watch_fd >= 0) return false;
     // Nothing will end the wait: the run ends, at the stop time if one is set.
     if (stop_us_) advance_to(*stop_us_);
     throw machine::DisplayEnded{};
   }
   advance_to(*end);
+  // A wait that the break key may cut short is work's own pace (TYPE at a
+  // line speed): a turn of the work, for break_while_working.
+  if (w.break_returns) count_turn_of_work();
   return false;
+}
+
+void HeadlessHost::work_turn() {
+  present(true);
+  std::uint64_t end = now_us_ + kServedWorkMicros;
+  if (std::optional<std::uint64_t> b = next_break_us()) end = std::min(end, std::max(*b, now_us_));
+  advance_to(end);
+  count_turn_of_work();
+}
+
+void HeadlessHost::count_turn_of_work() {
+  if (serves_to_break_ > 0 && --serves_to_break_ == 0) break_due_ = true;
 }
 
 }  // namespace platform::headless

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/display/display.h"
 #include "platform/machine/host.h"
 #include "platform/machine/trace.h"
 
@@ -29,7 +30,7 @@ namespace platform::headless {
 // real time than the virtual time its script lets pass.
 inline constexpr std::uint64_t kServedWorkMicros = 1000;
 
-class HeadlessHost : public machine::Host {
+class HeadlessHost : public display::Display {
  public:
   explicit HeadlessHost(machine::WallClock start = machine::WallClock{1995, 1, 5, 9, 5, 7, 0}) : start_(start) {}
 
@@ -52,39 +53,44 @@ class HeadlessHost : public machine::Host {
 
   std::uint64_t now_us() override { return now_us_; }
   machine::WallClock local_time() override;
-  // Moves the clock to the end of the wait: its deadline, or the next key
-  // when a key ends it. A watched descriptor is the test's own, filled
-  // before the run: the wait ends at once. A wait with a deadline that lets
-  // the break key end it (TYPE at a line speed) takes a Ctrl-C due within it
-  // as the break key, as typed on a terminal: the wait ends there and the
-  // key is not queued for the program; a break scheduled with
-  // break_while_working is reported too.
-  bool wait(const machine::Wait& wait) override;
-  // Long work (TYPE) takes virtual time as it goes: each call to serve stands
-  // for one block of it and moves the clock on by kServedWorkMicros, showing
-  // the screen, delivering the keys due and ending the run at the stop time,
-  // so that a piece that never ends cannot hold a script for ever. A Ctrl-C
-  // due by then is the break key, as typed on a terminal: reported, not
-  // queued. A break scheduled with break_while_working is reported too.
-  bool serve() override;
-  // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
-  // reports the break key.
+  // Ctrl-C typed while work goes on: the `serve`-th turn of it (from 1: a
+  // call to serve, or a wait the break key may cut short) reports the break
+  // key.
   void break_while_working(int serve) { serves_to_break_ = serve; }
-  void bell() override {}  // counted in the trace by the machine
+  // How many frames carried the bell (the machine's trace counts the rings).
+  int bells_shown() const { return bells_shown_; }
 
   bool keys_left() const { return next_key_ < keys_.size(); }
 
  private:
+  // The display's primitives on the virtual clock. A frame is the screen
+  // handed to on_frame. Blocking moves the clock to the end of the wait: its
+  // deadline, the next key when a key ends it, a Ctrl-C due before either
+  // (the break key ends any wait); a watched descriptor is the test's own,
+  // filled before the run, and ends the wait at once. A wait that nothing
+  // will end ends the run (at the stop time, if one is set). The keys due
+  // go into the keyboard up to a Ctrl-C, which is the break key, as typed on
+  // a terminal: never queued, the keys after it left for their time.
+  void present(bool paced) override;
+  std::optional<std::uint64_t> next_wake(std::uint64_t) override { return std::nullopt; }
+  bool block(const machine::Wait& wait, std::optional<std::uint64_t> until_us) override;
+  bool take_input() override;
+  // Long work (TYPE) takes virtual time as it goes: each turn stands for one
+  // block of it and moves the clock on by kServedWorkMicros (to a Ctrl-C due
+  // sooner), showing the screen and ending the run at the stop time, so that
+  // a piece that never ends cannot hold a script for ever. A break scheduled
+  // with break_while_working is reported too.
+  void work_turn() override;
+
   struct Scheduled {
     std::uint64_t t_us;
     machine::Key key;
   };
-  void deliver();
   // Moves the clock to `t_us`, or to the stop time and the end of the run.
   void advance_to(std::uint64_t t_us);
-  // Lets time pass to `until_us` unless a Ctrl-C is due first: then the clock
-  // stops at it and it is taken as the break key, the keys before it queued.
-  bool pass_unless_break(std::uint64_t until_us);
+  void count_turn_of_work();
+  // When the next Ctrl-C is due, if one is.
+  std::optional<std::uint64_t> next_break_us() const;
 
   machine::WallClock start_;
   std::uint64_t now_us_ = 0;
@@ -92,6 +98,8 @@ class HeadlessHost : public machine::Host {
   std::vector<Scheduled> keys_;  // sorted by time, stable
   std::size_t next_key_ = 0;
   int serves_to_break_ = 0;  // counts down to the serve call that reports the break
+  bool break_due_ = false;   // the break scheduled with break_while_working came
+  int bells_shown_ = 0;
 };
 
 // Civil date arithmetic: `start` moved on by `micros` microseconds.

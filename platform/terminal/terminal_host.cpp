@@ -129,7 +129,7 @@ void TerminalHost::choose_painter() {
   terminal_.set_picture_fits(wanted != &cells_);
   if (wanted == painter_) return;
   painter_ = wanted;
-  pacer_.repaint();
+  pacer().repaint();
 }
 
 void TerminalHost::set_charset(const TerminalCharset& charset) {
@@ -142,7 +142,7 @@ void TerminalHost::finish() {
   started_ = false;
   // The last frame and the restore sequence go if the terminal takes them;
   // its modes are given back in any case.
-  if (attached()) present(false, nullptr);
+  if (attached()) send_frame(false, nullptr);
   int bottom_row = machine::kRows;
   if (painter_ == picture_.get() && cell_size().known()) {
     int height = picture::kHeight * picture_->scale();
@@ -159,22 +159,22 @@ machine::WallClock TerminalHost::local_time() { return display::local_time_now()
 // Paced frames come at most once per display refresh; the last frame before
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
-void TerminalHost::present(bool paced, machine::Keyboard* keyboard) {
+void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
   out_.clear();
   // What the terminal answered meanwhile, however it was read (in a wait, or
   // while a frame went out), decides this frame.
   for (const TerminalReport& r : input_.take_reports()) take_report(r);
   if (terminal_.take_lost()) {
-    pacer_.repaint();
+    pacer().repaint();
     // A new size: the text area in pixels is asked again where the system
     // does not tell it and no cell size is known to reckon it from.
     reported_area_ = {};
     if (picture_ && !terminal_.pixels().known() && !reported_cell_.known()) out_ += "\x1b[14t";
   }
   choose_painter();
-  pacer_.set_fits(terminal_.fits());
+  pacer().set_fits(terminal_.fits());
   std::uint64_t now = now_us();
-  std::optional<display::FramePacer::Frame> frame = pacer_.begin(now, paced);
+  std::optional<display::FramePacer::Frame> frame = pacer().begin(now, paced);
   if (!frame) {
     if (!out_.empty() && keyboard != nullptr) send(out_, *keyboard);
     return;
@@ -211,10 +211,10 @@ void TerminalHost::present(bool paced, machine::Keyboard* keyboard) {
     if (!sent) {
       // What the terminal shows is no longer known.
       painter_->invalidate();
-      pacer_.repaint();
+      pacer().repaint();
     }
   }
-  pacer_.end(now, !out_.empty());
+  pacer().end(now, !out_.empty());
 }
 
 bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
@@ -241,67 +241,54 @@ bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
   return true;
 }
 
-bool TerminalHost::wait(const machine::Wait& w) {
-  machine::Keyboard& keys = keyboard();
-  auto on_break = [&w] {
-    if (!w.break_returns) throw machine::DisplayEnded{SIGINT};
-    return true;
+std::optional<std::uint64_t> TerminalHost::next_wake(std::uint64_t now) {
+  std::optional<std::uint64_t> wake = input_.deadline();
+  auto sooner = [&wake](std::optional<std::uint64_t> t) {
+    if (t) wake = wake ? std::min(*wake, *t) : *t;
   };
-  // Keys typed while the terminal was asked what it can do wait here.
-  if (take_input(keys, false, false)) return on_break();
-  for (;;) {
-    present(true, &keys);
-    if (input_.take_break()) return on_break();  // typed while the terminal did not read
-    if (w.for_key && keys.has_input()) return false;
-    std::uint64_t now = now_us();
-    if (w.until_us && now >= *w.until_us) return false;
-
-    // Sleep until the first thing that needs the host: the end of the wait,
-    // an Esc's timeout, a frame held back by the pace, a blink.
-    std::optional<std::uint64_t> wake = w.until_us;
-    auto sooner = [&wake](std::optional<std::uint64_t> t) {
-      if (t) wake = wake ? std::min(*wake, *t) : *t;
-    };
-    sooner(input_.deadline());
-    sooner(pacer_.wake_at(now, false));
-    sooner(painter_->next_change_us(now));
-
-    pollfd fds[3] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}, {w.watch_fd, POLLIN, 0}};
-    timespec timeout{};
-    timespec* timeout_p = nullptr;
-    if (wake) {
-      std::uint64_t wait = *wake > now ? *wake - now : 0;
-      timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
-      timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
-      timeout_p = &timeout;
-    }
-    int ready = ppoll(fds, w.watch_fd >= 0 ? 3 : 2, timeout_p, nullptr);
-    if (ready < 0 && errno != EINTR) return false;
-    if (take_input(keys, ready > 0 && (fds[1].revents & kReadable) != 0,
-                   ready > 0 && (fds[0].revents & kReadable) != 0))
-      return on_break();
-    if (ready > 0 && w.watch_fd >= 0 && (fds[2].revents & kReadable) != 0) return false;
-    // The wait is over; the frame it showed is still what the screen holds.
-    if (w.until_us && now_us() >= *w.until_us && !(w.for_key && keys.has_input())) return false;
-  }
+  sooner(pacer().wake_at(now, false));
+  sooner(painter_->next_change_us(now));
+  return wake;
 }
 
-bool TerminalHost::take_input(machine::Keyboard& keyboard, bool signalled, bool typed) {
+bool TerminalHost::block(const machine::Wait& w, std::optional<std::uint64_t> until_us) {
+  pollfd fds[3] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}, {w.watch_fd, POLLIN, 0}};
+  timespec timeout{};
+  timespec* timeout_p = nullptr;
+  if (until_us) {
+    std::uint64_t now = now_us();
+    std::uint64_t wait = *until_us > now ? *until_us - now : 0;
+    timeout.tv_sec = static_cast<time_t>(wait / 1'000'000);
+    timeout.tv_nsec = static_cast<long>(wait % 1'000'000) * 1000;
+    timeout_p = &timeout;
+  }
+  int ready = ppoll(fds, w.watch_fd >= 0 ? 3 : 2, timeout_p, nullptr);
+  if (ready < 0) return errno != EINTR;
+  read_input((fds[1].revents & kReadable) != 0, (fds[0].revents & kReadable) != 0);
+  return w.watch_fd >= 0 && (fds[2].revents & kReadable) != 0;
+}
+
+void TerminalHost::read_input(bool signalled, bool typed) {
   if (signalled) input_.handle_signals();
-  if (typed) input_.read_keys(keyboard, now_us());
-  input_.expire(keyboard, now_us());
+  if (!typed) return;
+  input_.read_keys(keyboard(), now_us());
+  // What the terminal answered is acted on as it comes, whether or not a
+  // frame follows before the program goes on.
+  for (const TerminalReport& r : input_.take_reports()) take_report(r);
+  choose_painter();
+}
+
+bool TerminalHost::take_input() {
+  input_.expire(keyboard(), now_us());
   return input_.take_break();
 }
 
-bool TerminalHost::serve() {
-  // While work streams changes (TYPE), a frame goes out once the terminal
-  // has taken the last: a slower terminal gets fewer frames instead of a
-  // queue of them to work through before it shows the end.
-  if (!terminal_.output_waiting()) present(true, &keyboard());
+void TerminalHost::work_turn() {
+  // A slower terminal gets fewer frames instead of a queue of them to work
+  // through before it shows the end.
+  if (!terminal_.output_waiting()) send_frame(true, &keyboard());
   pollfd fds[2] = {{terminal_.tty_fd(), POLLIN, 0}, {input_.signal_fd(), POLLIN, 0}};
-  int ready = poll(fds, 2, 0);
-  return take_input(keyboard(), ready > 0 && (fds[1].revents & kReadable) != 0,
-                    ready > 0 && (fds[0].revents & kReadable) != 0);
+  if (poll(fds, 2, 0) > 0) read_input((fds[1].revents & kReadable) != 0, (fds[0].revents & kReadable) != 0);
 }
 
 int TerminalHost::pending_ending_signal() {

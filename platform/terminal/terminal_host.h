@@ -11,8 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/display/frame_pacer.h"
-#include "platform/machine/host.h"
+#include "platform/display/display.h"
 #include "platform/terminal/picture_painter.h"
 #include "platform/terminal/screen_painter.h"
 #include "platform/terminal/sixel_graphics.h"
@@ -27,7 +26,7 @@ namespace platform::terminal {
 // reading): the program is over within a second however the terminal is.
 inline constexpr std::uint64_t kLastWordsPatienceMicros = 300'000;
 
-class TerminalHost : public machine::Host {
+class TerminalHost : public display::Display {
  public:
   // Keys come from `tty_fd` (a terminal, in raw mode while the host runs),
   // frames go to `out_fd`.
@@ -56,34 +55,40 @@ class TerminalHost : public machine::Host {
 
   std::uint64_t now_us() override;
   machine::WallClock local_time() override;
-  // One wait in ppoll on the terminal, the signals and the watched
-  // descriptor, waking for what falls due: the end of the wait, an Esc's
-  // timeout, a frame held back by the pace, a blink.
-  bool wait(const machine::Wait& wait) override;
-  bool serve() override;
-  void bell() override { pacer_.ring(); }
 
   // A signal that ends the process and came after the program's last wait
   // (0 if none): the process ends by it all the same.
   int pending_ending_signal();
 
   // How many frames have gone to the terminal.
-  std::uint64_t frames_sent() const { return pacer_.frames_sent(); }
+  std::uint64_t frames_sent() const { return pacer().frames_sent(); }
 
  private:
+  // The one wait's primitives (platform/display/display.h): the wait blocks
+  // in ppoll on the terminal, the signals and the watched descriptor, and
+  // wakes for what falls due: an Esc's timeout, a frame held back by the
+  // pace, a blink. A frame that the terminal does not take at once is
+  // written as it takes it, keys and signals served meanwhile.
+  void present(bool paced) override { send_frame(paced, &keyboard()); }
+  std::optional<std::uint64_t> next_wake(std::uint64_t now_us) override;
+  bool block(const machine::Wait& wait, std::optional<std::uint64_t> until_us) override;
+  bool take_input() override;
+  // While work streams changes (TYPE), a frame goes out once the terminal
+  // has taken the last.
+  void work_turn() override;
+
   // Sends what changed since the last frame, when the pacer lets a frame go.
   // While the terminal does not take it, keys go to `keyboard` and signals
   // are answered; with no keyboard (the last frame), it gives up once the
   // terminal has taken nothing for kLastWordsPatienceMicros.
-  void present(bool paced, machine::Keyboard* keyboard);
+  void send_frame(bool paced, machine::Keyboard* keyboard);
   // Writes all of `bytes`; false when the terminal is gone or the break key
   // came first (the frame given up, the break left for the caller). A
   // signal that ends the program ends it from here.
   bool send(std::string_view bytes, machine::Keyboard& keyboard);
-  // Acts on the signals if `signalled`, moves what was typed into `keyboard`
-  // (read first if `typed`) and the Esc whose time is up; true when the break
-  // key came.
-  bool take_input(machine::Keyboard& keyboard, bool signalled, bool typed);
+  // Acts on the signals if `signalled`, reads what was typed into the
+  // keyboard if `typed`.
+  void read_input(bool signalled, bool typed);
   // Asks the terminal what it can do and waits, at most kProbeMicros, for
   // its answers; keys typed meanwhile wait for the program.
   void probe();
@@ -99,7 +104,6 @@ class TerminalHost : public machine::Host {
   std::string name_;
   Terminal terminal_;
   TerminalInput input_;
-  display::FramePacer pacer_;
   CellPainter cells_;
   std::unique_ptr<PicturePainter> picture_;  // when the terminal shows pictures
   SixelGraphics* sixel_ = nullptr;           // picture_'s protocol, when it is sixel

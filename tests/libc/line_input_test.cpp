@@ -305,10 +305,7 @@ TEST(Gets, CtrlLettersAreStoredAndEchoedAsCaretAndLetter) {
       {"ctrl_backslash_and_underscore", "\x1c\x1f\r", "\x1c\x1f", "^\\^_", 0},
       {"ctrl_t_and_u_show_their_glyphs", "\x14\x15\r", "\x14\x15", "\x14\x15", 0},
       {"backspace_takes_both_columns", "a\x02\bc\r", "ac", "ac  ", 0},
-      {"ctrl_c_stores_nothing",
-       "a\x03"
-       "b\r",
-       "ab", "ab", 0},
+      // Ctrl-C is no key of the line: the break key (tests/display/wait_cases.txt).
       {"bound_counts_bytes", std::string(30, '\x05') + "\r", std::string(24, '\x05'), "^E^E^E", 6},
   };
   for (const auto& c : cases) {

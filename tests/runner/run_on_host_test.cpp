@@ -102,9 +102,13 @@ TEST(RunOnHost, AnotherExceptionGivesTheDisplayBackAndPassesThrough) {
 }
 
 // A display that ends the run with a signal at the program's first wait.
-class HangingUp : public headless::HeadlessHost {
+class HangingUp : public machine::Host {
  public:
+  std::uint64_t now_us() override { return 0; }
+  machine::WallClock local_time() override { return {}; }
   bool wait(const machine::Wait&) override { throw machine::DisplayEnded{SIGHUP}; }
+  bool serve() override { return false; }
+  void bell() override {}
 };
 
 TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {

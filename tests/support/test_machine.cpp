@@ -36,8 +36,9 @@ RunResult TestMachine::run(platform::runner::Program program) {
   process_->settings = settings;
   try {
     result.exit_status = platform::runner::run_program(*process_, program);
-  } catch (const platform::machine::DisplayEnded&) {
+  } catch (const platform::machine::DisplayEnded& e) {
     result.script_ended = true;
+    result.ended_by = e.sig;
   }
   return result;
 }

@@ -19,6 +19,7 @@ namespace platform {
 struct RunResult {
   std::optional<int> exit_status;  // set when the program ended
   bool script_ended = false;       // set when the script ran out first
+  int ended_by = 0;                // with script_ended: the signal the display ended the run with (Ctrl-C: SIGINT)
 };
 
 // A headless host, a machine and a trace, ready to run a program.
