@@ -3,16 +3,27 @@
 // (the ceiling for this work) and, when it was found at build time, through
 // libvterm.
 //
+// Then TYPE itself on the headless machine (the interpreter's command, its
+// blocks read from a file of 64 MiB of the block art, the display served
+// between them) beside read() of the same file in the same blocks: the
+// floor for anything that shows a file.
+//
 //   build/bench/ansi_bench --benchmark_min_time=2
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/dos/con/ansi_console.h"
+#include "platform/dos/process.h"
+#include "platform/dos/shell/interpreter.h"
 #include "platform/headless/headless_host.h"
 #include "platform/machine/machine.h"
 
@@ -116,7 +127,7 @@ void BM_Driver(benchmark::State& state) {
   platform::dos::AnsiConsole console;
   for (auto _ : state) {
     console.write(m, bytes);
-    benchmark::DoNotOptimize(m.vga.cells.data());
+    benchmark::DoNotOptimize(&m.vga.at(0, 0));
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -153,6 +164,13 @@ class Ceiling {
  public:
   std::array<Cell, kColumns * kRows> cells{};
   int col = 0, row = 0;
+
+  bool draws(const platform::machine::VgaText& vga) const {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        if (cells[static_cast<std::size_t>(r * kColumns + c)] != vga.at(c, r)) return false;
+    return true;
+  }
 
   void write(const std::string& text) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
@@ -294,7 +312,7 @@ void BM_Ceiling(benchmark::State& state) {
     console.write(m, bytes);
     Ceiling check;
     check.write(bytes);
-    if (check.cells != m.vga.cells || check.col != m.vga.cursor_col() || check.row != m.vga.cursor_row()) {
+    if (!check.draws(m.vga) || check.col != m.vga.cursor_col() || check.row != m.vga.cursor_row()) {
       state.SkipWithError("the ceiling does not draw what the driver draws");
       return;
     }
@@ -310,6 +328,81 @@ void BM_Ceiling(benchmark::State& state) {
 
 BENCHMARK(BM_Driver)->ArgName("text")->Arg(0)->Arg(1);
 BENCHMARK(BM_Ceiling)->ArgName("text")->Arg(0)->Arg(1);
+
+// Block art as scripts/measurements/type_speed.py writes it for TYPE in a
+// terminal: 200 rows of 80 cells, each a colour pair (ESC[3x;4xm) and a
+// run of two to nine shades, blocks and blanks, CR LF line ends.
+std::string type_rows() {
+  Lcg rng;
+  static constexpr char kShades[] = "\xB0\xB1\xB2\xDB\xDC\xDF ";
+  std::string out;
+  for (int row = 0; row < 200; ++row) {
+    for (int col = 0; col < kColumns;) {
+      int run = std::min(2 + static_cast<int>(rng.next(8)), kColumns - col);
+      out += "\x1b[" + std::to_string(30 + rng.next(8)) + ";" + std::to_string(40 + rng.next(8)) + "m";
+      for (int i = 0; i < run; ++i) out += kShades[rng.next(7)];
+      col += run;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+// A folder of the bench's own with KA-01.ANS in it: those rows over and
+// over to 64 MiB. Made once; TYPE reads from the current directory, so the
+// bench works in it.
+const char* big_piece() {
+  static const std::string folder = [] {
+    char name[] = "/tmp/ansi-bench-XXXXXX";
+    if (mkdtemp(name) == nullptr) std::abort();
+    std::string path = std::string(name) + "/KA-01.ANS";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) std::abort();
+    const std::string rows = type_rows();
+    for (std::size_t written = 0; written < (std::size_t{64} << 20); written += rows.size())
+      std::fwrite(rows.data(), 1, rows.size(), f);
+    std::fclose(f);
+    if (chdir(name) != 0) std::abort();
+    std::atexit([] {
+      std::remove((folder + "/KA-01.ANS").c_str());
+      rmdir(folder.c_str());
+    });
+    return std::string(name);
+  }();
+  return "KA-01.ANS";
+}
+
+void BM_Type64MiB(benchmark::State& state) {
+  const char* name = big_piece();
+  platform::headless::HeadlessHost host;
+  platform::machine::Machine m(host);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    platform::dos::Process p(m);
+    platform::dos::type_file(p, name);
+    benchmark::DoNotOptimize(&m.vga.at(0, 0));
+    benchmark::ClobberMemory();
+    bytes += std::size_t{64} << 20;
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_Type64MiB)->Unit(benchmark::kMillisecond);
+
+// The same file read in TYPE's blocks of 16 KiB and nothing done with them.
+void BM_Read64MiB(benchmark::State& state) {
+  const char* name = big_piece();
+  static char block[16384];
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    int fd = open(name, O_RDONLY);
+    if (fd < 0) std::abort();
+    for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) bytes += static_cast<std::size_t>(n);
+    close(fd);
+    benchmark::DoNotOptimize(block);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
+}
+BENCHMARK(BM_Read64MiB)->Unit(benchmark::kMillisecond);
 
 #ifdef ZELK_HAVE_VTERM
 // libvterm with its screen layer, which keeps the cells as our VGA does.

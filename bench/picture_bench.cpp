@@ -18,8 +18,8 @@ namespace {
 
 machine::VgaText screen(const ScreenImage& image) {
   machine::VgaText vga;
-  for (std::size_t i = 0; i < vga.cells.size(); ++i)
-    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  for (std::size_t i = 0; i < machine::VgaText::kCells; ++i)
+    vga.cell(i) = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
   return vga;
 }
 

@@ -27,8 +27,8 @@ using namespace platform::terminal;
 namespace {
 
 void load(machine::VgaText& vga, const ScreenImage& image) {
-  for (std::size_t i = 0; i < vga.cells.size(); ++i)
-    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  for (std::size_t i = 0; i < machine::VgaText::kCells; ++i)
+    vga.cell(i) = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
   vga.cursor_shape = machine::kCursorHidden;
 }
 

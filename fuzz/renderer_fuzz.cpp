@@ -44,14 +44,14 @@ void change(machine::VgaText& vga, Reader& in, int count) {
       case 0:
       case 1: {
         int at = (in.byte() << 8 | in.byte()) % (machine::kColumns * machine::kRows);
-        vga.cells[static_cast<std::size_t>(at)] = machine::Cell{in.byte(), in.byte()};
+        vga.cell(static_cast<std::size_t>(at)) = machine::Cell{in.byte(), in.byte()};
         break;
       }
       case 2: {  // a run of one cell
         int at = (in.byte() << 8 | in.byte()) % (machine::kColumns * machine::kRows);
         machine::Cell c{in.byte(), in.byte()};
         for (int n = in.byte(); n > 0 && at < machine::kColumns * machine::kRows; --n)
-          vga.cells[static_cast<std::size_t>(at++)] = c;
+          vga.cell(static_cast<std::size_t>(at++)) = c;
         break;
       }
       case 3: {  // rows up

@@ -33,6 +33,17 @@ bool same_bytes(const void* a, const void* b, std::size_t n) {
   return true;
 }
 
+// `count` cells from `p` made `c`, four to a word: a row blanked at each
+// line feed is twenty stores.
+void fill_cells(Cell* p, std::size_t count, Cell c) {
+  const Word one = static_cast<Word>(c.ch) | static_cast<Word>(c.attr) << 8;
+  const Word four = one * 0x0001000100010001ull;
+  auto* out = reinterpret_cast<unsigned char*>(p);
+  std::size_t n = count * sizeof(Cell), i = 0;
+  for (; i + sizeof(Word) <= n; i += sizeof(Word)) std::memcpy(out + i, &four, sizeof four);
+  for (; i < n; i += sizeof(Cell)) std::memcpy(out + i, &c, sizeof c);
+}
+
 }  // namespace
 
 bool same_cells(const Cell* a, const Cell* b, std::size_t count) { return same_bytes(a, b, count * sizeof(Cell)); }
@@ -50,10 +61,19 @@ bool any_attribute_bit7(const Cell* cells, std::size_t count) {
   return false;
 }
 
+bool VgaText::same_cells_as(const VgaText& other) const {
+  // Rows stored alike (two screens that scrolled alike, or not at all) are
+  // one comparison of the whole store.
+  if (row_at_ == other.row_at_) return same_cells(stored_.data(), other.stored_.data(), stored_.size());
+  for (int r = 0; r < kRows; ++r)
+    if (!same_cells(row(r), other.row(r), kColumns)) return false;
+  return true;
+}
+
 bool operator==(const VgaText& a, const VgaText& b) {
-  return same_cells(a.cells.data(), b.cells.data(), a.cells.size()) && a.palette == b.palette &&
-         same_bytes(a.dac.data(), b.dac.data(), sizeof a.dac) && a.cursor_shape == b.cursor_shape && a.mode == b.mode &&
-         a.blink_enabled == b.blink_enabled && a.cursor_col_ == b.cursor_col_ && a.cursor_row_ == b.cursor_row_;
+  return a.same_cells_as(b) && a.palette == b.palette && same_bytes(a.dac.data(), b.dac.data(), sizeof a.dac) &&
+         a.cursor_shape == b.cursor_shape && a.mode == b.mode && a.blink_enabled == b.blink_enabled &&
+         a.cursor_col_ == b.cursor_col_ && a.cursor_row_ == b.cursor_row_;
 }
 
 void VgaText::set_mode3(bool clear) {
@@ -64,7 +84,7 @@ void VgaText::set_mode3(bool clear) {
   blink_enabled = true;
   cursor_shape = kCursorUnderline;
   move_cursor(0, 0);
-  if (clear) cells.fill(Cell{0x20, 0x07});
+  if (clear) stored_.fill(Cell{0x20, 0x07});
 }
 
 void VgaText::move_cursor(int col, int row) {
@@ -77,8 +97,9 @@ void VgaText::fill(int left, int top, int right, int bottom, std::uint8_t attr) 
   right = std::clamp(right, 0, kColumns - 1);
   top = std::clamp(top, 0, kRows - 1);
   bottom = std::clamp(bottom, 0, kRows - 1);
-  for (int row = top; row <= bottom; ++row)
-    for (int col = left; col <= right; ++col) at(col, row) = Cell{0x20, attr};
+  if (left > right) return;
+  for (int r = top; r <= bottom; ++r)
+    fill_cells(row(r) + left, static_cast<std::size_t>(right - left + 1), Cell{0x20, attr});
 }
 
 void VgaText::scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr) {
@@ -93,13 +114,13 @@ void VgaText::scroll_up(int left, int top, int right, int bottom, int lines, std
     return;
   }
   if (left == 0 && right == kColumns - 1) {
-    // Whole rows lie one after the other: one move (the console's scroll of
-    // the screen, line after line of art).
-    std::copy(cells.begin() + (top + lines) * kColumns, cells.begin() + (bottom + 1) * kColumns,
-              cells.begin() + top * kColumns);
+    // Whole rows: the table's entries move, the rows that leave at the top
+    // come in at the bottom and are blanked (the console's scroll of the
+    // screen, line after line of art).
+    std::rotate(row_at_.begin() + top, row_at_.begin() + top + lines, row_at_.begin() + bottom + 1);
   } else {
-    for (int row = top; row + lines <= bottom; ++row)
-      for (int col = left; col <= right; ++col) at(col, row) = at(col, row + lines);
+    for (int r = top; r + lines <= bottom; ++r)
+      std::copy(row(r + lines) + left, row(r + lines) + right + 1, row(r) + left);
   }
   fill(left, bottom - lines + 1, right, bottom, attr);
 }

@@ -49,7 +49,6 @@ inline constexpr std::uint16_t kCursorHidden = 0x2000;
 inline constexpr std::uint16_t kCursorBlock = 0x0007;
 
 struct VgaText {
-  std::array<Cell, kColumns * kRows> cells{};
   std::array<std::uint8_t, 16> palette{};  // attribute controller 00h-0Fh
   std::array<Rgb6, 256> dac{};
   std::uint16_t cursor_shape = kCursorUnderline;
@@ -66,8 +65,32 @@ struct VgaText {
   // cursor at the top left, and (unless `clear` is false) every cell 0720h.
   void set_mode3(bool clear);
 
-  Cell& at(int col, int row) { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
-  const Cell& at(int col, int row) const { return cells[static_cast<std::size_t>(row * kColumns + col)]; }
+  // The screen's row `row` (0-based), its 80 cells one after the other. The
+  // rows themselves are not: they are kept in any order, each where the
+  // row table says, so that a scroll moves the table's entries and no cells
+  // (a line feed at the bottom costs the same as a character). Whoever goes
+  // through the cells goes a row at a time.
+  Cell* row(int row) { return &stored_[row_at_[static_cast<std::size_t>(row)] * std::size_t{kColumns}]; }
+  const Cell* row(int row) const { return &stored_[row_at_[static_cast<std::size_t>(row)] * std::size_t{kColumns}]; }
+  Cell& at(int col, int row) { return this->row(row)[col]; }
+  const Cell& at(int col, int row) const { return this->row(row)[col]; }
+  // The `index`-th cell in reading order: row index / 80, column index % 80.
+  Cell& cell(std::size_t index) { return at(static_cast<int>(index % kColumns), static_cast<int>(index / kColumns)); }
+  const Cell& cell(std::size_t index) const {
+    return at(static_cast<int>(index % kColumns), static_cast<int>(index / kColumns));
+  }
+  static constexpr std::size_t kCells = std::size_t{kColumns} * kRows;
+  // All the screen's cells in the order they are stored, which is not the
+  // screen's: for what does not depend on where a cell is (whether any
+  // blinks).
+  const std::array<Cell, kColumns * kRows>& stored_cells() const { return stored_; }
+  // Whether the two screens' cells are alike, row for row.
+  bool same_cells_as(const VgaText& other) const;
+  // Every cell as in `other`, the rest of the state kept.
+  void copy_cells_from(const VgaText& other) {
+    stored_ = other.stored_;
+    row_at_ = other.row_at_;
+  }
 
   // The cursor's cell, 0-based. Every move goes through move_cursor, which
   // keeps it on the screen, whoever moves it (the console library, the
@@ -95,6 +118,13 @@ struct VgaText {
   void fill(int left, int top, int right, int bottom, std::uint8_t fill);
 
  private:
+  std::array<Cell, kColumns * kRows> stored_{};
+  // Where each of the screen's rows is stored: stored_ row row_at_[r].
+  std::array<std::uint8_t, kRows> row_at_ = [] {
+    std::array<std::uint8_t, kRows> order{};
+    for (int r = 0; r < kRows; ++r) order[static_cast<std::size_t>(r)] = static_cast<std::uint8_t>(r);
+    return order;
+  }();
   int cursor_col_ = 0;
   int cursor_row_ = 0;
 };

@@ -99,7 +99,8 @@ bool phase_change_shows(const machine::VgaText& vga, std::uint64_t frame_a, std:
     CursorLines lines = cursor_lines(vga.cursor_shape);
     if (lines.first <= lines.last) return true;
   }
-  return a.text_on != b.text_on && vga.blink_enabled && machine::any_attribute_bit7(vga.cells.data(), vga.cells.size());
+  return a.text_on != b.text_on && vga.blink_enabled &&
+         machine::any_attribute_bit7(vga.stored_cells().data(), vga.stored_cells().size());
 }
 
 Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, const machine::VgaText& now,
@@ -108,7 +109,7 @@ Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, cons
   // Whatever differs beside the cells and the cursor's shape (a palette or
   // DAC write, the blink mode, the cursor's place) is redrawn on every row.
   machine::VgaText rest = now;
-  rest.cells = was.cells;
+  rest.copy_cells_from(was);
   rest.cursor_shape = was.cursor_shape;
   if (rest != was) return {};
   Rows rows{machine::kRows, 0};
@@ -119,8 +120,8 @@ Rows rows_that_differ(const machine::VgaText& was, std::uint64_t was_frame, cons
   BlinkPhase a = blink_phase(was_frame), b = blink_phase(now_frame);
   bool text_turned = a.text_on != b.text_on && now.blink_enabled;
   for (int row = 0; row < machine::kRows; ++row) {
-    const machine::Cell* first = now.cells.data() + row * machine::kColumns;
-    if (!machine::same_cells(first, was.cells.data() + row * machine::kColumns, machine::kColumns) ||
+    const machine::Cell* first = now.row(row);
+    if (!machine::same_cells(first, was.row(row), machine::kColumns) ||
         (text_turned && machine::any_attribute_bit7(first, machine::kColumns)))
       add(row);
   }

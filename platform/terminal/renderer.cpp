@@ -80,10 +80,14 @@ Renderer::Shown Renderer::shown(machine::Cell cell, bool blink_enabled, bool bli
 bool Renderer::front_shows(const machine::VgaText& vga, bool blink_on, const Colours& code) {
   const bool blink_enabled = vga.blink_enabled;
   int blinking = 0;
-  for (std::size_t i = 0; i < front_.size(); ++i) {
-    bool blinks;
-    if (!(shown(vga.cells[i], blink_enabled, blink_on, code, blinks) == front_[i])) return false;
-    blinking += blinks;
+  for (int row = 0; row < machine::kRows; ++row) {
+    const machine::Cell* cells = vga.row(row);
+    const Shown* front = &front_[static_cast<std::size_t>(row * machine::kColumns)];
+    for (int col = 0; col < machine::kColumns; ++col) {
+      bool blinks;
+      if (!(shown(cells[col], blink_enabled, blink_on, code, blinks) == front[col])) return false;
+      blinking += blinks;
+    }
   }
   blinking_cells_ = blinking;
   return true;
@@ -92,10 +96,14 @@ bool Renderer::front_shows(const machine::VgaText& vga, bool blink_on, const Col
 void Renderer::resolve(const machine::VgaText& vga, bool blink_on, const Colours& code, Frame& next) {
   const bool blink_enabled = vga.blink_enabled;
   int blinking = 0;
-  for (std::size_t i = 0; i < next.size(); ++i) {
-    bool blinks;
-    next[i] = shown(vga.cells[i], blink_enabled, blink_on, code, blinks);
-    blinking += blinks;
+  for (int row = 0; row < machine::kRows; ++row) {
+    const machine::Cell* cells = vga.row(row);
+    Shown* out = &next[static_cast<std::size_t>(row * machine::kColumns)];
+    for (int col = 0; col < machine::kColumns; ++col) {
+      bool blinks;
+      out[col] = shown(cells[col], blink_enabled, blink_on, code, blinks);
+      blinking += blinks;
+    }
   }
   blinking_cells_ = blinking;
 }

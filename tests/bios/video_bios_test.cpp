@@ -172,7 +172,7 @@ TEST(VideoBios, UnknownCallsAreRecordedAndChangeNothing) {
     EXPECT_EQ(out, r);
   }
   EXPECT_EQ(tm.trace.bios_calls.size(), 4u);
-  EXPECT_EQ(tm.machine.vga.cells, before.cells);
+  EXPECT_TRUE(tm.machine.vga.same_cells_as(before));
   EXPECT_EQ(tm.machine.vga.dac, before.dac);
 }
 

@@ -198,7 +198,7 @@ TEST_F(Pause, DrawsNothingAndKeepsTheCursorHiddenInTheBottomRow) {
       if (f.t < w[at].t_us || f.t >= w[at + 1].t_us) continue;
       ++seen;
       for (int i = 0; i < 2000; ++i) {
-        ASSERT_EQ(f.vga.cells[static_cast<std::size_t>(i)],
+        ASSERT_EQ(f.vga.cell(static_cast<std::size_t>(i)),
                   (machine::Cell{image->bytes[2 * i], image->bytes[2 * i + 1]}))
             << "cell " << i % 80 + 1 << "," << i / 80 + 1 << " at " << f.t << " us\n"
             << headless::dump_screen(f.vga);

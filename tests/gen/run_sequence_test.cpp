@@ -16,7 +16,7 @@ namespace {
 
 bool shows(const machine::VgaText& vga, const ScreenImage& image) {
   for (int i = 0; i < 2000; ++i)
-    if (vga.cells[static_cast<std::size_t>(i)] != machine::Cell{image.bytes[2 * i], image.bytes[2 * i + 1]})
+    if (vga.cell(static_cast<std::size_t>(i)) != machine::Cell{image.bytes[2 * i], image.bytes[2 * i + 1]})
       return false;
   return true;
 }

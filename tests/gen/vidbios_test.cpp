@@ -134,7 +134,7 @@ TEST(SetVideoRegA, ReturnsOneForEveryMode) {
     for (int mode = -300; mode <= 300; ++mode) all_one = all_one && SetVideoRegA(mode) == 1;
   });
   EXPECT_TRUE(all_one);
-  EXPECT_EQ(tm.machine.vga.cells, before.cells);
+  EXPECT_TRUE(tm.machine.vga.same_cells_as(before));
   EXPECT_EQ(tm.machine.vga.dac, before.dac);
 }
 

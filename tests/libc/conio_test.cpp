@@ -174,7 +174,7 @@ TEST(Puttext, CopiesTheImageAndKeepsCursorAndAttribute) {
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(off_screen, 0);
   for (int i = 0; i < 2000; ++i)
-    ASSERT_EQ(tm.machine.vga.cells[static_cast<std::size_t>(i)],
+    ASSERT_EQ(tm.machine.vga.cell(static_cast<std::size_t>(i)),
               (machine::Cell{image.bytes[2 * i], image.bytes[2 * i + 1]}));
   EXPECT_EQ(tm.machine.vga.cursor_col() + 1, 7);
   EXPECT_EQ(tm.machine.vga.cursor_row() + 1, 8);

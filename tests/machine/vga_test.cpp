@@ -114,7 +114,7 @@ TEST(Vga, ModeSetRestoresPaletteDacCursorAndClears) {
   EXPECT_EQ(vga.cursor_shape, kCursorUnderline);
   EXPECT_EQ(vga.cursor_col(), 0);
   EXPECT_EQ(vga.cursor_row(), 0);
-  for (const Cell& c : vga.cells) ASSERT_EQ(c, (Cell{0x20, 0x07}));
+  for (std::size_t i = 0; i < VgaText::kCells; ++i) ASSERT_EQ(vga.cell(i), (Cell{0x20, 0x07})) << i;
 }
 
 TEST(Vga, ScrollUpMovesRowsAndFillsTheBottom) {
@@ -126,13 +126,67 @@ TEST(Vga, ScrollUpMovesRowsAndFillsTheBottom) {
   EXPECT_EQ(vga.at(79, kRows - 1), (Cell{0x20, 0x1F}));
 }
 
+// The screen as plain rows, scrolled the plain way: what every scroll of the
+// VGA must leave, whichever way it keeps its rows.
+struct PlainScreen {
+  std::array<std::array<Cell, kColumns>, kRows> rows{};
+  void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr) {
+    int height = bottom - top + 1;
+    for (int r = top; r <= bottom; ++r)
+      for (int c = left; c <= right; ++c)
+        rows[r][c] = lines > 0 && lines < height && r + lines <= bottom ? rows[r + lines][c] : Cell{0x20, attr};
+  }
+};
+
+// Scrolls of the whole screen, of whole rows in a band, of a window narrower
+// than the screen, and the "blank it all" counts, one after another from a
+// screen of distinct cells, each compared cell for cell with the plain
+// screen; then a screen written afresh with the same cells compares equal to
+// the scrolled one, whose rows are stored in another order.
+TEST(Vga, ScrollsLeaveWhatMovingTheRowsWould) {
+  VgaText vga;
+  PlainScreen plain;
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c)
+      vga.at(c, r) = plain.rows[r][c] = Cell{static_cast<std::uint8_t>(r * 7 + c), static_cast<std::uint8_t>(r)};
+  struct Scroll {
+    int left, top, right, bottom, lines;
+  };
+  const Scroll scrolls[] = {{0, 0, 79, 24, 1},  {0, 0, 79, 24, 3},  {0, 5, 79, 20, 2}, {0, 0, 79, 24, 1},
+                            {10, 2, 60, 22, 4}, {0, 24, 79, 24, 1}, {0, 3, 79, 9, 6},  {0, 0, 79, 24, 24},
+                            {5, 0, 79, 24, 1},  {0, 0, 79, 24, 0},  {0, 0, 79, 24, 1}};
+  std::uint8_t attr = 0x10;
+  for (const Scroll& s : scrolls) {
+    for (int r = 0; r < kRows; ++r) vga.at(r % kColumns, r).ch = plain.rows[r][r % kColumns].ch = attr;
+    vga.scroll_up(s.left, s.top, s.right, s.bottom, s.lines, attr);
+    plain.scroll_up(s.left, s.top, s.right, s.bottom, s.lines, attr);
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        ASSERT_EQ(vga.at(c, r), plain.rows[r][c]) << "cell " << c << "," << r << " after scrolling " << s.left << ","
+                                                  << s.top << "-" << s.right << "," << s.bottom << " by " << s.lines;
+    ++attr;
+  }
+  VgaText fresh = vga;
+  EXPECT_EQ(fresh, vga);
+  VgaText written;
+  written.move_cursor(vga.cursor_col(), vga.cursor_row());
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kColumns; ++c) written.at(c, r) = vga.at(c, r);
+  EXPECT_EQ(written, vga);
+  written.at(79, 24).ch ^= 1;
+  EXPECT_NE(written, vga);
+  EXPECT_FALSE(written.same_cells_as(vga));
+  written.copy_cells_from(vga);
+  EXPECT_EQ(written, vga);
+}
+
 // Screens compare equal only when alike in every part a display shows: one
 // change anywhere, the first and last cell and the DAC's last register among
 // them, makes them differ.
 TEST(Vga, ScreensDifferWhenAnyPartDiffers) {
   const std::pair<const char*, void (*)(VgaText&)> changes[] = {
-      {"first character", [](VgaText& v) { v.cells.front().ch = 'A'; }},
-      {"last attribute", [](VgaText& v) { v.cells.back().attr = 0x17; }},
+      {"first character", [](VgaText& v) { v.at(0, 0).ch = 'A'; }},
+      {"last attribute", [](VgaText& v) { v.at(kColumns - 1, kRows - 1).attr = 0x17; }},
       {"a middle cell", [](VgaText& v) { v.at(41, 12).ch = 0xDB; }},
       {"a palette register", [](VgaText& v) { v.palette[15] = 1; }},
       {"the last DAC register", [](VgaText& v) { v.dac[255].b = 1; }},

@@ -15,7 +15,7 @@ namespace {
 machine::VgaText busy_screen(int colours) {
   machine::VgaText vga;
   for (int i = 0; i < machine::kColumns * machine::kRows; ++i)
-    vga.cells[static_cast<std::size_t>(i)] =
+    vga.cell(static_cast<std::size_t>(i)) =
         machine::Cell{static_cast<std::uint8_t>(i * 7), static_cast<std::uint8_t>(i % colours)};
   return vga;
 }

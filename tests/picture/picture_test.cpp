@@ -119,7 +119,7 @@ TEST(Picture, APaletteOrDacWriteChangesExactlyThePixelsOfThatColour) {
   machine::VgaText base = quiet_screen();
   const std::uint8_t attrs[] = {0x07, 0x70, 0x1E, 0x06, 0x4F, 0x17, 0x61, 0x08};
   for (int i = 0; i < machine::kColumns * machine::kRows; ++i)
-    base.cells[static_cast<std::size_t>(i)] =
+    base.cell(static_cast<std::size_t>(i)) =
         machine::Cell{static_cast<std::uint8_t>("Az\xC4\xB1\xDC "[i % 6]), attrs[i % 8]};
   struct Case {
     const char* what;

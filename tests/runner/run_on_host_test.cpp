@@ -34,7 +34,7 @@ struct GivenBack {
 GiveBack recorder(GivenBack& g) {
   return [&g](const machine::VgaText& last) {
     ++g.calls;
-    g.first_cell = static_cast<char>(last.cells[0].ch);
+    g.first_cell = static_cast<char>(last.cell(0).ch);
     g.said_before = testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
     return 0;

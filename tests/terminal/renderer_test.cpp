@@ -253,7 +253,7 @@ TEST(Renderer, EveryCellGoesOutAsAGlyphNeverAsAControlByte) {
     std::string want;
     for (int i = 0; i < machine::kColumns * machine::kRows; ++i) {
       auto ch = static_cast<std::uint8_t>(i % 256);
-      vga.cells[static_cast<std::size_t>(i)] = machine::Cell{ch, static_cast<std::uint8_t>(i % 128)};
+      vga.cell(static_cast<std::size_t>(i)) = machine::Cell{ch, static_cast<std::uint8_t>(i % 128)};
       const auto& g = text::cp437::utf8_glyphs()[ch];
       want.append(g.bytes, g.length);
     }

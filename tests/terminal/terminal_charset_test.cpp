@@ -104,8 +104,8 @@ TEST(TerminalCharset, WhatTheTerminalShowedDecidesThenTheLocale) {
 }
 
 void load(machine::VgaText& vga, const ScreenImage& image) {
-  for (std::size_t i = 0; i < vga.cells.size(); ++i)
-    vga.cells[i] = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  for (std::size_t i = 0; i < machine::VgaText::kCells; ++i)
+    vga.cell(i) = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
 }
 
 // True when `out` holds a well-formed UTF-8 sequence of more than one byte.

@@ -42,8 +42,9 @@ void dump_cells(const std::string& path) {
   if (path.empty()) return;
   std::FILE* f = std::fopen(path.c_str(), "w");
   if (f == nullptr) return;
-  for (const platform::machine::Cell& c : platform::dos::current_machine().vga.cells)
-    std::fprintf(f, "%d %d\n", c.ch, c.attr);
+  const platform::machine::VgaText& vga = platform::dos::current_machine().vga;
+  for (std::size_t i = 0; i < platform::machine::VgaText::kCells; ++i)
+    std::fprintf(f, "%d %d\n", vga.cell(i).ch, vga.cell(i).attr);
   std::fclose(f);
 }
 
