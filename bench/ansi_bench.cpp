@@ -1,10 +1,11 @@
 // Throughput of the console driver in MB/s on two kinds of input, next to
-// the same bytes through the fastest loop we have that draws the same cells
-// (the ceiling for this work) and, when it was found at build time, through
+// the same bytes through the fastest loops we have that draw the same cells
+// (a byte loop and a scan: the faster of the two on an input is the
+// ceiling for this work) and, when it was found at build time, through
 // libvterm.
 //
 // Then TYPE itself on the headless machine (the interpreter's command, its
-// blocks read from a file of 64 MiB of the block art, the display served
+// blocks read from a file of 64 MiB of block art, the display served
 // between them) beside read() of the same file in the same blocks: the
 // floor for anything that shows a file.
 //
@@ -151,27 +152,111 @@ static constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
   return table;
 }();
 
-// The ceiling: the least work that draws what the driver draws from these
-// bytes, done as fast as we know how. The next control or escape byte is
-// found sixteen bytes at a time (SSE2, or two words), and the characters
-// before it are stored as they are scanned, with the attribute in force
-// (wrap at column 80, scroll at row 25); a sequence's parameters are read
-// and applied, SGR and CUF. None of the driver's generality: no other
-// sequence or control, no bound kept on a parameter, only the SGR codes
-// these inputs use. Before it is timed it is checked to draw the same
-// cells as the driver, so that it does all of the work.
-class Ceiling {
+// The ceilings: the least work that draws what the driver draws from these
+// bytes, done as fast as we know how, two ways. Both keep the rows in a ring
+// (a line feed at the bottom blanks one row and moves where the top is), store
+// each character with the attribute in force (wrap at column 80, scroll at
+// row 25), and read and apply a sequence's parameters, SGR and CUF. None of
+// the driver's generality: no other sequence or control, no bound kept on a
+// parameter, only the SGR codes these inputs use. Before either is timed it
+// is checked to draw the same cells as the driver, so that it does all of
+// the work.
+class Screen {
  public:
-  std::array<Cell, kColumns * kRows> cells{};
   int col = 0, row = 0;
 
-  bool draws(const platform::machine::VgaText& vga) const {
+  // Whether the driver's screen shows these cells, cursor included.
+  bool drawn_by(const platform::machine::VgaText& vga) const {
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kColumns; ++c)
-        if (cells[static_cast<std::size_t>(r * kColumns + c)] != vga.at(c, r)) return false;
-    return true;
+        if (line(r)[c] != vga.at(c, r)) return false;
+    return col == vga.cursor_col() && row == vga.cursor_row();
+  }
+  const Cell* data() const { return cells_.data(); }
+
+ protected:
+  Cell* line(int r) { return &cells_[static_cast<std::size_t>((top_ + r) % kRows * kColumns)]; }
+  const Cell* line(int r) const { return &cells_[static_cast<std::size_t>((top_ + r) % kRows * kColumns)]; }
+
+  void line_feed() {
+    if (row < kRows - 1) {
+      ++row;
+      return;
+    }
+    Cell* gone = line(0);
+    top_ = top_ == kRows - 1 ? 0 : top_ + 1;
+    std::fill(gone, gone + kColumns, Cell{0x20, attr_});
   }
 
+  // After ESC: '[', parameters, the final byte. Each parameter's SGR effect
+  // is composed as it ends, so that nothing is kept but the first (CUF's).
+  const std::uint8_t* sequence(const std::uint8_t* p, const std::uint8_t* end) {
+    if (p == end || *p != '[') return p;
+    std::uint8_t and_mask = 0xFF, or_value = 0x00;
+    int value = 0, first = 0, count = 0;
+    for (++p; p != end; ++p) {
+      const std::uint8_t b = *p;
+      if (static_cast<unsigned>(b - '0') < 10) {
+        value = value * 10 + (b - '0');
+        continue;
+      }
+      const SgrEffect& e = kSgrEffect[value < 256 ? value : 2];
+      and_mask &= e.and_mask;
+      or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
+      if (count++ == 0) first = value;
+      value = 0;
+      if (b == ';') continue;
+      if (b == 'm') attr_ = static_cast<std::uint8_t>((attr_ & and_mask) | or_value);
+      if (b == 'C') col = std::min(kColumns - 1, col + std::max(1, first));
+      return p + 1;
+    }
+    return p;
+  }
+
+  std::uint8_t attr_ = 0x07;
+
+ private:
+  std::array<Cell, kColumns * kRows> cells_{};
+  int top_ = 0;  // where the screen's first row is stored
+};
+
+// A byte at a time: a character is stored where the cursor is, anything
+// else is acted on. Art changes colour every few characters, so this beats
+// any scan there.
+class ByteCeiling : public Screen {
+ public:
+  void write(const std::string& text) {
+    const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
+    const auto* end = p + text.size();
+    Cell* out = line(row);
+    while (p != end) {
+      const std::uint8_t b = *p++;
+      if (b >= 0x20) {
+        out[col] = Cell{b, attr_};
+        if (++col == kColumns) {
+          col = 0;
+          line_feed();
+          out = line(row);
+        }
+        continue;
+      }
+      if (b == '\r') {
+        col = 0;
+      } else if (b == '\n') {
+        line_feed();
+        out = line(row);
+      } else if (b == 0x1B) {
+        p = sequence(p, end);
+      }
+    }
+  }
+};
+
+// The next control or escape byte found sixteen bytes at a time (SSE2, or
+// two words), and the characters before it stored as they are scanned:
+// the way for prose, whose runs are long.
+class ScanCeiling : public Screen {
+ public:
   void write(const std::string& text) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* end = p + text.size();
@@ -201,7 +286,7 @@ class Ceiling {
   // attribute, wrapping as they go; returns where they stop.
   const std::uint8_t* characters(const std::uint8_t* p, const std::uint8_t* end) {
     for (;;) {
-      Cell* out = &cells[static_cast<std::size_t>(row * kColumns + col)];
+      Cell* out = line(row) + col;
       const std::ptrdiff_t room = std::min<std::ptrdiff_t>(kColumns - col, end - p);
       std::ptrdiff_t n = 0;
       // Sixteen at a time while no control byte is among them, then one by one.
@@ -265,44 +350,9 @@ class Ceiling {
   }
   void store_16(Cell* out, const std::uint8_t* p) const { store(out, p, 0, 16); }
 #endif
-
-  void line_feed() {
-    if (row < kRows - 1) {
-      ++row;
-      return;
-    }
-    std::memmove(cells.data(), cells.data() + kColumns, sizeof(Cell) * kColumns * (kRows - 1));
-    std::fill(cells.end() - kColumns, cells.end(), Cell{0x20, attr_});
-  }
-
-  // After ESC: '[', parameters, the final byte. Each parameter's SGR effect
-  // is composed as it ends, so that nothing is kept but the first (CUF's).
-  const std::uint8_t* sequence(const std::uint8_t* p, const std::uint8_t* end) {
-    if (p == end || *p != '[') return p;
-    std::uint8_t and_mask = 0xFF, or_value = 0x00;
-    int value = 0, first = 0, count = 0;
-    for (++p; p != end; ++p) {
-      const std::uint8_t b = *p;
-      if (static_cast<unsigned>(b - '0') < 10) {
-        value = value * 10 + (b - '0');
-        continue;
-      }
-      const SgrEffect& e = kSgrEffect[value < 256 ? value : 2];
-      and_mask &= e.and_mask;
-      or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
-      if (count++ == 0) first = value;
-      value = 0;
-      if (b == ';') continue;
-      if (b == 'm') attr_ = static_cast<std::uint8_t>((attr_ & and_mask) | or_value);
-      if (b == 'C') col = std::min(kColumns - 1, col + std::max(1, first));
-      return p + 1;
-    }
-    return p;
-  }
-
-  std::uint8_t attr_ = 0x07;
 };
 
+template <typename Ceiling>
 void BM_Ceiling(benchmark::State& state) {
   const std::string& bytes = input(static_cast<int>(state.range(0)));
   {
@@ -312,7 +362,7 @@ void BM_Ceiling(benchmark::State& state) {
     console.write(m, bytes);
     Ceiling check;
     check.write(bytes);
-    if (!check.draws(m.vga) || check.col != m.vga.cursor_col() || check.row != m.vga.cursor_row()) {
+    if (!check.drawn_by(m.vga)) {
       state.SkipWithError("the ceiling does not draw what the driver draws");
       return;
     }
@@ -320,14 +370,15 @@ void BM_Ceiling(benchmark::State& state) {
   Ceiling ceiling;
   for (auto _ : state) {
     ceiling.write(bytes);
-    benchmark::DoNotOptimize(ceiling.cells.data());
+    benchmark::DoNotOptimize(ceiling.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
 BENCHMARK(BM_Driver)->ArgName("text")->Arg(0)->Arg(1);
-BENCHMARK(BM_Ceiling)->ArgName("text")->Arg(0)->Arg(1);
+BENCHMARK(BM_Ceiling<ByteCeiling>)->Name("BM_CeilingBytes")->ArgName("text")->Arg(0)->Arg(1);
+BENCHMARK(BM_Ceiling<ScanCeiling>)->Name("BM_CeilingScan")->ArgName("text")->Arg(0)->Arg(1);
 
 // Block art as scripts/measurements/type_speed.py writes it for TYPE in a
 // terminal: 200 rows of 80 cells, each a colour pair (ESC[3x;4xm) and a

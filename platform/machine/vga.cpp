@@ -87,11 +87,6 @@ void VgaText::set_mode3(bool clear) {
   if (clear) stored_.fill(Cell{0x20, 0x07});
 }
 
-void VgaText::move_cursor(int col, int row) {
-  cursor_col_ = std::clamp(col, 0, kColumns - 1);
-  cursor_row_ = std::clamp(row, 0, kRows - 1);
-}
-
 void VgaText::fill(int left, int top, int right, int bottom, std::uint8_t attr) {
   left = std::clamp(left, 0, kColumns - 1);
   right = std::clamp(right, 0, kColumns - 1);
@@ -100,6 +95,13 @@ void VgaText::fill(int left, int top, int right, int bottom, std::uint8_t attr) 
   if (left > right) return;
   for (int r = top; r <= bottom; ++r)
     fill_cells(row(r) + left, static_cast<std::size_t>(right - left + 1), Cell{0x20, attr});
+}
+
+void VgaText::scroll_screen_up(std::uint8_t attr) {
+  const std::uint8_t gone = row_at_[0];
+  std::memmove(row_at_.data(), row_at_.data() + 1, row_at_.size() - 1);
+  row_at_.back() = gone;
+  fill_cells(row(kRows - 1), kColumns, Cell{0x20, attr});
 }
 
 void VgaText::scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t attr) {

@@ -98,7 +98,10 @@ struct VgaText {
   int cursor_col() const { return cursor_col_; }
   int cursor_row() const { return cursor_row_; }
   // To (col, row), brought onto the screen: the nearest cell of it.
-  void move_cursor(int col, int row);
+  void move_cursor(int col, int row) {
+    cursor_col_ = col < 0 ? 0 : col >= kColumns ? kColumns - 1 : col;
+    cursor_row_ = row < 0 ? 0 : row >= kRows ? kRows - 1 : row;
+  }
   // By (cols, rows) from where it is, stopping at the screen's edges.
   void move_cursor_by(int cols, int rows) { move_cursor(cursor_col_ + cols, cursor_row_ + rows); }
   static constexpr bool on_screen(int col, int row) { return col >= 0 && col < kColumns && row >= 0 && row < kRows; }
@@ -114,6 +117,9 @@ struct VgaText {
   // Moves the rectangle (0-based, inclusive) up by `lines`, filling the rows
   // that come in at the bottom with blanks of `fill`; 0 lines blanks it all.
   void scroll_up(int left, int top, int right, int bottom, int lines, std::uint8_t fill);
+  // The whole screen up one row, the bottom row blanks of `fill`: the line
+  // feed at the bottom, which teletype output makes on every line.
+  void scroll_screen_up(std::uint8_t fill);
   // Fills the rectangle (0-based, inclusive) with blanks of `fill`.
   void fill(int left, int top, int right, int bottom, std::uint8_t fill);
 

@@ -55,11 +55,6 @@ constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
   return table;
 }();
 
-// The whole screen up one row, the new bottom row blank in `attr`.
-void scroll_screen(machine::VgaText& vga, std::uint8_t attr) {
-  vga.scroll_up(0, 0, machine::kColumns - 1, machine::kRows - 1, 1, attr);
-}
-
 }  // namespace
 
 // The parser's events on the screen: the teletype, the cursor moves, the SGR
@@ -89,7 +84,7 @@ struct AnsiConsole::Actions {
         if (row < machine::kRows - 1)
           ++row;
         else
-          scroll_screen(vga, attr);
+          vga.scroll_screen_up(attr);
       }
     }
     vga.move_cursor(col, row);
@@ -111,7 +106,7 @@ struct AnsiConsole::Actions {
         if (vga.cursor_row() < machine::kRows - 1)
           vga.move_cursor_by(0, 1);
         else
-          scroll_screen(vga, con.attribute_);
+          vga.scroll_screen_up(con.attribute_);
         break;
       case 0x0D:  // CR
         vga.move_cursor(0, vga.cursor_row());
@@ -140,7 +135,17 @@ struct AnsiConsole::Actions {
     con.sgr_or_ = static_cast<std::uint8_t>((con.sgr_or_ & e.and_mask) | e.or_value);
   }
 
+  // SGR (select graphic rendition, every parameter in order), which art
+  // sends every few characters, is done in the parser's loop; the other
+  // sequences out of it.
   void sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
+    if (final_byte == 'm')
+      con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
+    else
+      other_sequence(final_byte, k);
+  }
+
+  [[gnu::noinline]] void other_sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
     machine::VgaText& vga = m.vga;
     // Movement counts: a missing or 0 count is 1.
     const int n = k.first[0] == 0 ? 1 : k.first[0];
@@ -167,9 +172,6 @@ struct AnsiConsole::Actions {
         break;
       case 'K':  // EL: erase from the cursor to the end of its row; cursor stays
         vga.fill(vga.cursor_col(), vga.cursor_row(), machine::kColumns - 1, vga.cursor_row(), con.attribute_);
-        break;
-      case 'm':  // SGR: select graphic rendition, every parameter in order
-        con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
         break;
       case 's':  // SCP: save cursor position, one slot
         con.saved_col_ = vga.cursor_col();
