@@ -2,7 +2,8 @@
 // reason; every name it finds is the folder's own (no '/', '\\', NUL or
 // ".."), found only for a name of the same letters; and every entry reads to
 // its end or a failure, never past what was asked, a second reader ending the
-// first.
+// first; a deeper folder holding some of the names is told in printable
+// characters.
 #include <stdlib.h>
 
 #include <array>
@@ -57,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     read_some(*reader);
     before = std::move(reader);
+  }
+  // A folder further down named for a message: a path of printable ASCII
+  // ending in '/'.
+  std::optional<std::string> deeper = folder->deeper_folder_holding({kNames.begin(), kNames.end()});
+  if (deeper) {
+    if (deeper->empty() || deeper->back() != '/') abort();
+    for (char c : *deeper)
+      if (c < 0x20 || c > 0x7e) abort();
   }
   return 0;
 }

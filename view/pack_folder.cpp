@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "platform/text/ascii.h"
 #include "view/zelkview.h"
@@ -57,7 +58,13 @@ std::string no_pieces_note(platform::dos::Folder& folder, const std::string& loo
   note += piece_name(slots[25]);
   // The folders are names from outside, shown as every such name is.
   note += ") is in " + platform::text::ascii::shown_name(looked_in);
-  if (demo_pack) {
+  std::vector<std::string_view> names;
+  for (const slot& s : slots) names.push_back(piece_name(s));
+  if (std::optional<std::string> deeper = folder.deeper_folder_holding(names)) {
+    note += "; they are in its folder '" + *deeper +
+            "', but a zip is read at its top, or in its one top folder, only: unzip it and give that folder with -C "
+            "DIR";
+  } else if (demo_pack) {
     std::string demo = platform::text::ascii::shown_name(*demo_pack);
     note += "; the demo pack is in " + demo + ": zelkview -C " + demo;
   } else

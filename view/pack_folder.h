@@ -22,6 +22,8 @@ std::optional<std::string> installed_demo_pack();
 
 // The line for standard error when `folder`, which is `looked_in` (a folder
 // or a pack's zip archive), holds none of the pieces; empty when it holds any.
+// It names the folder inside a zip that holds the pieces, where one does
+// further down than the zip is read.
 std::string no_pieces_note(platform::dos::Folder& folder, const std::string& looked_in,
                            const std::optional<std::string>& demo_pack);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform::dos {
 
@@ -33,6 +34,15 @@ class Folder {
   // encrypted entry). Only one reader is open at a time: opening another ends
   // the one before, whose reads then fail.
   virtual std::unique_ptr<FileReader> open(const std::string& entry) = 0;
+  // For an archive, which is read at its top or in the one folder there: the
+  // folder further inside it (its path from the archive's top, ending in '/')
+  // that holds the most files named as one of `names`, in any letter case;
+  // nullopt when no such folder holds any, and always for a folder on disc,
+  // whose own folders can be given as they are.
+  virtual std::optional<std::string> deeper_folder_holding(const std::vector<std::string_view>& names) {
+    (void)names;
+    return std::nullopt;
+  }
 };
 
 }  // namespace platform::dos

@@ -92,10 +92,17 @@ struct Entry {
   bool readable = false;  // a regular file, stored or deflated, not encrypted
 };
 
+// A file of the archive in a folder below the one read: the folder's path
+// from the archive's top ("a/b/") and the file's name.
+struct DeeperFile {
+  std::string folder;
+  std::string name;
+};
+
 class ZipFolder : public Folder {
  public:
-  ZipFolder(std::shared_ptr<Archive> archive, std::vector<Entry> entries)
-      : archive_(std::move(archive)), entries_(std::move(entries)) {}
+  ZipFolder(std::shared_ptr<Archive> archive, std::vector<Entry> entries, std::vector<DeeperFile> deeper)
+      : archive_(std::move(archive)), entries_(std::move(entries)), deeper_(std::move(deeper)) {}
 
   std::optional<std::string> find(std::string_view name) override {
     if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) return std::nullopt;
@@ -120,9 +127,29 @@ class ZipFolder : public Folder {
     return std::make_unique<EntryReader>(archive_);
   }
 
+  std::optional<std::string> deeper_folder_holding(const std::vector<std::string_view>& names) override {
+    // Each folder's count of the names, in the archive's order of folders.
+    std::vector<std::pair<std::string_view, int>> counts;
+    for (const DeeperFile& f : deeper_) {
+      bool named = std::any_of(names.begin(), names.end(),
+                               [&](std::string_view n) { return text::ascii::same_letters(f.name, n); });
+      if (!named) continue;
+      auto at = std::find_if(counts.begin(), counts.end(), [&](const auto& c) { return c.first == f.folder; });
+      if (at == counts.end())
+        counts.emplace_back(f.folder, 1);
+      else
+        ++at->second;
+    }
+    if (counts.empty()) return std::nullopt;
+    auto most = std::max_element(counts.begin(), counts.end(),
+                                 [](const auto& a, const auto& b) { return a.second < b.second; });
+    return std::string(most->first);
+  }
+
  private:
   std::shared_ptr<Archive> archive_;
   std::vector<Entry> entries_;
+  std::vector<DeeperFile> deeper_;
 };
 
 // An entry's name as its parts, '\\' taken as '/' as some DOS zippers wrote
@@ -267,13 +294,13 @@ bool list_entries(unzFile zip, std::vector<Listed>& out, std::string& error) {
 }
 
 // When every entry is inside one folder at the top, as many packs are made,
-// that folder is the one the pieces are in.
-void enter_the_one_top_folder(std::vector<Listed>& entries) {
-  if (entries.empty()) return;
+// that folder is the one the pieces are in: true when it was entered.
+bool enter_the_one_top_folder(std::vector<Listed>& entries) {
+  if (entries.empty()) return false;
   const std::string& top = entries[0].path.parts[0];
   for (const Listed& e : entries) {
     bool inside = e.path.parts.size() >= 2 || e.path.directory;
-    if (!inside || e.path.parts[0] != top) return;
+    if (!inside || e.path.parts[0] != top) return false;
   }
   std::vector<Listed> inner;
   for (Listed& e : entries) {
@@ -282,6 +309,20 @@ void enter_the_one_top_folder(std::vector<Listed>& entries) {
     inner.push_back(std::move(e));
   }
   entries = std::move(inner);
+  return true;
+}
+
+// The files further down than the folder read, `read_at` being that folder's
+// path from the top ("" or "top/").
+std::vector<DeeperFile> deeper_files(const std::vector<Listed>& entries, const std::string& read_at) {
+  std::vector<DeeperFile> deeper;
+  for (const Listed& e : entries) {
+    if (e.path.directory || e.path.parts.size() < 2) continue;
+    std::string folder = read_at;
+    for (std::size_t i = 0; i + 1 < e.path.parts.size(); ++i) folder += text::ascii::shown_name(e.path.parts[i]) + "/";
+    deeper.push_back({std::move(folder), e.path.parts.back()});
+  }
+  return deeper;
 }
 
 }  // namespace
@@ -309,7 +350,8 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
   auto archive = std::make_shared<Archive>(zip);
   std::vector<Listed> listed;
   if (!list_entries(zip, listed, error)) return nullptr;
-  enter_the_one_top_folder(listed);
+  std::string read_at = listed.empty() ? std::string() : text::ascii::shown_name(listed[0].path.parts[0]) + "/";
+  if (!enter_the_one_top_folder(listed)) read_at.clear();
 
   std::vector<Entry> entries;
   for (const Listed& e : listed) {
@@ -325,7 +367,7 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
     }
     entries.push_back({e.path.parts[0], e.position, own && e.readable});
   }
-  return std::make_shared<ZipFolder>(std::move(archive), std::move(entries));
+  return std::make_shared<ZipFolder>(std::move(archive), std::move(entries), deeper_files(listed, read_at));
 }
 
 std::shared_ptr<Folder> open_zip_folder(const std::string& path, std::string& error) {

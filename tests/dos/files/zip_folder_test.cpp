@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos/files/real_folder.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
@@ -264,6 +265,38 @@ TEST_F(ZipFolder, StopsAtCtrlZAndReadsAgain) {
   TestMachine tm;
   use_zip(tm, {{"KA-01.ANS", "art\x1aSAUCE00", true}});
   EXPECT_EQ(after(tm, {"TYPE KA-01.ANS", "TYPE KA-01.ANS"}), "artart||");
+}
+
+// Where the files named are in an archive that is read higher up than them:
+// the folder holding the most of them, as a path from the archive's top.
+TEST_F(ZipFolder, TellsTheDeeperFolderThatHoldsTheNamedFiles) {
+  struct Case {
+    const char* what;
+    std::vector<ZipEntry> entries;
+    std::optional<std::string> folder;
+  };
+  const Case cases[] = {
+      {"two_down_in_the_top_folder", {{"zelk/art/ka-01.ans", "x"}, {"zelk/README", "r"}}, "zelk/art/"},
+      {"two_down_at_the_top", {{"a/b/KA-01.ANS", "x"}, {"README", "r"}}, "a/b/"},
+      {"the_folder_with_most",
+       {{"z/old/KA-01.ANS", "x"}, {"z/new/KA-01.ANS", "x"}, {"z/new/NE-02.ANS", "x"}, {"z/x", ""}},
+       "z/new/"},
+      {"dos_backslashes", {{"ZELK\\ART\\KA-01.ANS", "x"}, {"x", ""}}, "ZELK/ART/"},
+      {"unprintable_folder_name", {{"p\x1b]0;t\x07/KA-01.ANS", "x"}, {"x", ""}}, "p?]0;t?/"},
+      {"where_they_are_read", {{"zelk/KA-01.ANS", "x"}}, std::nullopt},
+      {"other_files_deeper", {{"a/b/README", "x"}, {"c", ""}}, std::nullopt},
+      {"mac_metadata_only", {{"KA-01.ANS", "x"}, {"__MACOSX/a/._KA-01.ANS", "fork"}}, std::nullopt},
+  };
+  const std::vector<std::string_view> names = {"KA-01.ANS", "NE-02.ANS"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string error;
+    testing_support::write_file("pack.zip", make_zip(c.entries));
+    std::shared_ptr<Folder> zip = open_zip_folder("pack.zip", error);
+    ASSERT_NE(zip, nullptr) << error;
+    EXPECT_EQ(zip->deeper_folder_holding(names), c.folder);
+  }
+  EXPECT_EQ(current_directory()->deeper_folder_holding(names), std::nullopt);
 }
 
 }  // namespace
