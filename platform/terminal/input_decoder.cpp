@@ -423,9 +423,17 @@ std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool 
     }
     std::size_t used = 0;
     char32_t cp = text::utf8::decode(p, n, used);
-    if (used == 0) return final ? n : 0;                      // cut off: wait, or drop it once time is up
-    if (cp != text::utf8::kReplacement) emit(typed_key(cp));  // malformed bytes are no character: dropped
-    return used;
+    if (used == 0 && !final) return 0;  // cut off: wait for the rest
+    if (used > 1) {
+      emit(typed_key(cp));
+      return used;
+    }
+    // A byte that is no part of a character, or a character cut off for
+    // good: a Latin-1 character where UTF-8 was only taken on trust, else
+    // refused (a beep); a cut-off one is refused whole.
+    std::optional<char32_t> c = charset_.stray(p[0]);
+    emit(c ? typed_key(*c) : machine::Key::refused_character());
+    return c || used == 1 ? 1 : n;
   }
   if (n == 1) {
     if (!final) return 0;

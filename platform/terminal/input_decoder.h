@@ -1,11 +1,10 @@
 // The input decoder: bytes from a terminal to DOS keystrokes. Typed text is
 // UTF-8 and becomes code page 437; a character with no code page 437 form, or
-// whose byte is a control code (a heart is 03h), becomes a refused character,
-// never a control key. The escape sequences that xterm, VTE, kitty, Alacritty, rxvt,
-// tmux/screen and the Linux console send for the extended keys become their
-// scan codes. A lone Esc is told from the start of a sequence by time: the
-// caller says when bytes arrived and when time has passed, so the decoder
-// itself never reads a clock and never blocks.
+// whose byte is a control code (a heart is 03h), and bytes that are no UTF-8
+// become a refused character (a beep), never a control key. The escape sequences that xterm, VTE, kitty, Alacritty,
+// rxvt, tmux/screen and the Linux console send for the extended keys become their scan codes. A lone Esc is told from
+// the start of a sequence by time: the caller says when bytes arrived and when time has passed, so the decoder itself
+// never reads a clock and never blocks.
 //
 // What the terminal says of itself in answer to a query (its device
 // attributes, a cursor position, its size in pixels, a graphics reply) is
@@ -63,7 +62,8 @@ class InputDecoder {
   void feed(const std::uint8_t* data, std::size_t size, std::uint64_t now_us, std::vector<machine::Key>& keys);
 
   // Settles what waits once its time is up: a lone Esc becomes the Esc key,
-  // Esc [ and Esc O become Alt-[ and Alt-O, a cut-off sequence is dropped.
+  // Esc [ and Esc O become Alt-[ and Alt-O, a cut-off sequence is dropped,
+  // a cut-off character is refused (in UTF-8 on trust, read as Latin-1).
   void expire(std::uint64_t now_us, std::vector<machine::Key>& keys);
 
   // When expire() has something to settle, if anything waits.

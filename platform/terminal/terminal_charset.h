@@ -26,6 +26,11 @@ class TerminalCharset {
 
   // Every glyph as its UTF-8 form.
   static TerminalCharset utf8();
+  // UTF-8 taken on trust, for a terminal that did not show what it decodes
+  // and a locale that names no 8-bit set: the same, but for a typed byte
+  // that is no part of a UTF-8 character, which is taken as Latin-1's (the
+  // set of xterm and the Linux console) rather than lost.
+  static TerminalCharset utf8_on_trust();
   // A terminal of 8-bit characters whose upper half is `codeset`, named as
   // iconv names it ("ISO-8859-1", "KOI8-R", "ANSI_X3.4-1968" for plain
   // ASCII); a name iconv does not know gives plain ASCII.
@@ -38,9 +43,14 @@ class TerminalCharset {
   // The character an 8-bit byte (80h-FFh) from the terminal stands for; none
   // for the C1 control codes (80h-9Fh) and what the set leaves unassigned.
   std::optional<char32_t> typed(std::uint8_t byte) const;
+  // The character a byte that is no part of a UTF-8 character stands for, in
+  // UTF-8 taken on trust: Latin-1's, but none for its C1 control codes;
+  // always none in UTF-8 the terminal showed.
+  std::optional<char32_t> stray(std::uint8_t byte) const;
 
  private:
   bool utf8_ = true;
+  bool on_trust_ = false;  // UTF-8 the terminal never showed
   std::string name_ = "UTF-8";
   std::array<Glyph, 256> glyphs_{};
   std::array<char32_t, 128> upper_{};  // 80h-FFh as characters; 0 for none
@@ -48,13 +58,21 @@ class TerminalCharset {
 
 // The character set of the locale's LC_CTYPE, as iconv names it (what the
 // environment's LC_ALL, LC_CTYPE or LANG say); "ANSI_X3.4-1968" when none.
+// A locale that is not installed has the set its name gives, as
+// codeset_of_locale_name finds it in the system's table of locales.
 std::string locale_codeset();
+
+// The character set a locale's name gives without the locale at hand: its
+// part after the '.' ("xx_YY.ISO-8859-1", "de_DE.iso885915@euro"), else the
+// set `supported`, a table of "name set" lines as /usr/share/i18n/SUPPORTED
+// holds, lists for the name ("ru_RU ISO-8859-5"); empty when neither tells.
+std::string codeset_of_locale_name(const std::string& name, const std::string& supported);
 
 // The set to use for a terminal: `decodes_utf8` is what the terminal itself
 // showed (nullopt where it did not answer). A terminal that is not UTF-8 is
 // taken to have the locale's 8-bit set, or Latin-1 (xterm's and the Linux
 // console's) where the locale names none; one that did not answer is UTF-8
-// unless the locale names an 8-bit set.
+// unless the locale names an 8-bit set (UTF-8 on trust).
 TerminalCharset choose_charset(std::optional<bool> decodes_utf8, const std::string& codeset);
 
 }  // namespace platform::terminal

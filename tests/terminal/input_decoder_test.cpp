@@ -64,9 +64,12 @@ INSTANTIATE_TEST_SUITE_P(
         // UTF-8 to code page 437.
         Case{"e_acute", "\xc3\xa9", {Key{0x82, 0}}}, Case{"light_shade", "\xe2\x96\x91", {Key{0xB0, 0}}},
         Case{"no_cp437_form_refused", "\xe2\x82\xac", {kRefused}},
-        Case{"stray_continuation_dropped", "\x80x", {Key{'x', 0x2D}}},
-        Case{"broken_sequence_then_ascii", "\xc3(", {Key{'(', 0x0A}}}, Case{"ff_byte_dropped", "\xff", {}},
-        Case{"surrogate_dropped", "\xed\xa0\x80", {}},
+        // Bytes that are no UTF-8 are refused, each one, never lost unheard.
+        Case{"stray_continuation_refused", "\x80x", {kRefused, Key{'x', 0x2D}}},
+        Case{"broken_sequence_then_ascii", "\xc3(", {kRefused, Key{'(', 0x0A}}},
+        Case{"ff_byte_refused", "\xff", {kRefused}}, Case{"lone_latin1_e_acute_refused", "\xe9", {kRefused}},
+        Case{"surrogate_refused_whole", "\xed\xa0\x80", {kRefused}},
+        Case{"overlong_refused_whole", "\xc0\xaf", {kRefused}},
         // Cursor block, xterm and friends.
         Case{"up", E + "[A", {ext(0x48)}}, Case{"down", E + "[B", {ext(0x50)}}, Case{"right", E + "[C", {ext(0x4D)}},
         Case{"left", E + "[D", {ext(0x4B)}}, Case{"up_application", E + "OA", {ext(0x48)}},
@@ -204,7 +207,7 @@ TEST(EscTimeout, WhatWaitsWhenTimeIsUp) {
       {"\x1bO", {Key{0, 0x18}}},  // Alt-O
       {"\x1b[1;", {}},            // a sequence cut off: dropped
       {"\x1b[[", {}},             // a Linux console function key cut off
-      {"\xe2\x96", {}},           // a character cut off
+      {"\xe2\x96", {kRefused}},   // a character cut off: refused
       {"\x1b\x1b", {Key{0x1B, 0x01}, Key{0x1B, 0x01}}},
   };
   for (const auto& c : cases) {

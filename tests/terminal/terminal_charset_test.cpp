@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/terminal/input_decoder.h"
@@ -100,6 +103,46 @@ TEST(TerminalCharset, WhatTheTerminalShowedDecidesThenTheLocale) {
     TerminalCharset chosen = choose_charset(c.decodes_utf8, c.locale);
     EXPECT_EQ(chosen.name(), c.chosen) << c.locale << " " << c.decodes_utf8.value_or(2);
     EXPECT_EQ(chosen.is_utf8(), std::string(c.chosen) == "UTF-8");
+    // UTF-8 the terminal never showed reads a stray byte as Latin-1.
+    EXPECT_EQ(chosen.stray(0xE9).has_value(), chosen.is_utf8() && !c.decodes_utf8.has_value()) << c.locale;
+  }
+}
+
+TEST(TerminalCharset, ALocaleThatIsNotInstalledHasTheSetItsNameGives) {
+  const std::string supported = "de_DE.UTF-8 UTF-8\nde_DE ISO-8859-1\nde_DE@euro ISO-8859-15\nru_RU ISO-8859-5\n";
+  struct Case {
+    const char* name;
+    const char* set;
+  };
+  for (const Case& c : {Case{"xx_YY.ISO-8859-1", "ISO-8859-1"}, Case{"de_DE.iso885915@euro", "iso885915"},
+                        Case{"ru_RU.KOI8-R", "KOI8-R"}, Case{"ru_RU", "ISO-8859-5"}, Case{"de_DE@euro", "ISO-8859-15"},
+                        Case{"de", ""}, Case{"xx_YY", ""}, Case{"C", ""}, Case{"", ""}}) {
+    EXPECT_EQ(codeset_of_locale_name(c.name, supported), c.set) << c.name;
+  }
+}
+
+// The locale's set as the environment names it, LC_ALL before LC_CTYPE
+// before LANG, for a locale this machine has not installed.
+TEST(TerminalCharset, TheEnvironmentsLocaleNotInstalledIsReadByItsName) {
+  const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::vector<std::optional<std::string>> kept;
+  for (const char* v : variables) {
+    const char* value = std::getenv(v);
+    kept.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+    ::unsetenv(v);
+  }
+  ::setenv("LANG", "xx_YY.ISO-8859-1", 1);
+  EXPECT_EQ(locale_codeset(), "ISO-8859-1");
+  EXPECT_EQ(choose_charset(std::nullopt, locale_codeset()).name(), "ISO-8859-1");
+  ::setenv("LC_CTYPE", "xx_YY.KOI8-R", 1);
+  EXPECT_EQ(locale_codeset(), "KOI8-R");
+  ::setenv("LC_ALL", "C", 1);
+  EXPECT_EQ(locale_codeset(), "ANSI_X3.4-1968");
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i])
+      ::setenv(variables[i], kept[i]->c_str(), 1);
+    else
+      ::unsetenv(variables[i]);
   }
 }
 
@@ -150,6 +193,27 @@ TEST(TerminalCharset, ARowOfLinesIsOneSwitchIntoTheSet) {
             std::string::npos)
       << out;
   EXPECT_EQ(out.find("\x1b(0", out.find("\x1b(0") + 1), std::string::npos) << out;
+}
+
+TEST(TerminalCharset, UtfEightOnTrustReadsStrayBytesAsLatin1) {
+  InputDecoder decoder;
+  decoder.set_charset(TerminalCharset::utf8_on_trust());
+  std::vector<machine::Key> keys;
+  auto typed = [&](std::string_view bytes, std::uint64_t at_us) {
+    decoder.feed(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), at_us, keys);
+    decoder.expire(at_us + 1'000'000, keys);  // each key alone, as typed
+  };
+  typed("\xe9", 0);               // é, a lead byte cut off for good
+  typed("\xa3", 2'000'000);       // £, a continuation byte alone
+  typed("\xbd", 4'000'000);       // ½
+  typed("\x85", 6'000'000);       // a C1 control code: refused
+  typed("\xe9t", 8'000'000);      // é then t
+  typed("\xc3\xa9", 10'000'000);  // UTF-8 é still decodes
+  typed("\xa4", 12'000'000);      // ¤, not in code page 437: refused
+  const std::vector<machine::Key> want = {
+      machine::Key{0x82, 0}, machine::Key{0x9C, 0},   machine::Key{0xAB, 0}, machine::Key::refused_character(),
+      machine::Key{0x82, 0}, machine::Key{'t', 0x14}, machine::Key{0x82, 0}, machine::Key::refused_character()};
+  EXPECT_EQ(keys, want);
 }
 
 TEST(TerminalCharset, TheDecoderReadsTypedEightBitCharactersInTheSet) {
