@@ -5,6 +5,8 @@
 //   reference  for a full screen: the same screen encoded plainly, row after
 //              row with CR LF, SGR only where a colour changes (blanks need
 //              no foreground), UTF-8 glyphs
+//   png        for a full screen in kitty: the snap's PNG of the picture, and
+//   png_base64 that as base64, as kitty's protocol carries it
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include <string>
 
 #include "platform/machine/vga.h"
+#include "platform/picture/png_image.h"
 #include "platform/terminal/kitty_graphics.h"
 #include "platform/terminal/picture_painter.h"
 #include "platform/terminal/renderer.h"
@@ -27,8 +30,11 @@ using namespace platform::terminal;
 namespace {
 
 void load(machine::VgaText& vga, const ScreenImage& image) {
-  for (std::size_t i = 0; i < machine::VgaText::kCells; ++i)
-    vga.cell(i) = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
+  for (int row = 0; row < machine::kRows; ++row)
+    for (int col = 0; col < machine::kColumns; ++col) {
+      const std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col) * 2;
+      vga.at(col, row) = machine::Cell{image.bytes[i], image.bytes[i + 1]};
+    }
   vga.cursor_shape = machine::kCursorHidden;
 }
 
@@ -95,6 +101,14 @@ void full_screen(benchmark::State& state, const ScreenImage& image, Shown shown)
   }
   state.counters["bytes"] = static_cast<double>(out.size());
   if (shown == Shown::cells) state.counters["reference"] = static_cast<double>(reference_bytes(vga));
+  if (shown == Shown::kitty) {
+    // The snap's PNG of the same picture, and that in base64 as the
+    // protocol carries any payload: what a kitty frame could be.
+    std::string error;
+    const std::size_t png = picture::encode_png(picture::indexed_picture(vga, 0), error).size();
+    state.counters["png"] = static_cast<double>(png);
+    state.counters["png_base64"] = static_cast<double>((png + 2) / 3 * 4);
+  }
 }
 
 void BM_FullScreen_Title(benchmark::State& state, Shown shown) { full_screen(state, TITLE, shown); }

@@ -48,6 +48,13 @@ int bits_for(std::size_t colours) {
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string& error) {
+  IndexedRows image{kWidth, kHeight, picture.palette, [&picture](int y, std::uint8_t* out) {
+                      std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(y) * kWidth, kWidth);
+                    }};
+  return encode_png(image, error);
+}
+
+std::vector<std::uint8_t> encode_png(const IndexedRows& image, std::string& error) {
   std::vector<std::uint8_t> out;
   PngIo io;
   io.out = &out;
@@ -59,22 +66,27 @@ std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string&
     return {};
   }
   std::vector<png_color> palette;
-  for (const machine::Rgb& c : picture.palette) palette.push_back(png_color{c.r, c.g, c.b});
+  for (const machine::Rgb& c : image.palette) palette.push_back(png_color{c.r, c.g, c.b});
   if (palette.empty()) palette.push_back(png_color{0, 0, 0});
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width));
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     error = "PNG: " + io.message;
     return {};
   }
   png_set_write_fn(png, &io, write_bytes, flush_bytes);
-  png_set_IHDR(png, info, kWidth, kHeight, bits_for(palette.size()), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+               bits_for(palette.size()), PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
   // zlib's default level: a quarter of the time of the best for a tenth more bytes.
   png_set_compression_level(png, 6);
   png_write_info(png, info);
   png_set_packing(png);  // one byte a pixel in, packed to the bit depth out
-  for (int y = 0; y < kHeight; ++y) png_write_row(png, picture.pixels.data() + static_cast<std::size_t>(y) * kWidth);
+  for (int y = 0; y < image.height; ++y) {
+    image.row(y, row.data());
+    png_write_row(png, row.data());
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   return out;

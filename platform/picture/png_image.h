@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,16 @@ namespace platform::picture {
 
 // The PNG bytes of `picture`; empty, with `error` set, if libpng fails.
 std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string& error);
+
+// The same encoding of any indexed image: `width` x `height` pixels, each an
+// index into `palette` (at most 256 colours), `row(y, out)` filling `out`
+// with row y's `width` indices.
+struct IndexedRows {
+  int width = 0, height = 0;
+  std::vector<machine::Rgb> palette;
+  std::function<void(int y, std::uint8_t* out)> row;
+};
+std::vector<std::uint8_t> encode_png(const IndexedRows& image, std::string& error);
 
 // The pixels of a PNG of any colour type as packed RGB rows, with its size;
 // empty, with `error` set, when the bytes are not a PNG. For tests and checks.

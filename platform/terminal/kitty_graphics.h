@@ -1,8 +1,9 @@
 // Kitty's graphics protocol (kitty, WezTerm, Ghostty, Konsole): the picture
 // as one image of exact 24-bit pixels, uploaded once and placed at the
 // top-left cell; a change replaces the rectangles of the image's one frame
-// that differ. The pixels go zlib-compressed in base64, in chunks of 4096
-// bytes as the protocol asks. OK answers are suppressed; an error answer
+// that differ. The pixels go as an indexed PNG (or, for a rectangle so small
+// that its raw rows come out smaller, as those rows zlib-compressed), in
+// base64, in chunks of 4096 bytes as the protocol asks. OK answers are suppressed; an error answer
 // about our image comes back as a report (see kKittyImageId).
 #pragma once
 

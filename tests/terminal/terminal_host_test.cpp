@@ -31,6 +31,7 @@
 #include "platform/display/real_clock.h"
 #include "platform/libc/console.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/png_image.h"
 #include "platform/runner/run_program.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
@@ -675,6 +676,7 @@ struct KittyImage {
   int width = 0, height = 0;
   std::vector<std::uint8_t> rgb;
   int edits = 0;
+  int pngs = 0;  // the uploads and edits sent as PNG
 };
 KittyImage kitty_image(const std::string& out) {
   KittyImage img;
@@ -698,12 +700,30 @@ KittyImage kitty_image(const std::string& out) {
     if (payload.empty()) keys = these;
     if (semi != std::string::npos) payload += body.substr(semi + 1);
     if (these["m"] == "1") continue;
-    std::string data = inflated(base64_decoded(payload));
-    payload.clear();
+    if (keys["a"] != "T" && keys["a"] != "f") {  // a removal: no pixels
+      payload.clear();
+      continue;
+    }
+    // The pixels as RGB rows: a PNG's decoded (it says its own size), raw
+    // rows inflated.
+    std::string data;
     int w = keys.count("s") ? std::stoi(keys["s"]) : 0, h = keys.count("v") ? std::stoi(keys["v"]) : 0;
+    if (keys["f"] == "100") {
+      std::string png = base64_decoded(payload), error;
+      picture::DecodedPng decoded = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
+      EXPECT_EQ(error, "");
+      EXPECT_EQ(keys.count("o"), 0u) << "a PNG is not compressed again";
+      data.assign(decoded.rgb.begin(), decoded.rgb.end());
+      w = decoded.width, h = decoded.height;
+      ++img.pngs;
+    } else {
+      EXPECT_EQ(keys["f"], "24");
+      EXPECT_EQ(keys["o"], "z");
+      data = inflated(base64_decoded(payload));
+    }
+    payload.clear();
     EXPECT_EQ(keys["i"], "1995");
     if (keys["a"] == "T") {
-      EXPECT_EQ(keys["f"], "24");
       EXPECT_EQ(data.size(), static_cast<std::size_t>(w) * h * 3);
       img.width = w, img.height = h;
       img.rgb.assign(data.begin(), data.end());
@@ -738,6 +758,8 @@ TEST(TerminalPictures, KittyGetsTheVgaPictureAndThenOnlyWhatChanged) {
   EXPECT_GE(img.edits, 1) << "the word more went as an edit of the image";
   EXPECT_EQ(out.find("a=T", out.find("a=T") + 1), std::string::npos) << "the image is uploaded once";
   EXPECT_TRUE(img.rgb == expected_rgb(r.machine, 1)) << "what kitty shows is the VGA picture, pixel for pixel";
+  EXPECT_NE(out.find("a=T,i=1995,f=100,"), std::string::npos) << "the whole picture goes as a PNG";
+  EXPECT_EQ(out.find("a=T,i=1995,f=24,"), std::string::npos);
   EXPECT_EQ(out.find("WORLD"), std::string::npos) << "no cells are drawn";
   EXPECT_EQ(out.find("C01"), std::string::npos);
 }
