@@ -14,6 +14,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from tmux_harness import TmuxTestCase  # noqa: E402
+from zelkgen2_e2e_test import EDITED_ROWS, EDITING  # noqa: E402
 
 ZELKVIEW, ZELKGEN2, PACK = (os.path.abspath(a) for a in sys.argv[1:4])
 del sys.argv[1:4]
@@ -108,24 +109,9 @@ class GoodScripts(unittest.TestCase):
     def test_the_forms_line_editor_from_a_script(self):
         """DOS's editing keys in the form, each answer's template the one
         before: the file byte for byte, and the echo where DOS put it."""
-        lines = [
-            "wait 0.5", "key Space", "wait 2", "key Space", "wait 1.5",
-            "type Nyx", "key Enter",
-            # F3 copies the first answer.
-            "key F3", "type  Tillman", "key Enter",
-            # Up to the T, skip to the a, the rest; a typo rubbed out with
-            # Left; Ctrl-J goes on on the next row.
-            "key F2 T F4 a F3", "type d ANZ", "key Left", "type Si", "key Ctrl-J", "type  4 U", "key Enter",
-            # Esc starts again below; F5 makes the line the template and
-            # starts again below; F7's 00h ends the string the file gets.
-            "type Wrong board", "key Esc", "type The Rusty", "key F5 F3", "type  Anchor", "key F7", "type BBS",
-            "key Enter",
-            # Typed in front of the template (Ins), then Right, Del and F4
-            # move along it; at 24 characters Ctrl-Z still fits, and Enter
-            # then ends the input: the last question is never read.
-            "key Ins", "type 555-0199 at", "key Space Right Del Del Del F1 F4 A F1", "type  ask Nyx.",
-            "wait 10", "snap form.txt", "key Ctrl-Z Enter", "type never read", "key Enter", "wait 1",
-        ]
+        lines = ["wait 0.5", "key Space", "wait 2", "key Space", "wait 1.5"]
+        lines += [f"{kind} {what}" for kind, what in EDITING]
+        lines += ["wait 10", "snap form.txt", "key Enter", "type never read", "key Enter", "wait 1"]
         with tempfile.TemporaryDirectory() as tmp:
             done = run(ZELKGEN2, ("\n".join(lines) + "\n").encode(), tmp)
             self.assertEqual(done.returncode, 1, done.stderr)
@@ -136,15 +122,8 @@ class GoodScripts(unittest.TestCase):
                                  b"Reach: \r\n")
             with open(os.path.join(tmp, "form.txt"), encoding="utf-8") as f:
                 rows = f.read().split("\n")
-            self.assertEqual(rows[3][4:7], "Nyx")
-            self.assertEqual(rows[3][41:52], "Nyx Tillman")
-            self.assertEqual(rows[7][4:16], "Nyx and ANSi")
-            self.assertEqual(rows[8][0:4], " 4 U")
-            self.assertEqual(rows[11][4:16], "Wrong board\\")
-            self.assertEqual(rows[12][4:14], "The Rusty@")
-            self.assertEqual(rows[13][4:25], "The Rusty Anchor^@BBS")
-            self.assertEqual(rows[11][47:71], "555-0199 at TRA ask Nyx.")
-
+            for (r, c), shown in EDITED_ROWS.items():
+                self.assertEqual(rows[r][c:c + len(shown)], shown)
 
 def limited_to(size):
     """A child's file-size limit (ulimit -f), in bytes."""

@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
-from zelkgen2_e2e_test import ANSWERS, EXPECTED, application_file  # noqa: E402
+from zelkgen2_e2e_test import ANSWERS, EDITED, EDITING, EXPECTED, application_file  # noqa: E402
 
 VIEWER = GENERATOR = PACK = None
 FACTOR = 2  # the largest whole factor that fits the test desktop
@@ -398,6 +398,30 @@ class Generator(WindowTestCase):
         self.assertEqual(self.end_held_screen(p, wid, "zelkgen2"), 1)
         with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
             self.assertEqual(f.read(), application_file(ANSWERS[:2] + ["ANSix", "", "", ""]))
+
+    def test_dos_line_editing_keys_from_the_window(self):
+        # F1-F7, Ins, Del, the arrows, Esc and Ctrl-J typed on the window's
+        # keyboard: the form shows what a scripted run of the same keys
+        # snaps, and the file holds the same answers.
+        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        steps += [f"{kind} {what}" for kind, what in EDITING] + ["wait 10", "snap edited"]
+        with tempfile.TemporaryDirectory() as elsewhere:
+            pictures = snaps(GENERATOR, elsewhere, steps)
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        self.fill_in_the_form(wid, [])
+        names = {"Enter": "Return", "Esc": "Escape", "Ins": "Insert", "Del": "Delete", "Ctrl-J": "ctrl+j",
+                 "Space": "space"}
+        for kind, what in EDITING:
+            if kind == "type":
+                self.x.type(wid, what)
+            else:
+                self.x.keys(wid, names.get(what, what))
+        self.wait_for_picture(wid, pictures["edited"])
+        self.x.keys(wid, "Return")
+        self.assertEqual(self.end_held_screen(p, wid, "zelkgen2"), 1)
+        with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
+            self.assertEqual(f.read(), application_file(EDITED))
 
     def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
         p = self.start(GENERATOR, "--window")

@@ -26,6 +26,30 @@ def application_file(answers):
 
 EXPECTED = application_file(ANSWERS)
 
+# DOS's editing keys in the form, by the scripts' names, each answer's
+# template the one before: F3 copies the first answer; F2 up to the T, F4
+# to the a, F3 the rest, a typo rubbed out with Left, Ctrl-J on to the next
+# row; Esc and F5 start the answer again below (F5 with the line as the
+# template), F7's 00h ends the string the file gets; typed in front of the
+# template (Ins), then Right, Del and F4 move along it, and F6 fits after 24
+# characters. The Enter that follows ends the form: the last question is
+# never read.
+EDITING = [
+    ("type", "Nyx"), ("key", "Enter"),
+    ("key", "F3"), ("type", " Tillman"), ("key", "Enter"),
+    ("key", "F2"), ("type", "T"), ("key", "F4"), ("type", "a"), ("key", "F3"), ("type", "d ANZ"), ("key", "Left"),
+    ("type", "Si"), ("key", "Ctrl-J"), ("type", " 4 U"), ("key", "Enter"),
+    ("type", "Wrong board"), ("key", "Esc"), ("type", "The Rusty"), ("key", "F5"), ("key", "F3"),
+    ("type", " Anchor"), ("key", "F7"), ("type", "BBS"), ("key", "Enter"),
+    ("key", "Ins"), ("type", "555-0199 at"), ("key", "Space"), ("key", "Right"), ("key", "Del"), ("key", "Del"),
+    ("key", "Del"), ("key", "F1"), ("key", "F4"), ("type", "A"), ("key", "F1"), ("type", " ask Nyx."), ("key", "F6"),
+]
+EDITED = ["Nyx", "Nyx Tillman", "Nyx and ANSi 4 U", "The Rusty Anchor", "555-0199 at TRA ask Nyx.", ""]
+# Where the echo stands before that Enter, by 0-based (row, column).
+EDITED_ROWS = {(3, 4): "Nyx", (3, 41): "Nyx Tillman", (7, 4): "Nyx and ANSi", (8, 0): " 4 U",
+               (11, 4): "Wrong board\\", (12, 4): "The Rusty@", (13, 4): "The Rusty Anchor^@BBS",
+               (11, 47): "555-0199 at TRA ask Nyx.^Z"}
+
 
 class GeneratorEndToEnd(TmuxTestCase):
     def prompt_colours(self, row, col, seconds, after_blue=1.5):
@@ -121,51 +145,31 @@ class GeneratorEndToEnd(TmuxTestCase):
 
     def test_dos_line_editing_keys_from_the_terminal(self):
         """The editing keys as the terminal sends them (F1-F7, Ins, Del, the
-        arrows, Esc, Ctrl-J), each answer's template the one before; Ctrl-Z
-        as F6 after 24 characters ends the form."""
+        arrows, Esc, Ctrl-J), each answer's template the one before; F6
+        after 24 characters, then Enter, ends the form."""
         self.t.start(PROGRAM, cwd=self.tmp.name)
         self.t.wait_for_text("Press Any Key....")
         self.t.send_keys("Space")
         self.t.wait_for_text("I wanna Be zELKy")
         self.t.send_keys("Space")
         self.t.wait_for_text("Handle:")
+        names = {"Esc": "Escape", "Ins": "IC", "Del": "DC", "Ctrl-J": "C-j"}
+        for kind, what in EDITING:
+            if kind == "type":
+                self.t.send_text(what)
+                continue
+            self.t.send_keys(names.get(what, what))
+            if what == "Esc":
+                # A key sent at once after Esc would come as Alt and that key.
+                self.t.wait_for(lambda: "\\" in self.t.text_row(11), "Esc's backslash")
         row = lambda r, c, n: self.t.text_row(r)[c:c + n]  # noqa: E731
-        self.t.send_text("Nyx")
-        self.t.send_keys("Enter")
-        self.t.send_keys("F3")
-        self.t.wait_for(lambda: row(3, 41, 3) == "Nyx", "F3 copying the first answer")
-        self.t.send_text(" Tillman")
-        self.t.send_keys("Enter")
-        self.t.send_keys("F2", "T", "F4", "a", "F3")
-        self.t.send_text("d ANZ")
-        self.t.send_keys("Left")
-        self.t.send_text("Si")
-        self.t.send_keys("C-j")
-        self.t.send_text(" 4 U")
-        self.t.send_keys("Enter")
-        self.t.wait_for(lambda: row(8, 0, 4) == " 4 U", "Ctrl-J going on on the next row")
-        self.t.send_text("Wrong board")
-        self.t.send_keys("Escape")
-        # A key sent at once after Esc would come as Alt and that key.
-        self.t.wait_for(lambda: row(11, 4, 12) == "Wrong board\\", "Esc's backslash")
-        self.t.send_text("The Rusty")
-        self.t.send_keys("F5", "F3")
-        self.t.send_text(" Anchor")
-        self.t.send_keys("F7")
-        self.t.send_text("BBS")
-        self.t.wait_for(lambda: row(13, 4, 21) == "The Rusty Anchor^@BBS", "F5, F3 and F7's ^@")
-        self.t.send_keys("Enter")
-        self.t.send_keys("IC")
-        self.t.send_text("555-0199 at ")
-        self.t.send_keys("Right", "DC", "DC", "DC", "F1", "F4", "A", "F1")
-        self.t.send_text(" ask Nyx.")
-        self.t.send_keys("F6")
         self.t.wait_for(lambda: row(11, 47, 26) == "555-0199 at TRA ask Nyx.^Z", "^Z after 24 characters")
+        for (r, c), shown in EDITED_ROWS.items():
+            self.assertEqual(row(r, c, len(shown)), shown)
         self.t.send_keys("Enter")
         self.assertEqual(self.t.wait_exit(), 1)
         with open(self.path("ZELK.APP"), "rb") as f:
-            self.assertEqual(f.read(), application_file(
-                ["Nyx", "Nyx Tillman", "Nyx and ANSi 4 U", "The Rusty Anchor", "555-0199 at TRA ask Nyx.", ""]))
+            self.assertEqual(f.read(), application_file(EDITED))
         self.assertEqual(self.t.stty_after(), self.t.stty_before())
 
     def test_ctrl_z_then_enter_ends_the_form_with_job_control(self):

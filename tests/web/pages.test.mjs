@@ -173,6 +173,55 @@ describe('the generator page', () => {
     await page.close();
   });
 
+  test('DOS\'s editing keys in the form: the page shows what a scripted run snaps, and the file holds the answers', async () => {
+    // F1-F7, Ins, Del, the arrows, Esc and Ctrl-J, each answer's template the
+    // one before (F3 in the second copies the first); F6 after 24 characters
+    // and Enter end the form.
+    const editing = [
+      ['type', 'Nyx'], ['key', 'Enter'], ['key', 'F3'], ['type', ' Tillman'], ['key', 'Enter'],
+      ['key', 'F2'], ['type', 'T'], ['key', 'F4'], ['type', 'a'], ['key', 'F3'], ['type', 'd ANZ'], ['key', 'Left'],
+      ['type', 'Si'], ['key', 'Ctrl-J'], ['type', ' 4 U'], ['key', 'Enter'],
+      ['type', 'Wrong board'], ['key', 'Esc'], ['type', 'The Rusty'], ['key', 'F5'], ['key', 'F3'],
+      ['type', ' Anchor'], ['key', 'F7'], ['type', 'BBS'], ['key', 'Enter'],
+      ['key', 'Ins'], ['type', '555-0199 at'], ['key', 'Space'], ['key', 'Right'], ['key', 'Del'], ['key', 'Del'], ['key', 'Del'],
+      ['key', 'F1'], ['key', 'F4'], ['type', 'A'], ['key', 'F1'], ['type', ' ask Nyx.'], ['key', 'F6'],
+    ];
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-form-'));
+    let pictures;
+    try {
+      const script = editing.map(([kind, what]) => `${kind} ${what}`);
+      pictures = snaps(generator, folder, ['wait 0.5', 'key Space', 'wait 1.5', 'key Space', 'wait 1.5', ...script,
+        'wait 10', 'snap edited']);
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+    const page = await open('zelkgen2.html');
+    const names = {Esc: 'Escape', Ins: 'Insert', Del: 'Delete', Left: 'ArrowLeft', Right: 'ArrowRight'};
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(1500);
+    await page.keyboard.press('Space');
+    await sleep(500);
+    for (const [kind, what] of editing) {
+      if (kind === 'type') {
+        await page.keyboard.type(what);
+      } else if (what === 'Ctrl-J') {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('j');
+        await page.keyboard.up('Control');
+      } else {
+        await page.keyboard.press(names[what] || what);
+      }
+    }
+    assert.equal(await differingPixels(page, pictures.edited, {seconds: 15}), 0, 'the form as the script left it');
+    await page.keyboard.press('Enter');
+    const file = await offeredFile(page);
+    assert.deepEqual(file.bytes,
+                     zelkApp(['Nyx', 'Nyx Tillman', 'Nyx and ANSi 4 U', 'The Rusty Anchor', '555-0199 at TRA ask Nyx.', '']));
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
   test('a field that is full rings the bell for the key it refuses', async () => {
     // Each beep is one short tone of the page's audio.
     const page = await open('zelkgen2.html', {
