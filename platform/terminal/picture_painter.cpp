@@ -63,7 +63,8 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
   std::uint64_t frame = picture::frame_at(now_us);
   // Most frames of a program waiting for a key change nothing: a compare of
   // the VGA state, no picture drawn.
-  if (!whole_ && shown_ && *shown_ == vga && !picture::phase_change_shows(vga, shown_frame_, frame)) return;
+  picture::Rows rows = shown_.rows_to_draw(vga, frame);
+  if (!whole_ && rows.empty()) return;
   constexpr std::size_t kPixels = static_cast<std::size_t>(kWidth) * kHeight;
   next_colours_ = picture::dac_colours(vga);
   ScaledPicture p{pixels_.data(), &next_colours_, scale_};
@@ -78,7 +79,6 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
   } else {
     // Only the text rows that may have changed are drawn again and looked
     // through: the clock's second costs one row, not the screen.
-    picture::Rows rows = picture::rows_that_differ(*shown_, shown_frame_, vga, frame);
     picture::render_indexed(vga, frame, next_.data(), kWidth, rows);
     std::vector<PixelRect> rects = changed_rects(pixels_.data(), colours_, next_.data(), next_colours_, scale_, rows);
     auto band = [](int row) { return static_cast<std::ptrdiff_t>(row) * kCellHeight * kWidth; };
@@ -87,16 +87,11 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
     for (PixelRect r : rects) protocol_->replace(p, protocol_->align(r), out);
   }
   colours_ = next_colours_;
-  shown_ = vga;
-  shown_frame_ = frame;
-  next_turn_.drawn(vga, frame);
+  shown_.drawn(vga, frame);
 }
 
 std::optional<std::uint64_t> PicturePainter::next_change_us(std::uint64_t now_us) const {
-  if (!shown_) return std::nullopt;
-  std::optional<std::uint64_t> turn = next_turn_.after(*shown_, picture::frame_at(now_us));
-  if (!turn) return std::nullopt;
-  return picture::frame_start(*turn);
+  return shown_.next_turn_us(now_us);
 }
 
 void PicturePainter::remove(std::string& out) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/picture/picture.h"
+#include "platform/picture/shown_picture.h"
 #include "platform/terminal/screen_painter.h"
 #include "platform/terminal/terminal.h"
 
@@ -96,9 +97,7 @@ class PicturePainter : public ScreenPainter {
   std::unique_ptr<PictureProtocol> protocol_;
   int scale_ = 0;
   bool whole_ = true;  // the next paint sends the whole picture
-  std::optional<machine::VgaText> shown_;
-  std::uint64_t shown_frame_ = 0;
-  picture::PhaseTurn next_turn_;  // when the shown picture next looks different by itself
+  picture::ShownPicture shown_;
   std::vector<std::uint8_t> pixels_, next_;
   std::array<machine::Rgb, 256> colours_{}, next_colours_{};
 };

@@ -41,8 +41,7 @@ void stay_after_x_connection_lost(Display*, void*) { x_connection_lost = true; }
 }  // namespace
 
 WindowHost::WindowHost(const WindowOptions& options)
-    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels),
-      start_us_(display::monotonic_micros()) {
+    : shape_(options.four_by_three ? Shape::four_by_three : Shape::square_pixels) {
   // Signals stay the process's own: SDL would turn Ctrl-C in the starting
   // terminal into a quit event.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -83,7 +82,7 @@ WindowHost::WindowHost(const WindowOptions& options)
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
-    Display* display = info.info.x11.display;
+    ::Display* display = info.info.x11.display;  // X11's, not the base class
     x_fd_ = ConnectionNumber(display);
     display_name_ = DisplayString(display);
     XSetIOErrorHandler(note_x_connection_lost);
@@ -111,39 +110,46 @@ std::uint64_t WindowHost::now_us() { return display::monotonic_micros(); }
 
 machine::WallClock WindowHost::local_time() { return display::local_time_now(); }
 
-// Draws a new frame when the picture changed (the screen, or a blink or
-// cursor phase that shows) or the window lost it, as the pacer lets it.
-void WindowHost::present() {
+void WindowHost::present(bool paced) {
   const machine::VgaText& screen = this->screen();
   std::uint64_t now = now_us();
   if (flash_until_us_ && now >= *flash_until_us_) {
     flash_until_us_.reset();
-    pacer_.repaint();
+    pacer().repaint();
   }
-  std::optional<display::FramePacer::Frame> f = pacer_.begin(now, true);
+  std::optional<display::FramePacer::Frame> f = pacer().begin(now, paced);
   if (!f) return;
   bool all = f->repaint;
   if (f->bell) all = ring(now) || all;
-  std::uint64_t frame = picture::frame_at(now - start_us_);
-  bool changed = !shown_ || *shown_ != screen || picture::phase_change_shows(screen, shown_frame_, frame);
-  if (!changed && !all) {
-    pacer_.end(now, false);  // a screen standing still costs a compare
+  std::uint64_t frame = picture::frame_at(now);
+  picture::Rows rows = shown_.rows_to_draw(screen, frame);
+  if (rows.empty() && !all) {
+    pacer().end(now, false);  // a screen standing still costs a compare
     return;
   }
-  if (changed) {
-    picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth);
+  if (!rows.empty()) {
+    picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth, rows);
     std::array<machine::Rgb, 256> colours = picture::dac_colours(screen);
     if (colours != colours_) all = true;  // a DAC write: every row that shows it
     colours_ = colours;
-    shown_ = screen;
-    shown_frame_ = frame;
+    shown_.drawn(screen, frame);
   }
-  bool sent = draw(all);
+  bool sent = draw(all, rows);
   drawn_since_pump_ = drawn_since_pump_ || sent;
-  pacer_.end(now, sent);
+  pacer().end(now, sent);
 }
 
-bool WindowHost::draw(bool all) {
+std::optional<std::uint64_t> WindowHost::next_wake(std::uint64_t now) {
+  std::optional<std::uint64_t> wake = pacer().wake_at(now, false);
+  auto sooner = [&wake](std::optional<std::uint64_t> t) {
+    if (t) wake = wake ? std::min(*wake, *t) : *t;
+  };
+  sooner(shown_.next_turn_us(now));
+  sooner(flash_until_us_);
+  return wake;
+}
+
+bool WindowHost::draw(bool all, picture::Rows rows) {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr || surface->format->BytesPerPixel != 4) return false;
   constexpr std::size_t kRow = picture::kWidth;
@@ -151,14 +157,20 @@ bool WindowHost::draw(bool all) {
     drawn_ = pixels_;
     all = true;
   }
+  // Only the pixel lines of the text rows drawn again can differ.
   for (int y = 0; y < picture::kHeight; ++y) {
     auto row = static_cast<std::size_t>(y) * kRow;
-    bool differs = !std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(row),
+    int text_row = y / picture::kCellHeight;
+    bool differs = text_row >= rows.first && text_row < rows.end &&
+                   !std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(row),
                                pixels_.begin() + static_cast<std::ptrdiff_t>(row + kRow),
                                drawn_.begin() + static_cast<std::ptrdiff_t>(row));
     dirty_rows_[static_cast<std::size_t>(y)] = all || differs;
   }
-  drawn_ = pixels_;
+  if (!rows.empty())
+    std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(rows.first * picture::kCellHeight * kRow),
+              pixels_.begin() + static_cast<std::ptrdiff_t>(rows.end * picture::kCellHeight * kRow),
+              drawn_.begin() + static_cast<std::ptrdiff_t>(rows.first * picture::kCellHeight * kRow));
 
   const Rect r = fit_picture(surface->w, surface->h, shape_);
   // Each colour in the window's pixel format; the flash lightens them all.
@@ -235,7 +247,7 @@ bool WindowHost::ring(std::uint64_t now) {
 void WindowHost::toggle_full_screen() {
   bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  pacer_.repaint();
+  pacer().repaint();
 }
 
 void WindowHost::handle(const SDL_Event& e) {
@@ -246,7 +258,8 @@ void WindowHost::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE) throw machine::DisplayEnded{SIGHUP};
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) window_keyboard_.focus_lost();
       // The window's surface follows its size when next asked for.
-      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED) pacer_.repaint();
+      if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED)
+        pacer().repaint();
       break;
     case SDL_KEYDOWN:
       if (window_keyboard_.key_down(e.key.keysym.scancode, e.key.keysym.mod, e.key.repeat != 0, keys_) ==
@@ -291,61 +304,37 @@ void WindowHost::end_if_display_lost() {
   throw machine::DisplayEnded{SIGHUP};
 }
 
-bool WindowHost::wait(const machine::Wait& w) {
-  machine::Keyboard& keys = keyboard();
-  const std::optional<std::uint64_t> until_us = w.until_us;
-  const int extra_fd = w.watch_fd;
-  // Ctrl-C ends the run, as in the terminal, unless the wait takes it.
-  auto took_break = [&] {
-    end_if_display_lost();
-    if (!push_keys(keys)) return false;
-    if (!w.break_returns) throw machine::DisplayEnded{SIGINT};
-    return true;
-  };
-  for (;;) {
-    present();
-    end_if_display_lost();
-    if (w.for_key && (keys.has_input() || dismissed_)) return false;
+bool WindowHost::take_input() {
+  end_if_display_lost();
+  return push_keys(keyboard());
+}
+
+bool WindowHost::block(const machine::Wait& w, std::optional<std::uint64_t> until_us) {
+  int timeout_ms = -1;
+  if (until_us) {
     std::uint64_t now = now_us();
-    if (until_us && now >= *until_us) return false;
-
-    // Sleep until the first thing that needs the window: the end of the
-    // wait, a frame held back by the pace, a blink or cursor phase, the end
-    // of a flash.
-    std::optional<std::uint64_t> wake = until_us;
-    auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
-    if (auto t = pacer_.wake_at(now, false)) sooner(*t);
-    if (std::optional<std::uint64_t> turn = picture::next_phase_change(screen(), picture::frame_at(now - start_us_)))
-      sooner(start_us_ + picture::frame_start(*turn));
-    if (flash_until_us_) sooner(*flash_until_us_);
-
-    int timeout_ms = -1;
-    if (wake) timeout_ms = static_cast<int>(*wake > now ? (*wake - now + 999) / 1000 : 0);
-    SDL_Event e;
-    if (x_fd_ >= 0) {
-      wait_on_x(timeout_ms, extra_fd);
-      if (took_break()) return true;
-      if (extra_ready_) return false;
-      continue;
-    }
-    if (extra_fd >= 0) {
-      // SDL cannot wait on a file as well: wait on the file a frame at a
-      // time, reading the window's events between.
-      int slice = static_cast<int>(machine::kFrameMicros / 1000);
-      pollfd pfd{extra_fd, POLLIN, 0};
-      int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
-      while (SDL_PollEvent(&e) != 0) handle(e);
-      if (took_break()) return true;
-      if (ready > 0 || (ready < 0 && errno != EINTR)) return false;  // for the reader to see: data, its end, an error
-      continue;
-    }
-    bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout_ms) != 0;
-    if (got) {
-      handle(e);
-      while (SDL_PollEvent(&e) != 0) handle(e);
-    }
-    if (took_break()) return true;
+    timeout_ms = static_cast<int>(*until_us > now ? (*until_us - now + 999) / 1000 : 0);
   }
+  SDL_Event e;
+  if (x_fd_ >= 0) {
+    wait_on_x(timeout_ms, w.watch_fd);
+    return extra_ready_;
+  }
+  if (w.watch_fd >= 0) {
+    // SDL cannot wait on a file as well: wait on the file a frame at a
+    // time, reading the window's events between.
+    int slice = static_cast<int>(machine::kFrameMicros / 1000);
+    pollfd pfd{w.watch_fd, POLLIN, 0};
+    int ready = poll(&pfd, 1, timeout_ms < 0 ? slice : std::min(timeout_ms, slice));
+    while (SDL_PollEvent(&e) != 0) handle(e);
+    return ready > 0 || (ready < 0 && errno != EINTR);  // for the reader to see: data, its end, an error
+  }
+  bool got = timeout_ms < 0 ? SDL_WaitEvent(&e) != 0 : SDL_WaitEventTimeout(&e, timeout_ms) != 0;
+  if (got) {
+    handle(e);
+    while (SDL_PollEvent(&e) != 0) handle(e);
+  }
+  return false;
 }
 
 // On X11 the wait is on the X connection itself: SDL's own wait reads it
@@ -375,17 +364,13 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }
 
-bool WindowHost::serve() {
-  // Asking the desktop for events costs more than a block of TYPE: once a
-  // millisecond is enough to answer keys and the close button.
+void WindowHost::work_turn() {
   std::uint64_t now = now_us();
-  if (now < last_served_us_ + 1000) return false;
+  if (now < last_served_us_ + 1000) return;
   last_served_us_ = now;
-  present();
+  present(true);
   SDL_Event e;
   while (SDL_PollEvent(&e) != 0) handle(e);
-  end_if_display_lost();
-  return push_keys(keyboard());
 }
 
 // The last screen stays, the title saying the program ended, until a key, a

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_pacer.h"
-#include "platform/machine/host.h"
+#include "platform/display/display.h"
 #include "platform/picture/picture.h"
+#include "platform/picture/shown_picture.h"
 #include "platform/window/picture_fit.h"
 #include "platform/window/window_keyboard.h"
 #include "platform/window/window_module.h"
@@ -30,7 +30,7 @@ struct WindowError {
   std::string message;
 };
 
-class WindowHost : public machine::Host {
+class WindowHost : public display::Display {
  public:
   // Shows the window (black until the first frame). Throws WindowError.
   explicit WindowHost(const WindowOptions& options);
@@ -40,22 +40,31 @@ class WindowHost : public machine::Host {
 
   std::uint64_t now_us() override;
   machine::WallClock local_time() override;
-  // One wait in the window's events (on X11, in poll on the X connection
-  // and the watched descriptor), waking for what falls due: the end of the
-  // wait, a frame held back by the pace, a blink or cursor phase, the end of
-  // a flash. Closing the window ends the run as a hang-up (DisplayEnded
-  // {SIGHUP}).
-  bool wait(const machine::Wait& wait) override;
-  bool serve() override;
-  void bell() override { pacer_.ring(); }
   void program_ended() override;
 
  private:
-  void present();
-  // Scales the picture's rows that changed (all of them when `all`) into
-  // the window and shows them.
-  // Returns whether anything went to the desktop.
-  bool draw(bool all);
+  // The one wait's primitives (platform/display/display.h): the wait blocks
+  // in the window's events (on X11, in poll on the X connection and the
+  // watched descriptor) and wakes for what falls due: a frame held back by
+  // the pace, a blink or cursor turn, the end of a flash. Closing the window
+  // ends the run as a hang-up (DisplayEnded{SIGHUP}).
+  //
+  // A frame is drawn when the picture changed (the screen, or a blink or
+  // cursor phase that shows) or the window lost it: only the picture's rows
+  // that changed are rendered and scaled into the window.
+  void present(bool paced) override;
+  std::optional<std::uint64_t> next_wake(std::uint64_t now_us) override;
+  bool block(const machine::Wait& wait, std::optional<std::uint64_t> until_us) override;
+  bool take_input() override;
+  // Asking the desktop for events costs more than a block of TYPE: once a
+  // millisecond is enough to answer keys and the close button.
+  void work_turn() override;
+  bool key_wait_dismissed() override { return dismissed_; }
+
+  // Scales the picture's text rows `rows` (all of them when `all`) into the
+  // window, only its pixel lines that changed, and shows them. Returns
+  // whether anything went to the desktop.
+  bool draw(bool all, picture::Rows rows);
   bool ring(std::uint64_t now);
   // An event's keys go to keys_ first, and to the keyboard once the events
   // at hand are read.
@@ -84,21 +93,18 @@ class WindowHost : public machine::Host {
   bool extra_ready_ = false;
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
-  std::uint64_t start_us_;
 
   WindowKeyboard window_keyboard_;
   std::vector<machine::Key> keys_;
 
-  std::optional<machine::VgaText> shown_;  // the screen as of the last frame
-  std::uint64_t shown_frame_ = 0;          // the VGA frame number it was drawn at
-  display::FramePacer pacer_;
+  picture::ShownPicture shown_;                  // the picture as of the last frame
   std::optional<std::uint64_t> flash_until_us_;  // the visible bell, while it shows
   std::uint64_t last_served_us_ = 0;
   bool drawn_since_pump_ = false;            // a frame may have left events read but not yet taken
   std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
   std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
   std::array<machine::Rgb, 256> colours_{};  // the DAC as last drawn
-  std::vector<bool> dirty_rows_;             // picture rows that differ from what the window shows
+  std::vector<bool> dirty_rows_;             // pixel rows that differ from what the window shows
 };
 
 }  // namespace platform::window

@@ -154,6 +154,45 @@ class Viewer(WindowTestCase):
         self.assertEqual(self.end_held_screen(p, wid), 1)
         self.assertEqual(p.stderr.read(), b"")
 
+    def test_blinking_cells_in_the_phase_of_a_scripted_snap_of_the_same_moment(self):
+        # Blinking text turns on the frames of the machine's one clock, which
+        # the window counts on the monotonic clock and a script on its
+        # virtual one from 0: the window captured at a moment shows the phase
+        # that a scripted snap of that moment shows. LU-04.ANS blinks.
+        keys = ["key Space", "wait 0.5", "key Right Down Down Down Down Down", "key Enter", "wait 1.5"]
+        p = self.start(VIEWER, "--window", cwd=PACK)
+        wid = self.find_window(p)
+        self.wait_for_picture(wid, self.pictures["title"])
+        self.x.keys(wid, "space")
+        self.wait_for_picture(wid, self.pictures["menu"], skip_rows=ROW)
+        self.x.keys(wid, "Right", "Down", "Down", "Down", "Down", "Down", "Return")
+        time.sleep(2)
+
+        def half(t):  # which half of the text's blink (16 frames of 1/70 s) the moment `t` is in
+            return int(t * 1e6) // (1_000_000 // 70) // 16
+
+        for _ in range(40):
+            before = time.monotonic()
+            shown = self.x.capture(wid)
+            after = time.monotonic()
+            # The capture inside one half, 30 ms away from either turn.
+            if half(before - 0.03) == half(after + 0.03):
+                break
+        else:
+            self.fail("no capture fell inside one phase of the blink")
+        moment = (before + after) / 2
+        if moment > 86000:
+            self.skipTest("the monotonic clock is past the day a script may last")
+        turned = moment + 16 / 70  # the other phase
+        pictures = snaps(VIEWER, PACK, keys + [f"wait {moment - 2.0:.6f}", "snap now", f"wait {turned - moment:.6f}",
+                                               "snap turned"])
+        rows = 24 * ROW  # the last row holds the prompt and the cursor, which blinks at its own pace
+        self.assertTrue(crop_rows(pictures["now"], 0, rows) != crop_rows(pictures["turned"], 0, rows),
+                        "nothing blinks on the screen compared")
+        self.assertEqual(differing_pixels(crop_rows(shown, 0, rows), crop_rows(pictures["now"], 0, rows)), 0)
+        self.x.keys(wid, "space", "Escape")
+        self.assertEqual(self.end_held_screen(p, wid), 1)
+
     def test_the_exit_screen_stays_after_esc_until_a_click(self):
         exit_screen = snaps(VIEWER, PACK, ["key Space", "wait 0.5", "key Escape", "wait 0.5", "snap exit"],
                             status=1)["exit"]
@@ -515,4 +554,4 @@ if __name__ == "__main__":
     if measuring:
         measure()
     else:
-        unittest.main(argv=sys.argv[:1], verbosity=2)
+        unittest.main(argv=sys.argv[:1] + args[3:], verbosity=2)  # after the three paths: tests by name
