@@ -3,6 +3,8 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 namespace platform::picture {
 
@@ -61,7 +63,7 @@ bool GifAnimation::open() {
   return true;
 }
 
-void GifAnimation::put(Frame frame, int delay) {
+void GifAnimation::put(Frame frame, int delay, const IndexedPicture* next) {
   if (!error_.empty()) return;
   if (gif_ == nullptr && !open()) return;
   const IndexedPicture& picture = frame.picture;
@@ -81,18 +83,47 @@ void GifAnimation::put(Frame frame, int delay) {
     if (right < 0) left = right = top = bottom = 0;
   }
   const int width = right - left + 1, height = bottom - top + 1;
+  // Inside the rectangle, a pixel that shows what is there already is left
+  // transparent: the runs of it compress to little, and only what changed
+  // is said. The frame's colour table holds only the colours it draws (and
+  // the transparent entry after them when it has one), so that a small
+  // change goes in codes of few bits.
+  // (A picture of 256 colours has no entry to spare: all of it is drawn.)
+  const bool see_through = shown_.has_value() && picture.palette.size() < 256;
+  auto unchanged = [&](std::size_t i) { return see_through && picture.colour(i) == shown_->colour(i); };
+  std::array<int, 256> entry;
+  entry.fill(-1);
+  std::vector<machine::Rgb> drawn;
+  bool any_unchanged = false;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+      if (unchanged(i)) {
+        any_unchanged = true;
+      } else if (int& e = entry[picture.pixels[i]]; e < 0) {
+        e = static_cast<int>(drawn.size());
+        drawn.push_back(picture.palette[picture.pixels[i]]);
+      }
+    }
+  const auto transparent = static_cast<GifPixelType>(drawn.size());
+  // When the frame after this one shows what the GIF showed before it (a
+  // blink's two states, a cursor's), this one is taken off again once its
+  // time is up ("restore to previous"), and the next needs no pixels. That
+  // is only how little is written: what the GIF shows is followed as it is,
+  // whatever the next frame turns out to be.
+  const bool passing =
+      shown_.has_value() && next != nullptr && !picture.looks_like(*shown_) && next->looks_like(*shown_);
 
   GraphicsControlBlock control{};
-  control.DisposalMode = DISPOSE_DO_NOT;  // the next frame paints over this one
+  control.DisposalMode = passing ? DISPOSE_PREVIOUS : DISPOSE_DO_NOT;
   control.DelayTime = delay;
-  control.TransparentColor = NO_TRANSPARENT_COLOR;
+  control.TransparentColor = any_unchanged ? transparent : NO_TRANSPARENT_COLOR;
   GifByteType block[4];
   EGifGCBToExtension(&control, block);
   if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, block) == GIF_ERROR) return fail();
-  std::vector<GifColorType> colours(
-      static_cast<std::size_t>(map_size(std::max<std::size_t>(1, picture.palette.size()))), GifColorType{0, 0, 0});
-  for (std::size_t i = 0; i < picture.palette.size(); ++i)
-    colours[i] = GifColorType{picture.palette[i].r, picture.palette[i].g, picture.palette[i].b};
+  const std::size_t entries = std::max<std::size_t>(2, drawn.size() + (any_unchanged ? 1 : 0));
+  std::vector<GifColorType> colours(static_cast<std::size_t>(map_size(entries)), GifColorType{0, 0, 0});
+  for (std::size_t i = 0; i < drawn.size(); ++i) colours[i] = GifColorType{drawn[i].r, drawn[i].g, drawn[i].b};
   ColorMapObject* map = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
   if (map == nullptr) return fail();
   int described = EGifPutImageDesc(gif_, left, top, width, height, false, map);
@@ -100,10 +131,15 @@ void GifAnimation::put(Frame frame, int delay) {
   if (described == GIF_ERROR) return fail();
   std::vector<GifPixelType> line(static_cast<std::size_t>(width));
   for (int y = top; y <= bottom; ++y) {
-    std::copy_n(picture.pixels.begin() + static_cast<std::ptrdiff_t>(y) * kWidth + left, width, line.begin());
+    const std::size_t row = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(left);
+    for (int x = 0; x < width; ++x) {
+      const std::size_t i = row + static_cast<std::size_t>(x);
+      line[static_cast<std::size_t>(x)] =
+          unchanged(i) ? transparent : static_cast<GifPixelType>(entry[picture.pixels[i]]);
+    }
     if (EGifPutLine(gif_, line.data(), width) == GIF_ERROR) return fail();
   }
-  shown_ = std::move(frame.picture);
+  if (!passing) shown_ = std::move(frame.picture);
 }
 
 void GifAnimation::add(const IndexedPicture& picture, std::uint64_t start_us) {
@@ -113,7 +149,8 @@ void GifAnimation::add(const IndexedPicture& picture, std::uint64_t start_us) {
   }
   // The frame before the latest now has its length, two hundredths or more:
   // out it goes, and the latest, now as long, takes its place.
-  if (before_latest_) put(std::move(*before_latest_), hundredths(before_latest_->start_us, latest_->start_us));
+  if (before_latest_)
+    put(std::move(*before_latest_), hundredths(before_latest_->start_us, latest_->start_us), &latest_->picture);
   before_latest_ = std::move(latest_);
   latest_ = Frame{picture, start_us};
 }
@@ -127,11 +164,11 @@ bool GifAnimation::finish(std::uint64_t end_us, std::string& error) {
   }
   if (before_latest_) {
     std::uint64_t until = latest_ ? latest_->start_us : end_us;
-    put(std::move(*before_latest_), hundredths(before_latest_->start_us, until));
+    put(std::move(*before_latest_), hundredths(before_latest_->start_us, until), latest_ ? &latest_->picture : nullptr);
     before_latest_.reset();
   }
   // A recording shorter than two hundredths still shows its one frame.
-  if (latest_) put(std::move(*latest_), std::max(1, hundredths(latest_->start_us, end_us)));
+  if (latest_) put(std::move(*latest_), std::max(1, hundredths(latest_->start_us, end_us)), nullptr);
   latest_.reset();
   if (gif_ != nullptr) {
     int code = 0;

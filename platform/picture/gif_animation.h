@@ -1,9 +1,11 @@
 // Pictures as an animated GIF (giflib), looping, written out as the frames
-// come: each frame holds the rectangle that changed since the one before and
-// how long it stays, in hundredths of a second rounded so that the frames
-// keep time. A recording of any length holds three pictures at most (what
-// the GIF shows so far, and the two latest frames, whose lengths may still
-// change), never the GIF itself.
+// come: each frame holds the rectangle that changed since the one before,
+// its unchanged pixels transparent, and how long it stays, in hundredths of
+// a second rounded so that the frames keep time. A frame that the next one
+// undoes (a blink's second state, the cursor's) is disposed of by "restore
+// to previous", so that the state it covered costs nothing to show again. A recording of any length holds three
+// pictures at most (what the GIF shows so far, and the two latest frames, whose lengths may still change), never the
+// GIF itself.
 //
 // A frame shorter than two hundredths is merged into the one before it (the
 // later picture from the earlier start): browsers stretch a delay of 0 or 1
@@ -55,8 +57,10 @@ class GifAnimation {
   };
   bool open();
   // Writes `frame` for `hundredths`, as the rectangle where it differs from
-  // what the GIF shows so far, and makes it that.
-  void put(Frame frame, int hundredths);
+  // what the GIF shows so far, and makes it that, unless `next` (the picture
+  // after it, when known) shows what the GIF showed before it: then the frame
+  // is taken off again after its time.
+  void put(Frame frame, int hundredths, const IndexedPicture* next);
   void fail();
   static int write_bytes(GifFileType* gif, const unsigned char* data, int length);
 

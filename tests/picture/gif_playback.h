@@ -1,5 +1,6 @@
 // A GIF read back through giflib and played: each frame drawn over the last,
-// as a viewer shows it, with its delay.
+// its transparent pixels showing what was there, then disposed of as it asks
+// (left, or put back as it was before), as a viewer shows it, with its delay.
 #pragma once
 
 #include <gif_lib.h>
@@ -15,6 +16,8 @@ namespace picture_testing {
 struct PlayedGif {
   std::vector<std::vector<std::uint8_t>> frames;  // packed RGB
   std::vector<int> delays;
+  std::vector<int> disposals;  // each frame's disposal method
+  std::vector<int> areas;      // each frame's rectangle, in pixels
   bool loops = false;
 };
 
@@ -42,16 +45,30 @@ inline PlayedGif play(const std::vector<std::uint8_t>& bytes) {
   for (int i = 0; i < gif->ImageCount; ++i) {
     const SavedImage& image = gif->SavedImages[i];
     const GifImageDesc& d = image.ImageDesc;
+    GraphicsControlBlock control;
+    DGifSavedExtensionToGCB(gif, i, &control);
+    const std::vector<std::uint8_t> before = canvas;
     for (int y = 0; y < d.Height; ++y)
       for (int x = 0; x < d.Width; ++x) {
-        const GifColorType& c = d.ColorMap->Colors[image.RasterBits[y * d.Width + x]];
+        const int index = image.RasterBits[y * d.Width + x];
+        if (index == control.TransparentColor) continue;  // what is there shows through
+        const GifColorType& c = d.ColorMap->Colors[index];
         std::uint8_t* p = &canvas[(static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left + x) * 3];
         p[0] = c.Red, p[1] = c.Green, p[2] = c.Blue;
       }
-    GraphicsControlBlock control;
-    DGifSavedExtensionToGCB(gif, i, &control);
     out.delays.push_back(control.DelayTime);
+    out.disposals.push_back(control.DisposalMode);
+    out.areas.push_back(d.Width * d.Height);
     out.frames.push_back(canvas);
+    // Once its time is up: left, put back as it was, or cleared to the
+    // background (black here, as browsers clear to transparent over white
+    // and no frame of ours asks for it).
+    if (control.DisposalMode == DISPOSE_PREVIOUS) {
+      canvas = before;
+    } else if (control.DisposalMode == DISPOSE_BACKGROUND) {
+      for (int y = 0; y < d.Height; ++y)
+        std::fill_n(&canvas[(static_cast<std::size_t>(d.Top + y) * gif->SWidth + d.Left) * 3], d.Width * 3, 0);
+    }
   }
   // giflib keeps the blocks before the first image with that image.
   if (gif->ImageCount > 0)

@@ -121,6 +121,61 @@ TEST(GifAnimation, MergesFramesCloserThanTwoHundredthsAndKeepsTime) {
   }
 }
 
+// A frame that the next one undoes is taken off again ("restore to
+// previous"), so the state under it comes back with a frame of one pixel:
+// a blink's two states cost one rectangle a turn. What plays is each
+// picture for its time, including when the frame after one taken off turns
+// out otherwise (merged at the end with a later one).
+TEST(GifAnimation, AFrameTheNextUndoesIsTakenOffAgain) {
+  machine::VgaText a = busy_screen(16);
+  for (int col = 10; col < 70; ++col) a.at(col, 12).attr |= 0x80;  // a blinking row
+  machine::VgaText c = a;
+  c.at(0, 24) = machine::Cell{'C', 0x4E};
+  // A picture at the blink's phase: the text on, or off.
+  struct Shown {
+    const machine::VgaText* vga;
+    bool off;
+    IndexedPicture indexed() const { return indexed_picture(*vga, off ? picture::kTextBlinkFrames : 0); }
+    std::vector<std::uint8_t> rgb() const { return render_rgb(*vga, off ? picture::kTextBlinkFrames : 0); }
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, Shown>> frames;
+    std::uint64_t end;
+    std::vector<Shown> shown;
+    std::vector<int> disposals;
+    std::vector<int> one_pixel;  // frames that need none of their own
+  };
+  const std::uint64_t t = 300'000;
+  const Shown on{&a, false}, off{&a, true};
+  const Case cases[] = {
+      {"blinking",
+       {{0, on}, {t, off}, {2 * t, on}, {3 * t, off}, {4 * t, on}},
+       5 * t,
+       {on, off, on, off, on},
+       {DISPOSE_DO_NOT, DISPOSE_PREVIOUS, DISPOSE_DO_NOT, DISPOSE_PREVIOUS, DISPOSE_DO_NOT},
+       {2, 4}},
+      {"the frame after turns out otherwise",
+       {{0, on}, {t, off}, {2 * t, on}, {3 * t, Shown{&c, false}}},
+       3 * t + 5'000,
+       {on, off, Shown{&c, false}},
+       {DISPOSE_DO_NOT, DISPOSE_PREVIOUS, DISPOSE_DO_NOT},
+       {}},
+  };
+  for (const Case& k : cases) {
+    GifInMemory out;
+    for (const auto& [at, shown] : k.frames) out.gif.add(shown.indexed(), at);
+    std::string error;
+    ASSERT_TRUE(out.gif.finish(k.end, error)) << k.name << ": " << error;
+    PlayedGif played = play(out.bytes);
+    ASSERT_EQ(played.frames.size(), k.shown.size()) << k.name;
+    for (std::size_t i = 0; i < k.shown.size(); ++i)
+      EXPECT_TRUE(played.frames[i] == k.shown[i].rgb()) << k.name << ", frame " << i;
+    EXPECT_EQ(played.disposals, k.disposals) << k.name;
+    for (int i : k.one_pixel) EXPECT_EQ(played.areas[static_cast<std::size_t>(i)], 1) << k.name << ", frame " << i;
+  }
+}
+
 // The bytes leave as the frames come: all but the two latest frames are out
 // before the end, whatever the recording's length.
 TEST(GifAnimation, WritesEachFrameOutOnceItsLengthIsKnown) {
