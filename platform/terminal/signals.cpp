@@ -1,9 +1,11 @@
 #include "platform/terminal/signals.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <stdexcept>
 
@@ -18,6 +20,8 @@ struct CrashRestore {
   int out_fd = -1;
   int tty_fd = -1;
   termios saved{};
+  char closer[kMaxCrashCloser]{};
+  volatile sig_atomic_t closer_size = 0;  // 0 while the closer is being changed
 };
 CrashRestore g_crash;
 
@@ -46,10 +50,36 @@ void on_signal(int sig) {
   errno = saved_errno;
 }
 
+// How long a crash waits for a terminal that takes nothing more, in all.
+constexpr int kCrashPatienceMs = 300;
+
+// Writes all of `bytes` to the non-blocking `fd` as long as the terminal
+// takes some within the crash's patience (write and poll are safe in a
+// signal handler).
+void write_in_crash(int fd, const char* bytes, std::size_t size, int& patience_ms) {
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return;
+    if (patience_ms <= 0) return;
+    pollfd pfd{fd, POLLOUT, 0};
+    constexpr int kLook = 20;
+    poll(&pfd, 1, kLook);
+    patience_ms -= kLook;
+  }
+}
+
 void on_crash(int sig) {
   if (g_crash.armed) {
-    ssize_t ignored = write(g_crash.out_fd, kRestoreSequence.data(), kRestoreSequence.size());
-    (void)ignored;
+    int patience_ms = kCrashPatienceMs;
+    auto closer_size = static_cast<std::size_t>(g_crash.closer_size);
+    write_in_crash(g_crash.out_fd, g_crash.closer, closer_size, patience_ms);
+    write_in_crash(g_crash.out_fd, kRestoreSequence.data(), kRestoreSequence.size(), patience_ms);
     tcsetattr(g_crash.tty_fd, TCSANOW, &g_crash.saved);
   }
   // The handler was reset to the default on entry: raising again (or, for a
@@ -132,5 +162,17 @@ void arm_crash_restore(int out_fd, int tty_fd, const termios& saved) {
 }
 
 void disarm_crash_restore() { g_crash.armed = 0; }
+
+void set_crash_closer(std::string_view closer) {
+  if (closer.size() > kMaxCrashCloser) closer = closer.substr(0, kMaxCrashCloser);
+  if (closer.size() == static_cast<std::size_t>(g_crash.closer_size) &&
+      closer == std::string_view(g_crash.closer, closer.size()))
+    return;
+  g_crash.closer_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees no closer half made
+  closer.copy(g_crash.closer, closer.size());
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_crash.closer_size = static_cast<sig_atomic_t>(closer.size());
+}
 
 }  // namespace platform::terminal

@@ -6,6 +6,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 #include <vector>
 
@@ -47,9 +48,14 @@ class SignalPipe {
 };
 
 // While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
-// SIGTRAP) first
-// writes kRestoreSequence to `out_fd` and sets `saved` on `tty_fd`.
+// SIGTRAP) first writes the closer last set (what closes a string the
+// output was cut off in) and kRestoreSequence to `out_fd`, waiting a little
+// for a slow terminal to take them, and sets `saved` on `tty_fd`.
 void arm_crash_restore(int out_fd, int tty_fd, const termios& saved);
 void disarm_crash_restore();
+// The bytes a crash writes first, now (at most kMaxCrashCloser; empty when
+// nothing is open).
+inline constexpr std::size_t kMaxCrashCloser = 64;
+void set_crash_closer(std::string_view closer);
 
 }  // namespace platform::terminal

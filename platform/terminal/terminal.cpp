@@ -62,7 +62,8 @@ void Terminal::take() {
 }
 
 void Terminal::give_back(std::uint64_t patience_us, int bottom_row) {
-  std::string restore(kRestoreSequence);
+  std::string restore = closer();
+  restore += kRestoreSequence;
   if (bottom_row != machine::kRows) {
     // The same sequence with the picture's last row in place of the screen's.
     std::string row = "\x1b[" + std::to_string(machine::kRows) + ";1H";
@@ -104,7 +105,7 @@ void Terminal::query_size() {
 }
 
 void Terminal::suspend() {
-  write_patiently(kRestoreSequence, kOwnSequencePatienceMicros);
+  write_patiently(closer() + std::string(kRestoreSequence), kOwnSequencePatienceMicros);
   leave_raw();
   SignalPipe::default_stop_handler();
   kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z would
@@ -127,6 +128,10 @@ void Terminal::resized() {
 ssize_t Terminal::write_now(std::string_view bytes) {
   for (;;) {
     ssize_t n = write(out_fd(), bytes.data(), bytes.size());
+    if (n > 0) {
+      strings_.took(bytes.substr(0, static_cast<std::size_t>(n)));
+      set_crash_closer(strings_.closer());
+    }
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno == EAGAIN) return 0;

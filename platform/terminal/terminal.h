@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/machine/vga.h"
+#include "platform/terminal/string_tracker.h"
 
 namespace platform::terminal {
 
@@ -33,7 +34,8 @@ class Terminal {
   // Takes the terminal: the modes saved (and restored by a crash), raw mode,
   // the shell's lines moved up out of the way of the screen.
   void take();
-  // Gives it back as it was: the restore sequence written unless the
+  // Gives it back as it was: what closes a string cut off and the restore
+  // sequence written unless the
   // terminal takes nothing of it for `patience_us`, the modes restored in any
   // case. Only after take. The shell's prompt comes on the line below
   // `bottom_row` (1-based), the last row of what the program showed.
@@ -77,6 +79,13 @@ class Terminal {
   // some, giving up (false) once it has taken nothing for `patience_us`.
   bool write_patiently(std::string_view bytes, std::uint64_t patience_us);
 
+  // Whether the bytes the terminal took end inside a control string (a
+  // graphics command, an image), which would take in whatever comes next.
+  bool inside_string() const { return strings_.inside_string(); }
+  // What closes what the output was cut off in (string_tracker.h): to go
+  // before anything else is written. Empty when nothing is open.
+  std::string closer() const { return strings_.closer(); }
+
   // True while bytes written earlier wait for the terminal to take them (as
   // far as the system tells: never for output that is not a terminal).
   bool output_waiting() const;
@@ -93,6 +102,7 @@ class Terminal {
   void open_non_blocking_output();
   void close_non_blocking_output();
 
+  StringTracker strings_;  // what the bytes taken leave open
   int tty_fd_;
   int out_fd_;
   int write_fd_ = -1;      // our own description of the output, non-blocking

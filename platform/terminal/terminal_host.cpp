@@ -160,7 +160,9 @@ machine::WallClock TerminalHost::local_time() { return display::local_time_now()
 // the terminal is given back is not. The renderer holds what the terminal
 // shows, so a screen that stands still sends nothing and counts no frame.
 void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
+  // A frame cut off in a string is closed before anything else.
   out_.clear();
+  out_ += terminal_.closer();
   // What the terminal answered meanwhile, however it was read (in a wait, or
   // while a frame went out), decides this frame.
   for (const TerminalReport& r : input_.take_reports()) take_report(r);
@@ -218,27 +220,51 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
 }
 
 bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
-  while (!bytes.empty()) {
-    ssize_t n = terminal_.write_now(bytes);
-    if (n < 0) return false;  // the terminal is gone
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-    if (bytes.empty()) break;
-    // The terminal is not reading: wait for room, still serving signals and
-    // keys, so that a signal or the break key can end the program meanwhile.
-    pollfd fds[3] = {
-        {terminal_.out_fd(), POLLOUT, 0}, {input_.signal_fd(), POLLIN, 0}, {terminal_.tty_fd(), POLLIN, 0}};
-    int ready = poll(fds, 3, -1);
-    if (ready < 0 && errno != EINTR) return false;
-    try {
+  // A stop that comes meanwhile (a signal, Ctrl-Z, the break key) is acted
+  // on only where the terminal is between two of the frame's strings (a
+  // graphics command's chunks, an image): one cut off would take in what
+  // comes next. A terminal that takes nothing for kLastWordsPatienceMicros
+  // while a stop waits is cut off all the same; what closes the string then
+  // goes first in whatever is written next.
+  struct Hold {
+    TerminalInput& input;
+    ~Hold() { input.hold_stops(false); }
+  } hold{input_};
+  input_.hold_stops(true);
+  std::uint64_t give_up_at = 0;  // while a stop waits
+  try {
+    for (;;) {
+      ssize_t n = terminal_.write_now(bytes);
+      if (n < 0) return false;  // the terminal is gone
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+      if (input_.stop_held() || input_.break_typed()) {
+        std::uint64_t now = now_us();
+        if (n > 0 || give_up_at == 0) give_up_at = now + kLastWordsPatienceMicros;
+        if (!terminal_.inside_string() || now >= give_up_at) {
+          input_.hold_stops(false);
+          bool suspended = input_.release_stops();  // an end throws
+          return bytes.empty() && !suspended;       // the rest of a frame cut short is not sent
+        }
+      }
+      if (bytes.empty()) return true;
+      // The terminal is not reading: wait for room, still serving signals and
+      // keys, so that a signal or the break key can end the program meanwhile.
+      pollfd fds[3] = {
+          {terminal_.out_fd(), POLLOUT, 0}, {input_.signal_fd(), POLLIN, 0}, {terminal_.tty_fd(), POLLIN, 0}};
+      int timeout_ms = -1;
+      if (give_up_at != 0) {
+        std::uint64_t now = now_us();
+        timeout_ms = static_cast<int>(give_up_at > now ? (give_up_at - now + 999) / 1000 : 0);
+      }
+      int ready = poll(fds, 3, timeout_ms);
+      if (ready < 0 && errno != EINTR) return false;
       if (ready > 0 && (fds[1].revents & kReadable) != 0) input_.handle_signals();
       if (ready > 0 && (fds[2].revents & kReadable) != 0) input_.read_keys(keyboard, now_us());
-    } catch (...) {
-      painter_->invalidate();  // a frame cut short
-      throw;
     }
-    if (input_.break_typed()) return false;
+  } catch (...) {
+    painter_->invalidate();  // a frame cut short
+    throw;
   }
-  return true;
 }
 
 std::optional<std::uint64_t> TerminalHost::next_wake(std::uint64_t now) {

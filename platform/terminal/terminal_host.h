@@ -82,9 +82,10 @@ class TerminalHost : public display::Display {
   // are answered; with no keyboard (the last frame), it gives up once the
   // terminal has taken nothing for kLastWordsPatienceMicros.
   void send_frame(bool paced, machine::Keyboard* keyboard);
-  // Writes all of `bytes`; false when the terminal is gone or the break key
-  // came first (the frame given up, the break left for the caller). A
-  // signal that ends the program ends it from here.
+  // Writes all of `bytes`; false when the terminal is gone, or the break key
+  // or a stop came first (the frame given up where the terminal is between
+  // two strings, the break left for the caller). A signal that ends the
+  // program ends it from here, there too.
   bool send(std::string_view bytes, machine::Keyboard& keyboard);
   // Acts on the signals if `signalled`, reads what was typed into the
   // keyboard if `typed`.

@@ -24,16 +24,29 @@ void TerminalInput::handle_signals() {
         terminal_.resized();
         break;
       case SIGTSTP:
-        terminal_.suspend();
+        if (holding_)
+          held_suspend_ = true;
+        else
+          terminal_.suspend();
         break;
       case SIGCONT:
         // Continued after a stop we did not make ourselves.
         terminal_.resumed();
         break;
       default:
-        throw machine::DisplayEnded{sig};
+        if (!holding_) throw machine::DisplayEnded{sig};
+        if (held_end_ == 0) held_end_ = sig;
+        break;
     }
   }
+}
+
+bool TerminalInput::release_stops() {
+  int end = std::exchange(held_end_, 0);
+  bool suspend = std::exchange(held_suspend_, false);
+  if (end != 0) throw machine::DisplayEnded{end};
+  if (suspend) terminal_.suspend();
+  return suspend;
 }
 
 void TerminalInput::push_keys(machine::Keyboard& keyboard) {
@@ -47,7 +60,10 @@ void TerminalInput::push_keys(machine::Keyboard& keyboard) {
     // Ctrl-Z stops the program, as the terminal's own key would, except in
     // line input, where it is DOS's end of input.
     if (k.ascii == kCtrlZ && signals_->stop_allowed() && !keyboard.reading_line()) {
-      if (!suspended) terminal_.suspend();
+      if (!suspended && holding_)
+        held_suspend_ = true;
+      else if (!suspended)
+        terminal_.suspend();
       suspended = true;
       continue;
     }

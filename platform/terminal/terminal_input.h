@@ -30,6 +30,14 @@ class TerminalInput {
   // Acts on the signals that arrived: a resize or a stop is the terminal's;
   // any other ends the run (DisplayEnded with that signal).
   void handle_signals();
+  // While held, a stop (SIGTSTP, Ctrl-Z) and a signal that ends the run are
+  // kept for release() instead of acted on: a frame is going out and is to
+  // be cut only where the terminal is between two strings.
+  void hold_stops(bool hold) { holding_ = hold; }
+  bool stop_held() const { return held_end_ != 0 || held_suspend_; }
+  // Acts on what was held: an end throws DisplayEnded, a stop suspends
+  // (true); false when nothing was held.
+  bool release_stops();
   // Reads what the terminal has for us into `keyboard` at `now_us`; a
   // terminal gone ends the run as a hang-up (DisplayEnded{SIGHUP}).
   void read_keys(machine::Keyboard& keyboard, std::uint64_t now_us);
@@ -60,6 +68,9 @@ class TerminalInput {
   std::optional<SignalPipe> signals_;
   std::vector<machine::Key> keys_;
   bool break_typed_ = false;
+  bool holding_ = false;
+  int held_end_ = 0;  // the first signal that ends the run, while held
+  bool held_suspend_ = false;
 };
 
 }  // namespace platform::terminal

@@ -63,10 +63,11 @@ std::string with_moves_right_as_blanks(const std::string& out) {
 }
 
 // A pseudo-terminal whose output a thread keeps reading, so the host never
-// blocks on a full buffer.
+// blocks on a full buffer; or, to play a slow terminal, reads 4 KB at a time
+// with a pause after each.
 class Pty {
  public:
-  explicit Pty(int columns = 80, int rows = 25) {
+  explicit Pty(int columns = 80, int rows = 25, std::chrono::milliseconds read_pause = {}) : read_pause_(read_pause) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
@@ -81,8 +82,11 @@ class Pty {
         }
         ssize_t n = read(master_, buf, sizeof buf);
         if (n <= 0) return;
-        std::lock_guard<std::mutex> lock(mutex_);
-        output_.append(buf, static_cast<std::size_t>(n));
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          output_.append(buf, static_cast<std::size_t>(n));
+        }
+        if (read_pause_.load() > std::chrono::milliseconds(0)) std::this_thread::sleep_for(read_pause_.load());
       }
     });
   }
@@ -103,11 +107,39 @@ class Pty {
   void type(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
-  void resize(int columns, int rows) {
+  // The size in cells and, as kitty tells it, in pixels.
+  void resize(int columns, int rows, int width_pixels = 0, int height_pixels = 0) {
     winsize ws{};
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_xpixel = static_cast<unsigned short>(width_pixels);
+    ws.ws_ypixel = static_cast<unsigned short>(height_pixels);
     ioctl(master_, TIOCSWINSZ, &ws);
+  }
+  // Reads as fast as it can from now on.
+  void read_fast() { read_pause_ = std::chrono::milliseconds(0); }
+  // What the host has written so far, as it came.
+  std::string raw() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_;
+  }
+  std::size_t raw_size() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return output_.size();
+  }
+  // Waits until `text` has come as it is after `from` in raw(); where, or
+  // npos after a minute.
+  std::size_t wait_for_raw(std::string_view text, std::size_t from) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::size_t at = output_.find(text, from);
+        if (at != std::string::npos) return at;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return std::string::npos;
+      usleep(20'000);
+    }
   }
   // What the host has written so far, once the pty has passed it all on,
   // with each cursor move to the right written as the blanks it passes over:
@@ -134,6 +166,7 @@ class Pty {
   int master_ = -1, slave_ = -1;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<std::chrono::milliseconds> read_pause_;
   std::mutex mutex_;
   std::string output_;
 };
@@ -1092,5 +1125,132 @@ TEST_F(SlowTerminalForm, StoresOnlyWhatWasTypedAroundLateAnswersAndForeignReplie
     want += std::string(prefix) + "ab\r\n";
   EXPECT_EQ(stored, want);
 }
+
+// ---- A picture cut off: a terminal that answers as kitty, with a text area
+// of 5760x3200 pixels (the picture 8 times over, megabytes a frame), reading
+// 4 KB every 20 ms, and a stop in the middle of a frame.
+
+// Where a control string (APC, DCS) of `out` is not closed by ST before the
+// next sequence starts, or npos when every one is.
+std::size_t string_left_open(const std::string& out) {
+  for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
+    if (i + 1 >= out.size() || (out[i + 1] != '_' && out[i + 1] != 'P')) continue;
+    std::size_t end = out.find('\x1b', i + 2);
+    if (end == std::string::npos || end + 1 >= out.size() || out[end + 1] != '\\') return i;
+    i = end + 1;
+  }
+  return std::string::npos;
+}
+
+// A screen whose every cell changes from one frame to the next, for ever.
+void flood_for_ever() {
+  static unsigned char screen[4000];
+  for (unsigned pass = 0;; ++pass) {
+    for (int i = 0; i < 2000; ++i) {
+      screen[i * 2] = static_cast<unsigned char>('A' + (pass + static_cast<unsigned>(i)) % 26);
+      screen[i * 2 + 1] = static_cast<unsigned char>(1 + (pass + static_cast<unsigned>(i) / 80) % 15);
+    }
+    libc::puttext(1, 1, 80, 25, screen);
+    libc::delay(10);
+  }
+}
+
+struct CutFrame {
+  const char* name;
+  int sig;            // sent to the program; 0 when `typed`
+  const char* typed;  // Ctrl-C or Ctrl-Z
+};
+void PrintTo(const CutFrame& c, std::ostream* os) { *os << c.name; }
+
+class PictureCutOff : public ::testing::TestWithParam<CutFrame> {};
+
+TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
+  const CutFrame& c = GetParam();
+  Pty pty(240, 100, std::chrono::milliseconds(20));
+  pty.resize(240, 100, 5760, 3200);
+  pty.type("\x1b_Gi=31;OK\x1b\\\x1b[4;3200;5760t\x1b[2;2R\x1b[?62;c");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  struct Reaped {
+    pid_t pid;
+    bool done = false;
+    ~Reaped() {
+      if (done || pid == 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } reaped{child};
+  if (child == 0) {
+    setpgid(0, 0);  // a group of its own, which Ctrl-Z stops
+    int sig = 0;
+    {
+      HostRun r(pty, std::nullopt, true);
+      sig = r.run(flood_for_ever);
+    }  // the last frame, and the terminal given back
+    _exit(sig);
+  }
+  // Well into the first frame.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pty.raw_size() < 60'000 && std::chrono::steady_clock::now() < deadline) usleep(10'000);
+  ASSERT_GE(pty.raw_size(), 60'000u) << "the first frame never came";
+  std::size_t cut_at = pty.raw_size();
+  if (c.sig != 0)
+    kill(child, c.sig);
+  else
+    pty.type(c.typed);
+
+  std::size_t resumed_at = std::string::npos;
+  if (std::string_view(c.typed) == "\x1a") {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the program did not stop";
+    std::size_t seen = 0;
+    while (pty.raw_size() != seen) {  // what it wrote before it stopped
+      seen = pty.raw_size();
+      usleep(300'000);
+    }
+    std::string before_stop = pty.raw();
+    EXPECT_EQ(string_left_open(before_stop), std::string::npos) << "a string open when the program stopped";
+    EXPECT_NE(before_stop.find(kRestoreSequence, cut_at), std::string::npos) << "the terminal given back to the shell";
+    EXPECT_EQ(before_stop.find("a=T,", cut_at), std::string::npos) << "no new picture before the stop";
+    resumed_at = before_stop.size();
+    pty.read_fast();
+    kill(child, SIGCONT);  // fg
+    std::size_t cleared = pty.wait_for_raw("\x1b[2J", resumed_at);
+    ASSERT_NE(cleared, std::string::npos) << "no repaint after fg";
+    ASSERT_NE(pty.wait_for_raw("a=T,", cleared), std::string::npos) << "the picture not sent whole after fg";
+    kill(child, SIGTERM);
+  }
+  pty.read_fast();
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  reaped.done = true;
+  usleep(300'000);  // what the pty still holds
+  std::string out = pty.raw();
+  int ended_by = c.sig == SIGSEGV                      ? SIGSEGV
+                 : c.sig != 0                          ? c.sig
+                 : std::string_view(c.typed) == "\x03" ? SIGINT
+                                                       : SIGTERM;
+  if (c.sig == SIGSEGV) {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), ended_by);
+  }
+  std::size_t open = string_left_open(out);
+  EXPECT_EQ(open, std::string::npos) << "a string left open at byte " << open << " of " << out.size()
+                                     << ", the stop came after " << cut_at;
+  // The restore sequence (with the picture's last row for the screen's, on
+  // the way out) after the stop: the cursor shown again.
+  EXPECT_NE(out.find("\x1b[0m\x1b(B\x1b[?25h", cut_at), std::string::npos) << "no restore sequence after the stop";
+}
+
+const CutFrame kCutFrames[] = {
+    {"CtrlC", 0, "\x03"},     {"SIGTERM", SIGTERM, ""}, {"SIGHUP", SIGHUP, ""},
+    {"SIGSEGV", SIGSEGV, ""}, {"CtrlZ", 0, "\x1a"},
+};
+INSTANTIATE_TEST_SUITE_P(Stops, PictureCutOff, ::testing::ValuesIn(kCutFrames),
+                         [](const ::testing::TestParamInfo<CutFrame>& info) { return info.param.name; });
 
 }  // namespace
