@@ -42,7 +42,7 @@ function(zelk_drop_comment target)
 endfunction()
 
 set(ZELK_HARDENING_ON OFF)
-if(ZELK_HARDENING AND NOT ZELK_SANITIZE AND NOT ZELK_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+if(ZELK_HARDENING AND NOT ZELK_SANITIZE AND NOT ZELK_FUZZ AND NOT EMSCRIPTEN AND CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   set(ZELK_HARDENING_ON ON)
   # The C library's checked calls need the optimiser's view of object sizes;
   # a compiler that defines the level itself is overruled, not warned about.
