@@ -43,7 +43,7 @@ void GifAnimation::fail() {
     error_ = std::string("GIF: ") + GifErrorString(gif_ != nullptr ? gif_->Error : E_GIF_ERR_WRITE_FAILED);
 }
 
-bool GifAnimation::open() {
+bool GifAnimation::open(int width, int height) {
   int code = 0;
   gif_ = EGifOpen(this, write_bytes, &code);
   if (gif_ == nullptr) {
@@ -53,7 +53,7 @@ bool GifAnimation::open() {
   EGifSetGifVersion(gif_, true);
   // The Netscape extension: loop for ever.
   static const GifByteType kLoop[] = {1, 0, 0};
-  if (EGifPutScreenDesc(gif_, kWidth, kHeight, 8, 0, nullptr) == GIF_ERROR ||
+  if (EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) == GIF_ERROR ||
       EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") == GIF_ERROR ||
       EGifPutExtensionBlock(gif_, 3, kLoop) == GIF_ERROR || EGifPutExtensionTrailer(gif_) == GIF_ERROR) {
@@ -65,17 +65,26 @@ bool GifAnimation::open() {
 
 void GifAnimation::put(Frame frame, int delay, const IndexedPicture* next) {
   if (!error_.empty()) return;
-  if (gif_ == nullptr && !open()) return;
   const IndexedPicture& picture = frame.picture;
+  // Every frame the size of the first, the GIF's screen.
+  const int picture_width = picture.width, picture_height = picture.height;
+  const auto stride = static_cast<std::size_t>(picture_width);
+  bool fits = picture_width > 0 && picture_height > 0 &&
+              picture.pixels.size() == stride * static_cast<std::size_t>(picture_height);
+  if (!fits || (shown_ && (shown_->width != picture_width || shown_->height != picture_height))) {
+    error_ = "GIF: a frame of another size";
+    return;
+  }
+  if (gif_ == nullptr && !open(picture_width, picture_height)) return;
   // The rectangle of pixels whose colour differs from what the GIF shows (all
   // of it for the first frame); an unchanged picture still needs a frame for
   // its time, one pixel big.
-  int left = 0, top = 0, right = kWidth - 1, bottom = kHeight - 1;
+  int left = 0, top = 0, right = picture_width - 1, bottom = picture_height - 1;
   if (shown_) {
-    left = kWidth, top = kHeight, right = -1, bottom = -1;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        std::size_t i = static_cast<std::size_t>(y) * kWidth + x;
+    left = picture_width, top = picture_height, right = -1, bottom = -1;
+    for (int y = 0; y < picture_height; ++y)
+      for (int x = 0; x < picture_width; ++x) {
+        std::size_t i = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
         if (picture.colour(i) == shown_->colour(i)) continue;
         left = std::min(left, x), right = std::max(right, x);
         top = std::min(top, y), bottom = std::max(bottom, y);
@@ -97,7 +106,7 @@ void GifAnimation::put(Frame frame, int delay, const IndexedPicture* next) {
   bool any_unchanged = false;
   for (int y = top; y <= bottom; ++y)
     for (int x = left; x <= right; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(x);
+      const std::size_t i = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(x);
       if (unchanged(i)) {
         any_unchanged = true;
       } else if (int& e = entry[picture.pixels[i]]; e < 0) {
@@ -131,7 +140,7 @@ void GifAnimation::put(Frame frame, int delay, const IndexedPicture* next) {
   if (described == GIF_ERROR) return fail();
   std::vector<GifPixelType> line(static_cast<std::size_t>(width));
   for (int y = top; y <= bottom; ++y) {
-    const std::size_t row = static_cast<std::size_t>(y) * kWidth + static_cast<std::size_t>(left);
+    const std::size_t row = static_cast<std::size_t>(y) * stride + static_cast<std::size_t>(left);
     for (int x = 0; x < width; ++x) {
       const std::size_t i = row + static_cast<std::size_t>(x);
       line[static_cast<std::size_t>(x)] =

@@ -55,7 +55,9 @@ class GifAnimation {
     IndexedPicture picture;
     std::uint64_t start_us = 0;
   };
-  bool open();
+  // Starts the GIF, its screen `width` x `height` (the first frame's: every
+  // frame is that size).
+  bool open(int width, int height);
   // Writes `frame` for `hundredths`, as the rectangle where it differs from
   // what the GIF shows so far, and makes it that, unless `next` (the picture
   // after it, when known) shows what the GIF showed before it: then the frame

@@ -101,9 +101,12 @@ std::vector<std::uint8_t> render_rgb(const machine::VgaText& vga, std::uint64_t 
 
 // The picture with its colours gathered into a palette of those it shows (in
 // text mode at most 16), in order of first use: the form PNG and GIF store.
+// The VGA's is always kWidth x kHeight; the PNG and GIF writers take any
+// size (their fuzz targets write small ones).
 struct IndexedPicture {
-  std::vector<std::uint8_t> pixels;  // kWidth x kHeight, packed rows
+  std::vector<std::uint8_t> pixels;  // width x height, packed rows
   std::vector<machine::Rgb> palette;
+  int width = kWidth, height = kHeight;
   machine::Rgb colour(std::size_t pixel) const { return palette[pixels[pixel]]; }
   // The same colours at every pixel, however the palettes are ordered.
   bool looks_like(const IndexedPicture& other) const;

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::picture {
@@ -48,8 +49,14 @@ int bits_for(std::size_t colours) {
 }  // namespace
 
 std::vector<std::uint8_t> encode_png(const IndexedPicture& picture, std::string& error) {
-  IndexedRows image{kWidth, kHeight, picture.palette, [&picture](int y, std::uint8_t* out) {
-                      std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(y) * kWidth, kWidth);
+  const auto width = static_cast<std::size_t>(std::max(0, picture.width));
+  if (picture.width <= 0 || picture.height <= 0 ||
+      picture.pixels.size() != width * static_cast<std::size_t>(picture.height)) {
+    error = "PNG: the pixels do not fill the picture";
+    return {};
+  }
+  IndexedRows image{picture.width, picture.height, picture.palette, [&picture, width](int y, std::uint8_t* out) {
+                      std::memcpy(out, picture.pixels.data() + static_cast<std::size_t>(y) * width, width);
                     }};
   return encode_png(image, error);
 }
