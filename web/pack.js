@@ -1,7 +1,9 @@
 // The viewer page's packs: a pack's zip linked as zelkview.html?pack=URL (on
 // this page's server, or on one that lets this page read it), dropped on the
 // page or picked with the button, is handed to the viewer as its pack, from
-// the next piece on; the demo pack until then. Loaded after page.js.
+// the next piece on; the demo pack until then. The viewer starts at once on
+// the demo pack whatever a linked pack's server does, and takes the pack once
+// it has come whole. Loaded after page.js.
 //
 // The zip is outside input: it is only ever bytes handed to the program's
 // worker, which puts them in the program's file system under a name of its
@@ -18,10 +20,12 @@
   // What a link, a drop or a pick may make the page hold: packs are a few
   // megabytes; this keeps a link to something huge from filling the
   // visitor's memory. A server that sends nothing for kStallMs is given up
-  // on, so that a link to a silent one still lets the viewer start (a test
-  // may set zelkPackStallMs shorter).
+  // on, and so is one that has not sent the whole pack in kWholeMs (a byte
+  // now and then would keep the stall timer from ever running out); a test
+  // may set zelkPackStallMs and zelkPackWholeMs shorter.
   var kMaxBytes = 64 * 1024 * 1024;
   var kStallMs = window.zelkPackStallMs || 20000;
+  var kWholeMs = window.zelkPackWholeMs || 120000;
   var kLongestName = 40;
 
   var running = false;  // the viewer has shown its first frame
@@ -29,9 +33,17 @@
   var handed = [];      // the names of the packs handed over, not yet answered for
   var current = null;   // the name of the pack taken
 
-  // A name as the line shows it: never so long that it crowds the keys.
+  // A name as the line shows it: never so long that it crowds the keys, and
+  // with what would not show as itself made visible as its code (U+202E):
+  // the controls, and the marks that turn the text's direction, which would
+  // show "evil\u202Epiz.exe" as "evilexe.zip".
+  var kHidden = /[\u0000-\u001f\u007f-\u009f\u00ad\u061c\u180e\u200b-\u200f\u2028-\u202e\u2060-\u206f\ufeff\ufff9-\ufffb]/g;
   function shortName(name) {
-    return name.length > kLongestName ? name.slice(0, kLongestName - 1) + '\u2026' : name;
+    var chars = Array.from(name);
+    if (chars.length > kLongestName) name = chars.slice(0, kLongestName - 1).join('') + '\u2026';
+    return name.replace(kHidden, function (c) {
+      return '[U+' + ('000' + c.charCodeAt(0).toString(16).toUpperCase()).slice(-4) + ']';
+    });
   }
 
   function tell(text, wrong) {
@@ -89,11 +101,16 @@
   });
 
   // The body of `url`, read as it comes, refused past kMaxBytes, given up
-  // when the server says nothing for kStallMs.
+  // when the server says nothing for kStallMs or has not sent it all in
+  // kWholeMs.
   function fetchPack(url) {
     var controller = new AbortController();
-    var stalled = false;
+    var stalled = false, late = false;
     var timer = 0;
+    var bound = setTimeout(function () {
+      late = true;
+      controller.abort();
+    }, kWholeMs);
     function watch() {
       clearTimeout(timer);
       timer = setTimeout(function () {
@@ -128,15 +145,19 @@
       }
       return next();
     }).catch(function (e) {
+      if (late) throw new Error('it did not come whole within ' + kWholeMs / 1000 + ' s');
       if (stalled) throw new Error('its server stopped answering');
       // fetch's own failure: no server, or one that does not allow this page (CORS).
       if (e instanceof TypeError) throw new Error('its server does not answer, or does not let this page read it');
       throw e;
-    }).finally(function () { clearTimeout(timer); });
+    }).finally(function () {
+      clearTimeout(timer);
+      clearTimeout(bound);
+    });
   }
 
-  // ?pack=URL: fetched while the program loads, which starts once it is
-  // here or has failed. Only http and https: nothing but a download.
+  // ?pack=URL: fetched while the program starts on the demo pack, and
+  // handed over once here whole. Only http and https: nothing but a download.
   var link = new URLSearchParams(location.search).get('pack');
   if (link !== null) {
     var url = null;
@@ -155,11 +176,8 @@
         // Shown as it is written.
       }
       name = shortName(name);
-      tell('Loading ' + name + ' \u2026');
-      program.options.hold = true;
-      fetchPack(url.href).then(function (bytes) { waiting = {name: name, bytes: bytes}; },
-                               function (e) { refuse(name, e.message); })
-        .then(function () { program.send({release: true}); });
+      tell('Loading ' + name + ' \u2026; the demo pack meanwhile');
+      fetchPack(url.href).then(function (bytes) { hand(name, bytes); }, function (e) { refuse(name, e.message); });
     }
   }
 

@@ -128,7 +128,7 @@
   // Messages sent before the worker is started wait for it.
   var unsent = [];
   var program = (window.zelkProgram = {
-    options: {downloads: downloads, packs: false, hold: false},
+    options: {downloads: downloads, packs: false},
     listeners: {},
     on: function (kind, listener) { (this.listeners[kind] = this.listeners[kind] || []).push(listener); },
     emit: function (kind, value) { (this.listeners[kind] || []).forEach(function (listener) { listener(value); }); },

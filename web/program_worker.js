@@ -11,8 +11,6 @@
 
   var count = 0;           // packs handed over so far
   var currentPack = null;  // the path of the pack taken
-  var held = false;        // the start waits for a pack the page is fetching
-  var released = false;    // it has come, or will not
 
   function tellPage(message, transfer) { self.postMessage(message, transfer || []); }
 
@@ -53,7 +51,7 @@
   }
 
   // The start: which build of the program to load, the files to offer when it
-  // ends, whether it reads packs, whether a pack is on its way.
+  // ends, whether it reads packs.
   function start(options) {
     self.Module = {
       downloads: options.downloads,
@@ -62,10 +60,6 @@
       printErr: function (text) { console.warn(text); },
       preRun: [function () {
         if (options.packs) Module.FS_createPath('/', 'packs', true, true);
-        if (options.hold && !released) {
-          held = true;
-          Module.addRunDependency('pack');
-        }
       }],
       onRuntimeInitialized: function () { tellPage({running: true}); },
       onAbort: function (what) { tellPage({aborted: String(what)}); },
@@ -80,9 +74,5 @@
     else if ('press' in m) call('_zelk_web_press', m.press);
     else if ('type' in m) call('_zelk_web_type', m.type);
     else if (m.pack) openPack(m.pack);
-    else if (m.release) {
-      released = true;
-      if (held) Module.removeRunDependency('pack');
-    }
   };
 })();

@@ -2,14 +2,18 @@
 // beside the page, dropped on the page (a DataTransfer built here), picked
 // with the button. After Space and Enter the canvas is, pixel for pixel, what
 // `zelkview PACK.zip --script` snaps of the same zip; a zip that does not
-// open, one too large, a link to nothing, to no web address or to a server
-// that says nothing are told on the page and leave the pack shown before.
+// open (one cut short anywhere in its end record among them), one too large,
+// a link to nothing, to no web address, to a server that says nothing or one
+// that sends a byte now and then are told on the page and leave the pack
+// shown before; the viewer starts at once on the demo pack whatever the
+// linked pack's server does. A name shows what would turn its direction.
 //
 //   SITE=build-web/site ZELKVIEW=build/view/zelkview node --test tests/web/
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {after, before, describe, test} from 'node:test';
 import fs from 'node:fs';
+import http from 'node:http';
 import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
@@ -35,6 +39,9 @@ with zipfile.ZipFile(folder + '/climbs.zip', 'w', zipfile.ZIP_DEFLATED) as z:
     for name in ['../KA-01.ANS', '/KA-01.ANS', 'C:KA-01.ANS', 'zelk/../../KA-01.ANS']:
         z.writestr(zipfile.ZipInfo(name), art)  # as named: ZipFile.write would tidy the name
 open(folder + '/bad.zip', 'wb').write(b'PK not a zip at all')
+whole = open(folder + '/other.zip', 'rb').read()
+for n in range(1, 23):
+    open(folder + '/cut%d.zip' % n, 'wb').write(whole[:-n])  # cut in its end record, or just before it
 `, folder, packFolder]);
 fs.truncateSync(fs.openSync(path.join(folder, 'huge.zip'), 'w'), kMaxBytes + 1);
 after(() => fs.rmSync(folder, {recursive: true, force: true}));
@@ -68,8 +75,8 @@ async function pieceIs(page, want) {
 }
 
 // Drops the file `name` of the served folder on the canvas, as a file
-// manager would; or `size` zero bytes under that name.
-async function dropFile(page, name, {size} = {}) {
+// manager would, under that name or as `as`; or `size` zero bytes.
+async function dropFile(page, name, {size, as = name} = {}) {
   const bytes = size === undefined ? fs.readFileSync(path.join(folder, name)).toString('base64') : null;
   await page.evaluate((base64, fileName, length) => {
     const data = base64 === null ? new Uint8Array(length) : Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
@@ -78,7 +85,38 @@ async function dropFile(page, name, {size} = {}) {
     const canvas = document.getElementById('screen');
     for (const type of ['dragenter', 'dragover', 'drop'])
       canvas.dispatchEvent(new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
-  }, bytes, name, size);
+  }, bytes, as, size);
+}
+
+// A server of the test's own that sends `body` (with the headers that let
+// the page read it) in `parts` slices, one every `everyMs`, and then ends
+// it; `done` once the last byte is sent. The page is on another port, so
+// it is another origin.
+async function tricklingServer(body, {parts, everyMs}) {
+  const server = {done: false, sockets: new Set()};
+  server.http = http.createServer((request, response) => {
+    response.writeHead(200, {'Content-Type': 'application/zip', 'Content-Length': body.length,
+                             'Access-Control-Allow-Origin': '*'});
+    const size = Math.ceil(body.length / parts);
+    let at = 0;
+    const timer = setInterval(() => {
+      response.write(body.subarray(at, at + size));
+      at += size;
+      if (at < body.length) return;
+      clearInterval(timer);
+      server.done = true;
+      response.end();
+    }, everyMs);
+    response.on('close', () => clearInterval(timer));
+  });
+  server.http.on('connection', (socket) => server.sockets.add(socket));
+  await new Promise((resolve) => server.http.listen(0, '127.0.0.1', resolve));
+  server.url = `http://127.0.0.1:${server.http.address().port}/trickle.zip`;
+  server.close = () => {
+    server.sockets.forEach((socket) => socket.destroy());
+    server.http.close();
+  };
+  return server;
 }
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);
@@ -127,13 +165,13 @@ describe('the viewer page with a pack', () => {
   test('a dropped file that is no zip, or is too large, is told; the pack shown before stays until another is taken', async () => {
     const page = await open('');
     await dropFile(page, 'bad.zip');
-    await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; the demo pack stays');
+    await waitForPackLine(page, 'bad.zip: not a zip archive; the demo pack stays');
     await dropFile(page, 'other.zip');
     await waitForPackLine(page, 'The pack: other.zip');
     await dropFile(page, 'big.zip', {size: kMaxBytes + 1});
     await waitForPackLine(page, 'big.zip: larger than 64 MB; other.zip stays');
     await dropFile(page, 'bad.zip');
-    await waitForPackLine(page, 'bad.zip: not a zip archive, or one cut short; other.zip stays');
+    await waitForPackLine(page, 'bad.zip: not a zip archive; other.zip stays');
     await pieceIs(page, piece.other);
     // Another pack in its place (the one before let go): back at the menu,
     // Enter on the same slot shows the new pack's piece.
@@ -157,7 +195,7 @@ describe('the viewer page with a pack', () => {
     for (const [link, says] of [
       ['missing.zip', 'missing.zip: the server answered 404 File not found; the demo pack stays'],
       ['huge.zip', 'huge.zip: larger than 64 MB; the demo pack stays'],
-      ['bad.zip', 'bad.zip: not a zip archive, or one cut short; the demo pack stays'],
+      ['bad.zip', 'bad.zip: not a zip archive; the demo pack stays'],
       ['javascript:alert(1)', 'javascript:alert(1): not a web address; the demo pack stays'],
       [dataLink, dataLink.slice(0, 39) + '\u2026: not a web address; the demo pack stays'],
       [silent, 'silent.zip: its server stopped answering; the demo pack stays'],
@@ -172,5 +210,56 @@ describe('the viewer page with a pack', () => {
     }
     held.forEach((socket) => socket.destroy());
     quiet.close();
+  });
+  test('a zip cut anywhere in its last 22 bytes is told as cut short and the demo pack stays', async () => {
+    const page = await open('?pack=cut18.zip');
+    await waitForPackLine(page, 'cut18.zip: a zip archive cut short; the demo pack stays');
+    for (let n = 1; n <= 22; ++n) {
+      await dropFile(page, `cut${n}.zip`);
+      await waitForPackLine(page, `cut${n}.zip: a zip archive cut short; the demo pack stays`);
+    }
+    await pieceIs(page, piece.demo);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+
+  test('a name with a right-to-left override shows it, not the name it fakes', async () => {
+    const page = await open('');
+    await dropFile(page, 'other.zip', {as: 'evil\u202Epiz.exe'});
+    await waitForPackLine(page, 'The pack: evil[U+202E]piz.exe');
+    await dropFile(page, 'bad.zip', {as: 'a\u2066b\u200fc\u0007.zip'});
+    await waitForPackLine(page, 'a[U+2066]b[U+200F]c[U+0007].zip: not a zip archive; evil[U+202E]piz.exe stays');
+    await page.close();
+  });
+
+  test('a linked pack\'s server that trickles: the demo pack at once, the pack taken once whole', async () => {
+    const server = await tricklingServer(fs.readFileSync(path.join(folder, 'other.zip')), {parts: 4, everyMs: 1000});
+    const page = await open('?pack=' + encodeURIComponent(server.url));
+    assert.equal(server.done, false, 'the viewer ran before the pack had come');
+    const started = await page.evaluate(() => window.zelkPage.firstFrameMs);
+    console.log(`# first frame ${Math.round(started)} ms after the page started loading`);
+    assert.match(await packLine(page), /^Loading trickle\.zip …; the demo pack meanwhile$/);
+    await waitForPackLine(page, 'The pack: trickle.zip');
+    await pieceIs(page, piece.other);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    server.close();
+  });
+
+  test('a linked pack\'s server that sends a byte now and then: the demo pack runs, the pack refused at its bound', async () => {
+    const body = fs.readFileSync(path.join(folder, 'other.zip'));
+    const server = await tricklingServer(body, {parts: body.length, everyMs: 300});
+    const page = await open('?pack=' + encodeURIComponent(server.url), {
+      beforeLoad: () => { window.zelkPackWholeMs = 6000; },
+    });
+    await pieceIs(page, piece.demo);
+    await page.keyboard.press('Space');
+    await waitForPackLine(page, 'trickle.zip: it did not come whole within 6 s; the demo pack stays');
+    assert.equal(server.done, false);
+    await page.keyboard.press('Enter');
+    assert.equal(await differingPixels(page, piece.demo, {seconds: 10}), 0, 'the demo pack\'s piece still');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+    server.close();
   });
 });
