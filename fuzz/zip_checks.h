@@ -24,11 +24,11 @@ namespace fuzz_zip {
 inline constexpr std::array<std::string_view, 8> kNames = {"KA-01.ANS", "ka-02.ans", "NE-02.ANS", "A",
                                                            "..",        ".",         "a/b",       ""};
 
-// Reads `file` to its end, a failure or about 4 MiB (a bomb's entry would go
-// on for as long as its size; that is TYPE's to stream).
-inline void read_some(platform::dos::FileReader& file) {
+// Reads `file` to its end, a failure or `blocks` blocks of 4 KiB (a bomb's
+// entry would go on for as long as its size; that is TYPE's to stream).
+inline void read_some(platform::dos::FileReader& file, int blocks) {
   std::uint8_t block[4096];
-  for (int i = 0; i < 1024; ++i) {
+  for (int i = 0; i < blocks; ++i) {
     long n = file.read(block, sizeof block);
     if (n < 0 || n == 0) return;
     if (n > static_cast<long>(sizeof block)) abort();
@@ -43,8 +43,8 @@ inline void check_opened(const std::shared_ptr<platform::dos::Folder>& folder, c
     if (static_cast<unsigned char>(c) < 0x20) abort();  // a reason is one line of text
 }
 
-// Every name looked up, every entry found read.
-inline void check_entries(platform::dos::Folder& folder) {
+// Every name looked up, every entry found read, up to `blocks` blocks each.
+inline void check_entries(platform::dos::Folder& folder, int blocks) {
   std::unique_ptr<platform::dos::FileReader> before;
   for (std::string_view name : kNames) {
     std::optional<std::string> found = folder.find(name);
@@ -58,7 +58,7 @@ inline void check_entries(platform::dos::Folder& folder) {
       std::uint8_t byte;
       if (before->read(&byte, 1) > 0) abort();  // its turn is over
     }
-    read_some(*reader);
+    read_some(*reader, blocks);
     before = std::move(reader);
   }
   // A folder further down named for a message: a path of printable ASCII

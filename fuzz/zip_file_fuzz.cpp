@@ -4,7 +4,9 @@
 // as a download still being written or a disk that fills leaves it. The
 // input's first two bytes say where the file is cut after the opening (0:
 // never) and which byte is overwritten; the rest is the file. The
-// properties are zip_checks.h's, before and after.
+// properties are zip_checks.h's, before and after; each entry is read for
+// 64 KiB at most (the target in memory inflates bombs further), so that a
+// run stays quick.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +16,10 @@
 
 #include "fuzz/zip_checks.h"
 #include "platform/dos/files/zip_folder.h"
+
+namespace {
+constexpr int kBlocks = 16;
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
@@ -31,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::shared_ptr<platform::dos::Folder> folder = platform::dos::open_zip_folder(path, error);
   fuzz_zip::check_opened(folder, error);
   if (folder) {
-    fuzz_zip::check_entries(*folder);
+    fuzz_zip::check_entries(*folder, kBlocks);
     if (overwrite != 0 && size > 0 && pwrite(fd, &overwrite, 1, static_cast<off_t>(overwrite * size / 256)) != 1)
       abort();
     if (cut != 0 && ftruncate(fd, static_cast<off_t>(cut * size / 256)) != 0) abort();
-    fuzz_zip::check_entries(*folder);
+    fuzz_zip::check_entries(*folder, kBlocks);
   }
   close(fd);
   unlink(path.c_str());

@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string error;
   std::shared_ptr<platform::dos::Folder> folder = platform::dos::open_zip_folder(file, error);
   fuzz_zip::check_opened(folder, error);
-  if (folder) fuzz_zip::check_entries(*folder);
+  if (folder) fuzz_zip::check_entries(*folder, 1024);  // about 4 MiB an entry
   return 0;
 }
