@@ -39,7 +39,7 @@ void TerminalHost::start() {
 }
 
 void TerminalHost::probe() {
-  if (!terminal_.write_patiently(probe_queries(), kProbeMicros)) return;
+  if (!terminal_.write_patiently(probe_queries(pictures_allowed_), kProbeMicros)) return;
   input_.expect_answers(now_us() + kAnswersAwaitedMicros);
   std::uint64_t deadline = now_us() + kProbeMicros;
   bool ended = false;  // the device attributes came: no answer is still to come

@@ -6,13 +6,15 @@
 
 namespace platform::terminal {
 
-std::string probe_queries() {
+std::string probe_queries(bool pictures) {
   std::string q;
-  // A 1x1 RGB image to query, never stored or shown (a=q).
-  q += "\x1b_Gi=";
-  append_number(q, kGraphicsQueryId);
-  q += ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-  q += "\x1b[14t\x1b[16t";  // the text area, then a cell, in pixels
+  if (pictures) {
+    // A 1x1 RGB image to query, never stored or shown (a=q).
+    q += "\x1b_Gi=";
+    append_number(q, kGraphicsQueryId);
+    q += ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    q += "\x1b[14t\x1b[16t";  // the text area, then a cell, in pixels
+  }
   // U+00E9 is two bytes: a UTF-8 terminal moves one column, another two.
   q += "\x1b[";
   append_number(q, kProbeRow);

@@ -41,9 +41,13 @@ struct TerminalAbilities {
   PixelSize cell;                      // CSI 16 t's answer
 };
 
-// The queries, in one string: the graphics query, the pixel sizes, the
-// UTF-8 test (the character rubbed out again), the device attributes.
-std::string probe_queries();
+// The queries, in one string: the graphics query and the pixel sizes where
+// `pictures` may be shown, the UTF-8 test (the character rubbed out again),
+// the device attributes. Without pictures (--text, or through tmux or
+// screen) only the last two go: a multiplexer passes neither of the others
+// on, and takes the graphics query, an APC string, as its pane's title
+// (tmux) or its status line (screen).
+std::string probe_queries(bool pictures);
 
 // Adds one report to what is known of the terminal. Returns true when the
 // report was the device attributes, which end the probe.

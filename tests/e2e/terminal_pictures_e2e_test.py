@@ -160,28 +160,43 @@ class TerminalPictures(unittest.TestCase):
     def test_xterm_as_a_vt340_shows_it_within_the_per_cent_rounding(self):
         self.view_title_menu_and_quit(XTERM, 1)
 
-    def test_through_tmux_the_same_viewer_shows_cells(self):
+    def test_through_tmux_the_same_viewer_shows_cells_and_leaves_the_panes_title(self):
+        # The viewer run twice in tmux's pane, with and without --text, after
+        # the pane is given a title; each run's status goes to a file.
         socket = os.path.join(self.tmp.name, "tmux.sock")
-        wid = self.start(KITTY, f"tmux -S {socket} -f /dev/null new-session {VIEWER} -C {PACK}")
-        deadline = time.monotonic() + PATIENCE
-        while True:
-            pane = subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True, text=True,
-                                  timeout=30).stdout
-            if "Press ENTER To Continue" in pane:
-                break
-            if time.monotonic() > deadline:
-                self.fail("the title never showed in tmux's cells")
-            time.sleep(0.2)
-        worst, _ = worst_difference(self.x.capture_screen(WIDTH, HEIGHT), self.title)
-        self.assertGreater(worst, 1, "the screen is kitty's cells, not the VGA picture")
-        self.x.keys(wid, "space")
-        deadline = time.monotonic() + PATIENCE
-        while "KA-01.ANS" not in subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True,
-                                                text=True, timeout=30).stdout:
-            if time.monotonic() > deadline:
-                self.fail("Space did not bring the menu")
-            time.sleep(0.2)
+        runs = os.path.join(self.tmp.name, "runs.sh")
+        with open(runs, "w") as f:
+            f.write("printf '\\033]2;the pane before\\033\\\\'\n")
+            for n, options in enumerate(("", " --text")):
+                f.write(f"{VIEWER}{options} -C {PACK}; echo $? > {self.tmp.name}/run{n}\n")
+            f.write("sleep 600\n")
+        wid = self.start(KITTY, f"tmux -S {socket} -f /dev/null new-session sh {runs}")
 
+        def pane(what):
+            return subprocess.run(["tmux", "-S", socket, "display", "-p", what], capture_output=True, text=True,
+                                  timeout=30).stdout.rstrip("\n")
+
+        def wait_until(done, what):
+            deadline = time.monotonic() + PATIENCE
+            while not done():
+                if time.monotonic() > deadline:
+                    self.fail(f"{what} never came")
+                time.sleep(0.2)
+
+        def shown():
+            return subprocess.run(["tmux", "-S", socket, "capture-pane", "-p"], capture_output=True, text=True,
+                                  timeout=30).stdout
+
+        for n in range(2):
+            wait_until(lambda: "Press ENTER To Continue" in shown(), "the title in tmux's cells")
+            worst, _ = worst_difference(self.x.capture_screen(WIDTH, HEIGHT), self.title)
+            self.assertGreater(worst, 1, "the screen is kitty's cells, not the VGA picture")
+            self.assertEqual(pane("#{pane_title}"), "the pane before")
+            self.x.keys(wid, "space")
+            wait_until(lambda: "KA-01.ANS" in shown(), "the menu after Space")
+            self.x.keys(wid, "q")
+            wait_until(lambda: os.path.exists(os.path.join(self.tmp.name, f"run{n}")), "the viewer's end")
+            self.assertEqual(pane("#{pane_title}"), "the pane before", "after the run")
 
 # The terminals with a text area of 1000x700 pixels from the screen's corner,
 # no padding, no cursor blink of their own.

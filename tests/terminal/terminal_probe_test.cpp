@@ -183,12 +183,26 @@ TEST(Abilities, SizesNoTerminalHasAreUnknown) {
 }
 
 TEST(Probe, TheQueriesEndWithTheDeviceAttributesAndRubOutTheirCharacter) {
-  std::string q = probe_queries();
-  EXPECT_TRUE(q.ends_with("\x1b[c"));
-  EXPECT_NE(q.find("\x1b_Gi=31,"), std::string::npos);
-  std::size_t at = q.find("\xc3\xa9\x1b[6n");
-  ASSERT_NE(at, std::string::npos);
-  EXPECT_NE(q.find("\x1b[K", at), std::string::npos);
+  for (bool pictures : {true, false}) {
+    std::string q = probe_queries(pictures);
+    EXPECT_TRUE(q.ends_with("\x1b[c"));
+    std::size_t at = q.find("\xc3\xa9\x1b[6n");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(q.find("\x1b[K", at), std::string::npos);
+  }
+  EXPECT_NE(probe_queries(true).find("\x1b_Gi=31,"), std::string::npos);
+}
+
+// Without pictures (--text, tmux, screen) only what tmux and screen answer
+// themselves goes out: the cursor's position and the device attributes. No
+// string (tmux takes an APC as the pane's title), no window report.
+TEST(Probe, WithoutPicturesOnlyQueriesAMultiplexerAnswers) {
+  std::string q = probe_queries(false);
+  EXPECT_EQ(q.find("\x1b_"), std::string::npos);
+  EXPECT_EQ(q.find("\x1bP"), std::string::npos);
+  EXPECT_EQ(q.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(q.find('t'), std::string::npos);
+  EXPECT_EQ(q.find("\x1b[?"), std::string::npos);
 }
 
 }  // namespace
