@@ -128,14 +128,14 @@ int kbhit() {
     m.keyboard.drop_refused();
     // With the screen as the display already has it, nothing the program
     // reads can change until a key or the next tick (no new key, the same
-    // time of day), and nothing it shows would: idle till then. A program
+    // time of day), and nothing it shows would: idle till then, or till the
+    // second turns for a loop found idle (Machine::idle_poll). A program
     // that changed the screen since is answered at once.
-    if (!m.poll_answers_at_once()) {
-      std::uint64_t now = m.now_us();
-      m.idle_until(now + machine::micros_to_next_tick(m.host.local_time()));
-    }
+    if (!m.poll_answers_at_once()) m.idle_poll();
   }
-  return m.keyboard.has_byte() ? 1 : 0;
+  if (!m.keyboard.has_byte()) return 0;
+  m.key_polled();
+  return 1;
 }
 
 void delay(unsigned milliseconds) {

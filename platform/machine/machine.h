@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/machine/host.h"
 #include "platform/machine/keyboard.h"
@@ -32,26 +33,35 @@ class Machine {
   // the display the screen as it stands, and that is what it shows until the
   // next: the program's own calls take no time.
   //
-  // The program asked for a key and none is waiting: until `until_us` (the
-  // next timer tick, when what the program reads can change next), or a key
-  // (or a refused character) first.
-  void idle_until(std::uint64_t until_us) { wait({.until_us = until_us, .for_key = true}); }
+  // The program polled for a key (kbhit) and none is waiting: until the next
+  // timer tick, when what the program reads can change next, or a key (or a
+  // refused character) first. A polling loop that has changed nothing on the
+  // screen through a whole second of ticks but at the turns of the BIOS
+  // second (a clock) is idle, as the DOS multitaskers judged a program that
+  // polls the keyboard: its polls then sleep through the second's ticks to
+  // its turn, when the time it reads next changes (waking once on the way,
+  // at the last tick), or until a key or a signal first.
+  // Any other change of the screen, any key and any other wait end that.
+  void idle_poll();
   // Until a key or a refused character is in the keyboard queue.
-  void wait_for_key() { wait({.until_us = std::nullopt, .for_key = true}); }
+  void wait_for_key() { busy_wait({.until_us = std::nullopt, .for_key = true}); }
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
-  void sleep(std::uint32_t ms) { wait({.until_us = after_ms(ms)}); }
+  void sleep(std::uint32_t ms) { busy_wait({.until_us = after_ms(ms)}); }
   // For work that waits on a pace of its own (TYPE at a line speed): as
   // sleep, but the break key cuts it short and is returned (true) rather
   // than ending the program.
-  bool sleep_unless_break(std::uint32_t ms) { return wait({.until_us = after_ms(ms), .break_returns = true}); }
+  bool sleep_unless_break(std::uint32_t ms) { return busy_wait({.until_us = after_ms(ms), .break_returns = true}); }
   // Until `fd` is readable (or at its end): keys, frames and signals served
   // meanwhile.
-  void wait_for_input(int fd) { wait({.until_us = std::nullopt, .watch_fd = fd}); }
+  void wait_for_input(int fd) { busy_wait({.until_us = std::nullopt, .watch_fd = fd}); }
   // Long work's turn to let the display do what is due; true on the break key.
   bool serve() {
     had_screen();
+    quiet_since_us_.reset();
     return host.serve();
   }
+  // A key was there for a poll: the loop is not idle.
+  void key_polled() { quiet_since_us_.reset(); }
 
   // For a poll that would idle (kbhit with no key): whether it answers at
   // once, as DOS did, because the program changed something the display
@@ -89,9 +99,20 @@ class Machine {
     had_screen();
     return host.wait(w);
   }
+  // Every wait but an idle poll's: the program is not (only) polling.
+  bool busy_wait(const Wait& w) {
+    quiet_since_us_.reset();
+    return wait(w);
+  }
 
   VgaText last_shown_;  // the screen as the display last had it
   int at_once_in_a_row_ = 0;
+  // The idle polls' watch: the screen and the BIOS second at the latest one,
+  // and since when the screen has changed only at the second's turns (none:
+  // the program did something else since).
+  VgaText polled_screen_;
+  int polled_second_ = -1;
+  std::optional<std::uint64_t> quiet_since_us_;
 };
 
 }  // namespace platform::machine

@@ -262,11 +262,15 @@ TEST(Clock, TimeAndDateAreThoseOfTheLatestTick) {
   EXPECT_EQ(d_after.da_day, 1);
 }
 
-// A program that polls kbhit and reads the time, as the viewer's clock does,
-// for two virtual seconds from a moment between two ticks.
-TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
+// A program that polls kbhit and reads the time, as the viewer's clock does
+// but writing nothing, for three virtual seconds from a moment between two
+// ticks. It wakes at each tick and sees the time change only there; after a
+// whole second of that with the screen unchanged it is idle, and its polls
+// wake at each second's last tick and at its turn, where the time it reads
+// changes next.
+TEST(Clock, APollingLoopWakesAtEachTickUntilIdleThenTwiceASecond) {
   TestMachine tm(machine::WallClock{1995, 1, 5, 9, 5, 7, 30'000});
-  tm.host.stop_at(2000);
+  tm.host.stop_at(3000);
   struct Read {
     std::uint64_t t_us;
     int second, hund;
@@ -282,25 +286,61 @@ TEST(Clock, APollingLoopWakesAtEachTickAndSeesTheTimeChangeOnlyThere) {
       if (libc::kbhit()) break;
     }
   });
-  ASSERT_GE(reads.size(), 3u * 38);
-  int passes_in_first_second = 0;
+  // The passes' wall-clock times: the start, every tick to the first a second
+  // after it (8.055 s), then each second's last tick and its turn.
+  std::vector<std::uint64_t> want{30'000};
+  for (int s = 0; s < 2; ++s)
+    for (int k = 0; k < 19; ++k) {
+      std::uint64_t t =
+          static_cast<std::uint64_t>(s) * 1'000'000 + static_cast<std::uint64_t>(machine::micros_of_tick(k));
+      if (t > 30'000 && t <= 1'054'926) want.push_back(t);
+    }
+  for (std::uint64_t s : {1'000'000, 2'000'000}) {
+    want.push_back(s + static_cast<std::uint64_t>(machine::micros_of_tick(18)));
+    want.push_back(s + 1'000'000);
+  }
+  std::vector<std::uint64_t> passes;
   for (std::size_t i = 0; i < reads.size(); i += 3) {
     const Read& r = reads[i];
     EXPECT_EQ(reads[i + 1].hund, r.hund);
     EXPECT_EQ(reads[i + 2].hund, r.hund);
     // The wall clock at this pass, and the tick it reads.
     std::uint64_t wall_us = 30'000 + r.t_us;
+    passes.push_back(wall_us);
     int us_in_second = static_cast<int>(wall_us % 1'000'000);
     EXPECT_EQ(r.second, static_cast<int>(7 + wall_us / 1'000'000)) << "the second changes at its tick";
     EXPECT_EQ(r.hund, machine::micros_of_tick(machine::tick_in_second(us_in_second)) / 10'000);
     if (i > 0) {
-      EXPECT_EQ(us_in_second, machine::micros_of_tick(machine::tick_in_second(us_in_second)))
-          << "each pass after the first at a tick";
-      EXPECT_NE(r.hund, reads[i - 3].hund);
+      EXPECT_NE(r.second * 100 + r.hund, reads[i - 3].second * 100 + reads[i - 3].hund) << "a new time at each pass";
     }
-    if (wall_us >= 1'000'000 && wall_us < 2'000'000) ++passes_in_first_second;
   }
-  EXPECT_EQ(passes_in_first_second, 19);
+  EXPECT_EQ(passes, want);
+}
+
+// A polling loop that draws something new at every tick (an animation, a
+// clock with hundredths) is never idle: it wakes at each of them.
+TEST(Clock, APollingLoopThatDrawsAtEveryTickIsNeverIdle) {
+  TestMachine tm;  // on a second, on a tick
+  tm.host.stop_at(3000);
+  std::vector<std::uint64_t> passes;
+  run_body(tm, [&] {
+    int drawn = -1;
+    for (;;) {
+      struct libc::time t {};
+      libc::gettime(&t);
+      if (t.ti_hund != drawn) {
+        drawn = t.ti_hund;
+        dos::current_machine().vga.at(0, 0).ch = static_cast<std::uint8_t>('0' + drawn % 10);
+        passes.push_back(dos::current_machine().now_us());
+      }
+      if (libc::kbhit()) break;
+    }
+  });
+  std::vector<std::uint64_t> ticks;
+  for (std::uint64_t s = 0; s < 3; ++s)
+    for (int k = 0; k < 19; ++k)
+      ticks.push_back(s * 1'000'000 + static_cast<std::uint64_t>(machine::micros_of_tick(k)));
+  EXPECT_EQ(passes, ticks);
 }
 
 // kbhit with no key idles to the next tick only when the screen stands as the

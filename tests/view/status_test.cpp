@@ -67,23 +67,69 @@ TEST(StatusLine, ClockRunsAcrossMidnightWhileTheDateWaitsForAKey) {
   EXPECT_EQ(headless::text_at(tm.machine.vga, 13, 1, 10), "12/31/1995");
 }
 
-// The menu's clock loop rewrites the same digits until the second changes:
-// it waits once a timer tick, and only then, the new second's digits included
-// (the pass that writes them answers at once, the next waits).
-TEST(StatusLine, TheMenuWaitsOnceATimerTickAndNoMore) {
-  TestMachine tm;  // starts on a second, on a tick
-  tm.host.key_at(0, kSpace);
-  tm.host.stop_at(4000);
-  std::vector<std::uint64_t> waits;
-  tm.host.on_frame = [&](const machine::VgaText&, std::uint64_t t) {
-    if (t >= 1'000'000) waits.push_back(t);
+// The menu's clock loop rewrites the same digits until the second changes.
+// It waits once a timer tick and only then (the pass that writes a new
+// second's digits answers at once, the next waits), for as long as the
+// screen has changed in the last second but at the second's turn; once it
+// has not, the loop is idle and waits twice a second: at the second's last
+// tick, and at its turn, which is when the digits change. A key ends that at once (the marker
+// moves: a second of ticks again). The clock changes at the same moments
+// either way: at each second's first tick.
+TEST(StatusLine, TheMenuWaitsOnceATickUntilIdleThenTwiceASecond) {
+  const std::uint64_t last_tick = static_cast<std::uint64_t>(machine::micros_of_tick(18));
+  auto ticks = [](std::uint64_t from_us, std::uint64_t to_us) {
+    std::vector<std::uint64_t> out;
+    for (std::uint64_t s = from_us / 1'000'000; s * 1'000'000 < to_us; ++s)
+      for (int k = 0; k < 19; ++k) {
+        std::uint64_t t = s * 1'000'000 + static_cast<std::uint64_t>(machine::micros_of_tick(k));
+        if (t >= from_us && t < to_us) out.push_back(t);
+      }
+    return out;
   };
-  ASSERT_TRUE(tm.run(zelkview::main).script_ended);
-  std::vector<std::uint64_t> ticks;
-  for (std::uint64_t s = 1; s < 4; ++s)
-    for (int k = 0; k < 19; ++k)
-      ticks.push_back(s * 1'000'000 + static_cast<std::uint64_t>(machine::micros_of_tick(k)));
-  EXPECT_EQ(waits, ticks);
+  auto join = [](std::vector<std::vector<std::uint64_t>> parts) {
+    std::vector<std::uint64_t> out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, machine::Key>> keys;   // after the Space that opens the menu
+    std::vector<std::uint64_t> waits;                           // from 0.5 s on
+    std::vector<std::pair<std::uint64_t, std::string>> clocks;  // each new clock, when first shown
+  };
+  const Case cases[] = {
+      {"idle",
+       {},
+       join({ticks(500'000, 1'000'000),
+             {1'000'000, 1'000'000 + last_tick, 2'000'000, 2'000'000 + last_tick, 3'000'000}}),
+       {{0, " 9:05:07"}, {1'000'000, " 9:05:08"}, {2'000'000, " 9:05:09"}, {3'000'000, " 9:05:10"}}},
+      // The key at 2.3 s moves the marker: from then the loop waits each
+      // tick again, until the first tick a second on (3.33 s), whose wait
+      // lasts to the next second's turn (past the end).
+      {"a key while idle",
+       {{2'300, kDown}},
+       join({ticks(500'000, 1'000'000),
+             {1'000'000, 1'000'000 + last_tick, 2'000'000, 2'300'000},
+             ticks(2'300'001, 3'330'000)}),
+       {{0, " 9:05:07"}, {1'000'000, " 9:05:08"}, {2'000'000, " 9:05:09"}, {3'000'000, " 9:05:10"}}},
+  };
+  for (const Case& c : cases) {
+    TestMachine tm;  // starts on a second, on a tick
+    tm.host.key_at(0, kSpace);
+    for (const auto& [ms, key] : c.keys) tm.host.key_at(ms, key);
+    tm.host.stop_at(3900);
+    std::vector<std::uint64_t> waits;
+    std::vector<std::pair<std::uint64_t, std::string>> clocks;
+    tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t) {
+      if (t >= 500'000) waits.push_back(t);
+      std::string clock = headless::text_at(vga, 2, 1, 8);
+      if (clock.find(':') != std::string::npos && (clocks.empty() || clocks.back().second != clock))
+        clocks.emplace_back(t, clock);
+    };
+    ASSERT_TRUE(tm.run(zelkview::main).script_ended) << c.name;
+    EXPECT_EQ(waits, c.waits) << c.name;
+    EXPECT_EQ(clocks, c.clocks) << c.name;
+  }
 }
 
 TEST(StatusLine, TheNextKeyWritesTheNewDate) {
