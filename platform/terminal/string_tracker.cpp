@@ -75,15 +75,15 @@ bool StringTracker::keys_say_more() const {
 std::string StringTracker::closer() const {
   std::string out;
   bool upload_open = upload_open_;
-  if (inside_string()) {
-    if (introducer_ == 'P') {
-      out += static_cast<char>(kCan);
-    } else {
-      if (state_ == State::string) out += static_cast<char>(kEsc);
-      out += '\\';
-      if (introducer_ == '_' && keys_size_ > 0 && keys_[0] == 'G') upload_open = keys_say_more();
-    }
+  if (state_ == State::string_escape) {
+    out += '\\';  // the ST begun
+  } else if (state_ == State::string && introducer_ == 'P') {
+    out += static_cast<char>(kCan);
+  } else if (state_ == State::string) {
+    out += static_cast<char>(kEsc);
+    out += '\\';
   }
+  if (inside_string() && introducer_ == '_' && keys_size_ > 0 && keys_[0] == 'G') upload_open = keys_say_more();
   if (upload_open) out += kKittyUploadEnd;
   return out;
 }

@@ -36,9 +36,10 @@ class StringTracker {
   bool at_rest() const { return !inside_string() && !upload_open_; }
 
   // What brings the terminal back to its ground state: a string cut off is
-  // ended (ST; a sixel image's DCS is cancelled with CAN instead, so that a
-  // terminal drops the part it got rather than drawing it), then an upload
-  // cut off between chunks is ended. Empty when nothing is open.
+  // ended (ST, or the rest of one begun; a sixel image's DCS is cancelled
+  // with CAN instead, so that a terminal drops the part it got rather than
+  // drawing it), then an upload cut off between chunks is ended. Empty when
+  // nothing is open.
   std::string closer() const;
 
  private:

@@ -54,10 +54,10 @@ void TerminalHost::probe() {
   }
   reported_area_ = abilities_.text_area;
   reported_cell_ = abilities_.cell;
-  if (!pictures_allowed_ || !abilities_.answered) return;
-  if (abilities_.kitty_graphics) {
+  PictureKind kind = picture_kind(abilities_, pictures_allowed_);
+  if (kind == PictureKind::kitty) {
     picture_ = std::make_unique<PicturePainter>(std::make_unique<KittyGraphics>());
-  } else if (abilities_.sixel) {
+  } else if (kind == PictureKind::sixel) {
     auto sixel = std::make_unique<SixelGraphics>(cell_size());
     sixel_ = sixel.get();
     picture_ = std::make_unique<PicturePainter>(std::move(sixel));
@@ -89,35 +89,13 @@ void TerminalHost::take_report(const TerminalReport& report) {
   }
 }
 
-namespace {
-
-// The largest cell a terminal is believed to have, in pixels: a text area
-// that would make its cells larger is a claim, not a size.
-constexpr int kMaxCellPixels = 256;
-
-bool plausible_cell(PixelSize cell) {
-  return cell.known() && cell.width <= kMaxCellPixels && cell.height <= kMaxCellPixels;
+TerminalSize TerminalHost::size() const {
+  return TerminalSize{terminal_.columns(), terminal_.rows(), terminal_.pixels(), reported_area_, reported_cell_};
 }
 
-}  // namespace
+PixelSize TerminalHost::cell_size() const { return size().cell(); }
 
-PixelSize TerminalHost::cell_size() const {
-  int columns = std::max(terminal_.columns(), 1), rows = std::max(terminal_.rows(), 1);
-  PixelSize cell = reported_cell_;
-  if (!cell.known()) {
-    PixelSize area = terminal_.pixels().known() ? terminal_.pixels() : reported_area_;
-    cell = PixelSize{area.width / columns, area.height / rows};
-  }
-  return plausible_cell(cell) ? cell : PixelSize{};
-}
-
-PixelSize TerminalHost::text_area() const {
-  PixelSize cell = cell_size();
-  if (!cell.known()) return {};
-  if (terminal_.pixels().known()) return terminal_.pixels();
-  if (reported_cell_.known()) return PixelSize{cell.width * terminal_.columns(), cell.height * terminal_.rows()};
-  return reported_area_;
-}
+PixelSize TerminalHost::text_area() const { return size().text_area(); }
 
 void TerminalHost::choose_painter() {
   ScreenPainter* wanted = &cells_;

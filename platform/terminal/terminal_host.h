@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/display/display.h"
+#include "platform/terminal/display_choice.h"
 #include "platform/terminal/picture_painter.h"
 #include "platform/terminal/screen_painter.h"
 #include "platform/terminal/sixel_graphics.h"
@@ -97,8 +98,9 @@ class TerminalHost : public display::Display {
   void take_report(const TerminalReport& report);
   // The picture or the cells, for the terminal's size as it is now.
   void choose_painter();
-  // The text area and a cell in pixels, as well as they are known; unknown
-  // when what the terminal said makes no sense for its cells.
+  // What is known of the terminal's size now; the text area and a cell in
+  // pixels, as well as they are known.
+  TerminalSize size() const;
   PixelSize text_area() const;
   PixelSize cell_size() const;
 

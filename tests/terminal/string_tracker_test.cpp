@@ -33,7 +33,7 @@ TEST(StringTracker, ClosesWhatTheOutputWasCutOffIn) {
       {"cut off in its keys", "\x1b_Ga=T,i=19", kSt},
       {"an Esc inside stays inside", "\x1b_Ga=T,m=0;AA\x1b[AA", kSt},
       {"a sixel image cut off", "\x1bP9;1;0q\"1;1;720;400#0;2;0;0;0#0!720~-", "\x18"},
-      {"a sixel image cut off after its Esc", "\x1bP9;1;0q#0!720~\x1b", "\x18"},
+      {"a sixel image cut off in its ST", "\x1bP9;1;0q#0!720~\x1b", "\\"},
       {"a whole sixel image", "\x1bP9;1;0q#0!720~\x1b\\\x1b[2;1H", ""},
       {"a cancelled sixel image", "\x1bP9;1;0q#0!720~\x18", ""},
       {"an OSC ended by BEL", "\x1b]0;title\x07", ""},
