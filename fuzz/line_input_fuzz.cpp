@@ -2,7 +2,7 @@
 // from a cursor anywhere on the screen: each line is what a plain model of
 // DOS's line editor makes of the keys (stored up to the buffer's size less
 // one, the template keys copying from the line before, Backspace and Left rub
-// out, Esc and F5 start again, Enter ends; Ctrl-Z or F6 is stored as any
+// out, Esc and F5 start again, Enter ends, Ctrl-C ends the run; Ctrl-Z or F6 is stored as any
 // control code, even in a full line, and the Enter that ends a line holding it
 // ends the input with what precedes it), the buffer is never written past its
 // size (ASan), the cursor stays on the screen, and after the end every call
@@ -43,6 +43,10 @@ std::vector<std::string> model(const Input& in) {
   bool inserting = false;
   int awaiting = 0;  // F2 (copy) or F4 (skip) waits for a character
   std::size_t capacity = in.buffer_size - 1;
+  // The keys all come at once, and the break key among them ends the run as
+  // it comes, as Ctrl-C on a terminal drops what was typed ahead of it.
+  if (std::any_of(in.keys.begin(), in.keys.end(), [](const machine::Key& k) { return !k.refused && k.ascii == 0x03; }))
+    return out;
   auto fits = [&](char c) { return text.size() < capacity + (c == '\x1a' ? 1 : 0); };
   auto type = [&](char c) {
     if (!fits(c)) return;
@@ -139,7 +143,6 @@ std::vector<std::string> model(const Input& in) {
       case 0x1B:
         again();
         continue;
-      case 0x03:
       case 0x0A:
       case 0x06:
         continue;
@@ -206,7 +209,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     runner::run_program(p, program);
   } catch (const machine::DisplayEnded&) {
-    // the keys ran out while a line was being typed
+    // the keys ran out while a line was being typed, or the break key ended the run
   }
   if (broken) std::abort();
   std::vector<std::string> expected = model(in);
