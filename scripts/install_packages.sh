@@ -12,9 +12,10 @@ test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm
 # Taken without what they recommend: devscripts (for hardening-check) would
 # bring a keyring and mail tools the tests never use.
 test_bare_pkgs=(devscripts)
-# The browser build (scripts/web.sh), and its tests in headless Chromium.
+# The browser build (scripts/web.sh), and its tests in headless Chromium and,
+# where the behaviour is the browser's own (focus, Tab), Firefox ESR.
 web_pkgs=("${build_pkgs[@]}" emscripten python3)
-web_test_pkgs=("${web_pkgs[@]}" chromium)
+web_test_pkgs=("${web_pkgs[@]}" chromium firefox-esr)
 bare=()
 case "${1:-test}" in
   run) wanted=("${build_pkgs[@]}") ;;

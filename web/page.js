@@ -218,13 +218,29 @@
   // them, stay the browser's. A key pressed while an input method composes
   // is the method's (its Enter ends the composition). Any other comes after
   // what the field holds.
+  //
+  // Tab and Shift-Tab move the focus on, as everywhere on the web, so that
+  // the keys never stay trapped in the screen: the viewer has no use for
+  // Tab. The generator's form keeps Tab as its key (DOS puts a tab in the
+  // answer); Shift-Tab, or Tab straight after Esc, moves on from there.
+  var keepsTab = script.dataset.tab === 'kept';
+  var afterEsc = false;
+  function movesOn(e) {
+    if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return false;
+    return !keepsTab || e.shiftKey || afterEsc;
+  }
   var keystroke = null;
   keyTarget.addEventListener('keydown', function (e) {
     if (e.isComposing || e.keyCode === 229) return;
     takeField();
+    if (movesOn(e)) {
+      afterEsc = false;
+      return;
+    }
     if (!running || !keystroke) return;
     var key = keystroke(e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey);
     if (key < 0) return;
+    afterEsc = e.key === 'Escape';
     e.preventDefault();
     tell({key: key});
   });
@@ -240,14 +256,36 @@
     }
     typing.focus({preventScroll: true});
   }
-  takeKeyboard(false);
+  // A page of its own takes the keyboard at once: the visitor opened it to
+  // use it. In a frame (an archive's page beside a pack's listing) the
+  // keyboard stays the archive's, whose visitor may only mean to scroll
+  // with Space or PgDn, until the visitor gives it: a click or a tap on the
+  // screen, or the focus moved into the frame (Tab, a click beside the
+  // screen).
+  var framed = window.top !== window;
+  var over = false;  // the run has ended: nothing takes the keys
+  if (!framed) takeKeyboard(false);
   window.zelkTakeKeyboard = function () { takeKeyboard(false); };  // after the viewer's file picker or a drop
   // A tap or a click on the screen gives it the keyboard back (and puts the
   // phone's keyboard away).
   canvas.addEventListener('pointerdown', function (e) {
     e.preventDefault();
-    takeKeyboard(false);
+    if (!over) takeKeyboard(false);
   });
+  window.addEventListener('focus', function () {
+    // After the browser has put the focus where it was given: the page as a
+    // whole, rather than one of its controls, gives it to the screen.
+    setTimeout(function () {
+      var at = document.activeElement;
+      if (!over && (!at || at === document.body || at === document.documentElement)) takeKeyboard(false);
+    });
+  });
+  // While the screen has the keys, a ring around it says so (the hint says
+  // how to give them back: Tab).
+  function showKeys() { canvas.classList.toggle('has-keys', !over && document.activeElement === keyTarget); }
+  keyTarget.addEventListener('focus', showKeys);
+  keyTarget.addEventListener('blur', showKeys);
+  showKeys();
 
   // The page's own keys press their key when touched (and repeat while held,
   // where marked, as a PC key does), with the look of a pressed button; they
@@ -302,12 +340,20 @@
     files.appendChild(document.createTextNode(' \u00b7 '));
   }
 
+  // The end: what the page shows then takes the focus, if the screen had
+  // it (the first link, to the file written or to run it again), never the
+  // field the program typed in.
   function ended() {
+    var hadKeys = document.activeElement === keyTarget;
     running = false;
+    over = true;
     release();
     hideControls();
     keyTarget.blur();
+    showKeys();
     fit();
+    var first = files.querySelector('a');
+    if (hadKeys && first) first.focus({preventScroll: true});
   }
 
   // The screen as the program last sent it, and the rows of it not yet on

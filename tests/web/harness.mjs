@@ -88,6 +88,13 @@ export async function launchBrowser() {
   return browser;
 }
 
+// Debian's Firefox ESR (FIREFOX names another), driven through WebDriver
+// BiDi, for what is the browser's own (focus, Tab); it emulates no touch.
+export async function launchFirefox() {
+  return puppeteer.launch({browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+                           headless: true});
+}
+
 // Runs `program --script` in `cwd` on `steps` (script lines; "snap NAME"
 // writes NAME.png), with `args` before it, and returns each snap's PNG bytes
 // by name.

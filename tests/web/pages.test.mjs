@@ -63,7 +63,7 @@ describe('the viewer page', () => {
     });
     for (const key of ['Space', 'ArrowDown', 'Tab', 'Backspace', 'F1', 'PageUp', 'Shift']) await page.keyboard.press(key);
     assert.deepEqual(await page.evaluate(() => window.taken), {
-      ' ': true, ArrowDown: true, Tab: true, Backspace: true, F1: true, PageUp: true, Shift: false,
+      ' ': true, ArrowDown: true, Tab: false, Backspace: true, F1: true, PageUp: true, Shift: false,
     });
     // A click elsewhere takes the focus away; a click on the screen gives it back.
     await page.evaluate(() => document.activeElement.blur());

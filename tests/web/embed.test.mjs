@@ -1,0 +1,143 @@
+// The pages as an art archive embeds them, in Chromium and in Firefox ESR
+// (focus and Tab are each browser's own): the viewer in a frame of another
+// origin on a long page leaves the page's keys alone until the screen is
+// clicked, and Tab moves on from its screen; the generator's form keeps Tab
+// but for Shift-Tab and Esc then Tab; the end gives the focus to its first
+// link.
+//
+//   SITE=build-web/site node --test tests/web/embed.test.mjs
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, describe, test} from 'node:test';
+
+import {launchBrowser, launchFirefox, serve, site, sleep, webBuild} from './harness.mjs';
+
+// Firefox picks its build by itself: it runs once, with the first pass.
+const browsers = [['Chromium', launchBrowser]];
+if (webBuild === 'jspi') browsers.push(['Firefox', launchFirefox]);
+
+// The archive's page: a heading, a link, a program's frame, another link, a
+// long listing under them.
+const archivePage = (src) => `<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><title>An archive</title></head>
+<body style="margin:0"><h1>A pack</h1>
+<a id="before" href="#before">The pack's page</a><br>
+<iframe src="${src}" width="760" height="460" title="The program"></iframe><br>
+<a id="after" href="#after">Download the pack</a>
+<div style="height:5000px">The pack's listing</div>
+</body></html>
+`;
+
+const activeId = (where) => where.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+
+for (const [name, launch] of browsers) {
+  describe(`embedded, in ${name}`, () => {
+    let pages, archive, browser, folder;
+    before(async () => {
+      folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-archive-'));
+      pages = await serve(site);
+      // Another origin: the other server, under the other name of the loopback.
+      for (const program of ['zelkview', 'zelkgen2'])
+        fs.writeFileSync(path.join(folder, program + '.html'), archivePage(pages.url + program + '.html'));
+      archive = await serve(folder);
+      browser = await launch();
+    });
+    after(async () => {
+      await browser?.close();
+      pages?.stop();
+      archive?.stop();
+      fs.rmSync(folder, {recursive: true, force: true});
+    });
+
+    // The program's page in a frame on the archive's page, once its first frame is drawn.
+    async function embedded(program) {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1000, height: 700});
+      await page.goto(archive.url.replace('127.0.0.1', 'localhost') + program + '.html');
+      const frame = await (await page.$('iframe')).contentFrame();
+      await frame.waitForFunction(() => window.zelkPage && window.zelkPage.frames > 0, {timeout: 20000});
+      return {page, frame};
+    }
+
+    test('the viewer in a frame takes the keys only once its screen is clicked; Tab moves on from it', async () => {
+      const {page, frame} = await embedded('zelkview');
+      await sleep(300);
+      const shown = () => frame.evaluate(() => document.getElementById('screen').toDataURL());
+      const title = await shown();
+      assert.equal(await activeId(frame), 'BODY', 'nothing in the frame has the focus');
+      assert.equal(await frame.evaluate(() => document.getElementById('screen').classList.contains('has-keys')), false);
+
+      // Space and PgDn scroll the archive's page, and the viewer stays on its title.
+      await page.keyboard.press(' ');
+      await page.waitForFunction(() => window.scrollY > 0, {timeout: 5000});
+      const afterSpace = await page.evaluate(() => window.scrollY);
+      await page.keyboard.press('PageDown');
+      await page.waitForFunction((y) => window.scrollY > y, {timeout: 5000}, afterSpace);
+      await sleep(500);
+      assert.equal(await frame.evaluate(() => window.zelkPage.status), null, 'the viewer runs on');
+      assert.equal(await shown(), title, 'the title as it was');
+
+      // A click on the screen gives it the keys: Space goes to the viewer.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await (await frame.$('#screen')).click();
+      assert.equal(await activeId(frame), 'screen');
+      assert.equal(await frame.evaluate(() => document.getElementById('screen').classList.contains('has-keys')), true,
+                   'the ring says the screen has the keys');
+      await page.keyboard.press(' ');
+      await frame.waitForFunction((was) => document.getElementById('screen').toDataURL() !== was, {timeout: 5000},
+                                  title);
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the archive did not scroll');
+
+      // Tab moves on to the pack's button; Shift-Tab comes back.
+      await page.keyboard.press('Tab');
+      assert.equal(await activeId(frame), 'pack-file', 'Tab reaches Zip...');
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await activeId(frame), 'screen', 'Shift-Tab comes back to the screen');
+
+      // PgDn is the viewer's now: it leaves, and the focus goes to the link shown.
+      await page.keyboard.press('PageDown');
+      await frame.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+      assert.equal(await frame.evaluate(() => window.zelkPage.status), 0);
+      assert.equal(await frame.evaluate(() => document.activeElement.textContent), 'Run it again');
+      assert.equal(await page.evaluate(() => window.scrollY), 0, 'the archive did not scroll');
+      await page.close();
+    });
+
+    test("the generator's form keeps Tab; Esc then Tab, or Shift-Tab, moves on; the end focuses the download",
+         async () => {
+      const {page, frame} = await embedded('zelkgen2');
+      assert.equal(await activeId(frame), 'BODY', 'nothing in the frame has the focus');
+      await (await frame.$('#screen')).click();
+      assert.equal(await activeId(frame), 'typing', 'a click on the screen gives it the keys');
+      await sleep(1500);
+      await page.keyboard.press(' ');
+      await sleep(1500);
+      await page.keyboard.press(' ');
+      await sleep(500);
+      await page.keyboard.type('a');
+      await page.keyboard.press('Tab');
+      assert.equal(await activeId(frame), 'typing', "Tab is the form's");
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+      assert.equal(await activeId(page), 'before', 'Shift-Tab moves on, back to the archive\'s link');
+      await (await frame.$('#screen')).click();
+      assert.equal(await activeId(frame), 'typing');
+      await page.keyboard.press('Escape');
+      await page.keyboard.press('Tab');
+      assert.equal(await activeId(page), 'after', 'Esc then Tab moves on to the archive\'s next link');
+      await (await frame.$('#screen')).click();
+      await page.keyboard.down('Control');
+      await page.keyboard.press('z');
+      await page.keyboard.up('Control');
+      await page.keyboard.press('Enter');
+      await frame.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+      assert.match(await frame.evaluate(() => document.activeElement.textContent), /^Download ZELK\.APP/);
+      await page.close();
+    });
+  });
+}
