@@ -31,6 +31,10 @@ class StringTracker {
 
   // Whether the bytes taken end inside a control string.
   bool inside_string() const { return state_ == State::string || state_ == State::string_escape; }
+  // Whether they end inside a graphics command (APC), whose chunk is at most
+  // a few kilobytes: worth finishing rather than cutting off. A sixel
+  // image's DCS may run to megabytes, and is better cut off (and cancelled).
+  bool inside_chunk() const { return inside_string() && introducer_ == '_'; }
   // Whether nothing is open: no string, and no upload waiting for its next
   // chunk.
   bool at_rest() const { return !inside_string() && !upload_open_; }

@@ -79,9 +79,9 @@ class Terminal {
   // some, giving up (false) once it has taken nothing for `patience_us`.
   bool write_patiently(std::string_view bytes, std::uint64_t patience_us);
 
-  // Whether the bytes the terminal took end inside a control string (a
-  // graphics command, an image), which would take in whatever comes next.
-  bool inside_string() const { return strings_.inside_string(); }
+  // Whether the bytes the terminal took end inside a graphics command's
+  // chunk (a few kilobytes), which would take in whatever comes next.
+  bool inside_chunk() const { return strings_.inside_chunk(); }
   // What closes what the output was cut off in (string_tracker.h): to go
   // before anything else is written. Empty when nothing is open.
   std::string closer() const { return strings_.closer(); }

@@ -199,29 +199,39 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
 
 bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
   // A stop that comes meanwhile (a signal, Ctrl-Z, the break key) is acted
-  // on only where the terminal is between two of the frame's strings (a
-  // graphics command's chunks, an image): one cut off would take in what
-  // comes next. A terminal that takes nothing for kLastWordsPatienceMicros
-  // while a stop waits is cut off all the same; what closes the string then
-  // goes first in whatever is written next.
+  // on at the end of the graphics command's chunk being sent, a few
+  // kilobytes at most, which kitty then takes whole; anywhere else (in the
+  // cells, in a sixel image of megabytes) at once. A terminal that takes
+  // nothing for kLastWordsPatienceMicros while a stop waits is cut off all
+  // the same. What closes a string cut off goes first in whatever is written
+  // next.
   struct Hold {
     TerminalInput& input;
     ~Hold() { input.hold_stops(false); }
   } hold{input_};
   input_.hold_stops(true);
   std::uint64_t give_up_at = 0;  // while a stop waits
+  // Acts on what was held (an end throws); true when it stopped the program.
+  auto act_on_held = [this] {
+    input_.hold_stops(false);
+    return input_.release_stops();
+  };
+  // The frame given up: what was held is acted on all the same.
+  auto give_up = [&act_on_held] {
+    act_on_held();
+    return false;
+  };
   try {
     for (;;) {
       ssize_t n = terminal_.write_now(bytes);
-      if (n < 0) return false;  // the terminal is gone
+      if (n < 0) return give_up();  // the terminal is gone
       bytes.remove_prefix(static_cast<std::size_t>(n));
       if (input_.stop_held() || input_.break_typed()) {
         std::uint64_t now = now_us();
         if (n > 0 || give_up_at == 0) give_up_at = now + kLastWordsPatienceMicros;
-        if (!terminal_.inside_string() || now >= give_up_at) {
-          input_.hold_stops(false);
-          bool suspended = input_.release_stops();  // an end throws
-          return bytes.empty() && !suspended;       // the rest of a frame cut short is not sent
+        if (!terminal_.inside_chunk() || now >= give_up_at) {
+          bool suspended = act_on_held();
+          return bytes.empty() && !suspended;  // the rest of a frame cut short is not sent
         }
       }
       if (bytes.empty()) return true;
@@ -235,7 +245,7 @@ bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {
         timeout_ms = static_cast<int>(give_up_at > now ? (give_up_at - now + 999) / 1000 : 0);
       }
       int ready = poll(fds, 3, timeout_ms);
-      if (ready < 0 && errno != EINTR) return false;
+      if (ready < 0 && errno != EINTR) return give_up();
       if (ready > 0 && (fds[1].revents & kReadable) != 0) input_.handle_signals();
       if (ready > 0 && (fds[2].revents & kReadable) != 0) input_.read_keys(keyboard, now_us());
     }

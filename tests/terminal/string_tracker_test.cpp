@@ -51,6 +51,27 @@ TEST(StringTracker, ClosesWhatTheOutputWasCutOffIn) {
   }
 }
 
+// A graphics command's chunk is worth finishing before a stop; a sixel
+// image or any other string is cut off at once.
+TEST(StringTracker, TellsAChunkFromOtherStrings) {
+  struct {
+    std::string taken;
+    bool chunk;
+  } cases[] = {
+      {"\x1b_Ga=T,m=1;AAAA", true},
+      {"\x1b_Ga=T,m=1;AAAA\x1b", true},
+      {"\x1b_Ga=T,m=1;AA\x1b\\", false},
+      {"\x1bP9;1;0q#0!720~", false},
+      {"\x1b]0;tit", false},
+      {"\x1b[1;1H", false},
+  };
+  for (const auto& c : cases) {
+    StringTracker t;
+    t.took(c.taken);
+    EXPECT_EQ(t.inside_chunk(), c.chunk) << testing::PrintToString(c.taken);
+  }
+}
+
 TEST(StringTracker, FollowsBytesHoweverTheyAreSplit) {
   const std::string taken = "\x1b[H\x1b_Ga=T,i=1995,q=1,m=1;AAAA\x1b\\\x1b_Gq=1,m=1;BBBB\x1b\\\x1b_Gq=1,m=0;CC\x1b\\";
   for (std::size_t cut = 0; cut <= taken.size(); ++cut) {

@@ -1131,11 +1131,16 @@ TEST_F(SlowTerminalForm, StoresOnlyWhatWasTypedAroundLateAnswersAndForeignReplie
 // 4 KB every 20 ms, and a stop in the middle of a frame.
 
 // Where a control string (APC, DCS) of `out` is not closed by ST before the
-// next sequence starts, or npos when every one is.
+// next sequence starts (or a sixel image's DCS cancelled by CAN), or npos
+// when every one is.
 std::size_t string_left_open(const std::string& out) {
   for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
     if (i + 1 >= out.size() || (out[i + 1] != '_' && out[i + 1] != 'P')) continue;
-    std::size_t end = out.find('\x1b', i + 2);
+    std::size_t end = out.find_first_of(out[i + 1] == 'P' ? std::string_view("\x1b\x18") : "\x1b", i + 2);
+    if (end != std::string::npos && out[end] == '\x18') {
+      i = end;
+      continue;
+    }
     if (end == std::string::npos || end + 1 >= out.size() || out[end + 1] != '\\') return i;
     i = end + 1;
   }
@@ -1157,8 +1162,9 @@ void flood_for_ever() {
 
 struct CutFrame {
   const char* name;
-  int sig;            // sent to the program; 0 when `typed`
-  const char* typed;  // Ctrl-C or Ctrl-Z
+  int sig;             // sent to the program; 0 when `typed`
+  const char* typed;   // Ctrl-C or Ctrl-Z
+  bool sixel = false;  // the terminal answers as a VT340 instead
 };
 void PrintTo(const CutFrame& c, std::ostream* os) { *os << c.name; }
 
@@ -1168,7 +1174,8 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
   const CutFrame& c = GetParam();
   Pty pty(240, 100, std::chrono::milliseconds(20));
   pty.resize(240, 100, 5760, 3200);
-  pty.type("\x1b_Gi=31;OK\x1b\\\x1b[4;3200;5760t\x1b[2;2R\x1b[?62;c");
+  pty.type(c.sixel ? "\x1b[4;3200;5760t\x1b[2;2R\x1b[?63;1;2;4;6;9;15;22c"
+                   : "\x1b_Gi=31;OK\x1b\\\x1b[4;3200;5760t\x1b[2;2R\x1b[?62;c");
   pid_t child = fork();
   ASSERT_GE(child, 0);
   struct Reaped {
@@ -1193,6 +1200,7 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (pty.raw_size() < 60'000 && std::chrono::steady_clock::now() < deadline) usleep(10'000);
   ASSERT_GE(pty.raw_size(), 60'000u) << "the first frame never came";
+  ASSERT_NE(pty.raw().find(c.sixel ? "\x1bP" : "\x1b_Ga=T,"), std::string::npos) << "no picture on its way";
   std::size_t cut_at = pty.raw_size();
   if (c.sig != 0)
     kill(child, c.sig);
@@ -1247,8 +1255,14 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
 }
 
 const CutFrame kCutFrames[] = {
-    {"CtrlC", 0, "\x03"},     {"SIGTERM", SIGTERM, ""}, {"SIGHUP", SIGHUP, ""},
-    {"SIGSEGV", SIGSEGV, ""}, {"CtrlZ", 0, "\x1a"},
+    {"CtrlC", 0, "\x03"},
+    {"SIGTERM", SIGTERM, ""},
+    {"SIGHUP", SIGHUP, ""},
+    {"SIGSEGV", SIGSEGV, ""},
+    {"CtrlZ", 0, "\x1a"},
+    // A sixel image of megabytes is cut off at once, and cancelled.
+    {"SixelCtrlC", 0, "\x03", true},
+    {"SixelSIGSEGV", SIGSEGV, "", true},
 };
 INSTANTIATE_TEST_SUITE_P(Stops, PictureCutOff, ::testing::ValuesIn(kCutFrames),
                          [](const ::testing::TestParamInfo<CutFrame>& info) { return info.param.name; });
