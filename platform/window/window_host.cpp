@@ -300,7 +300,8 @@ bool WindowHost::push_keys(machine::Keyboard& keyboard) {
 void WindowHost::end_if_display_lost() {
   if (!x_connection_lost || told_display_lost_) return;
   told_display_lost_ = true;
-  std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(), display_name_.c_str());
+  std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(),
+               text::ascii::shown_name(display_name_).c_str());
   throw machine::DisplayEnded{SIGHUP};
 }
 
