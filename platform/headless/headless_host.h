@@ -102,7 +102,4 @@ class HeadlessHost : public display::Display {
   int bells_shown_ = 0;
 };
 
-// Civil date arithmetic: `start` moved on by `micros` microseconds.
-machine::WallClock add_micros(const machine::WallClock& start, std::uint64_t micros);
-
 }  // namespace platform::headless

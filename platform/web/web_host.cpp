@@ -8,7 +8,6 @@
 
 #include "platform/display/real_clock.h"
 #include "platform/display/typed_keys.h"
-#include "platform/picture/picture.h"
 #include "platform/web/browser_keys.h"
 #include "platform/web/packed_key.h"
 
@@ -45,17 +44,15 @@ std::uint64_t WebHost::now_us() { return display::monotonic_micros(); }
 
 machine::WallClock WebHost::local_time() { return display::local_time_now(); }
 
-bool WebHost::serve() {
-  // The program's worker has one thread: long work gives its event loop a
-  // turn once a frame, to send the frame and to take keys, as a wait would.
+void WebHost::work_turn() {
   std::uint64_t now = now_us();
-  if (now >= last_yield_us_ + machine::kFrameMicros) {
-    present(true, now);
-    zelk_web_wait(0);
-    last_yield_us_ = now_us();
-  }
-  return display::push_up_to_break(keys_, keyboard());
+  if (now < last_yield_us_ + machine::kFrameMicros) return;
+  present(true);
+  zelk_web_wait(0);
+  last_yield_us_ = now_us();
 }
+
+bool WebHost::take_input() { return display::push_up_to_break(keys_, keyboard()); }
 
 void WebHost::key_from_page(machine::Key key) {
   keys_.push_back(key);
@@ -63,60 +60,44 @@ void WebHost::key_from_page(machine::Key key) {
 }
 
 void WebHost::finish() {
-  if (attached()) present(false, now_us());
+  if (attached()) present(false);
   page_host = nullptr;
 }
 
 void WebHost::tell_page_ended(int status, const std::string& messages) { zelk_web_ended(status, messages.c_str()); }
 
-bool WebHost::wait(const machine::Wait& w) {
-  for (bool woken = false;; woken = true) {
-    if (display::push_up_to_break(keys_, keyboard())) {
-      if (w.break_returns) return true;
-      throw machine::DisplayEnded{SIGINT};
-    }
-    std::uint64_t now = now_us();
-    bool over = (w.for_key && keyboard().has_input()) || (w.until_us && now >= *w.until_us);
-    // Woken at its end, the wait shows nothing new: the screen is as it was
-    // when the wait began, and the program comes back to a wait soon.
-    if (over && woken) return false;
-    std::optional<std::uint64_t> wake = present(true, now);
-    if (over) return false;
-    if (w.until_us && (!wake || *w.until_us < *wake)) wake = w.until_us;
-    // Whole milliseconds, rounded up, so that the timer never fires early.
-    zelk_web_wait(wake ? static_cast<int>((std::max(*wake, now) - now + 999) / 1000) : -1);
-  }
+bool WebHost::block(const machine::Wait&, std::optional<std::uint64_t> until_us) {
+  std::uint64_t now = now_us();
+  // Whole milliseconds, rounded up, so that the timer never fires early.
+  zelk_web_wait(until_us ? static_cast<int>((std::max(*until_us, now) - now + 999) / 1000) : -1);
+  return false;
 }
 
-std::optional<std::uint64_t> WebHost::present(bool paced, std::uint64_t now) {
+void WebHost::present(bool paced) {
   const machine::VgaText& screen = this->screen();
+  std::uint64_t now = now_us();
   std::uint64_t frame = picture::frame_at(now);
-  picture::Rows rows = shown_ ? picture::rows_that_differ(*shown_, shown_frame_, screen, frame) : picture::Rows{};
-  std::optional<std::uint64_t> wake;
-  if (std::optional<display::FramePacer::Frame> f = pacer_.begin(now, paced)) {
-    if (f->bell) zelk_web_bell();
-    if (!rows.empty()) {
-      // The page keeps the last picture: only the rows that changed are
-      // drawn again (the clock's second, the marker's two rows).
-      picture::render(screen, frame, pixels_.data(), kStride, picture::PixelFormat::kRgba, rows);
-      zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight, rows.first * picture::kCellHeight,
-                       rows.end * picture::kCellHeight);
-      shown_ = screen;
-      shown_frame_ = frame;
-      next_turn_.drawn(screen, frame);
-    }
-    pacer_.end(now, !rows.empty());
-  } else {
-    wake = pacer_.wake_at(now, false);  // held back: at the end of the pace
+  std::optional<display::FramePacer::Frame> f = pacer().begin(now, paced);
+  if (!f) return;
+  if (f->bell) zelk_web_bell();
+  picture::Rows rows = shown_.rows_to_draw(screen, frame);
+  if (!rows.empty()) {
+    // The page keeps the last picture: only the rows that changed are
+    // drawn again (the clock's second, the marker's two rows).
+    picture::render(screen, frame, pixels_.data(), kStride, picture::PixelFormat::kRgba, rows);
+    zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight, rows.first * picture::kCellHeight,
+                     rows.end * picture::kCellHeight);
+    shown_.drawn(screen, frame);
   }
-  // Blinking text and the cursor change phase every few frames: wake then
-  // only if the screen shows it; for the screen as drawn, as found when it
-  // was drawn.
-  if (std::optional<std::uint64_t> turn =
-          rows.empty() ? next_turn_.after(*shown_, frame) : picture::next_phase_change(screen, frame)) {
-    std::uint64_t at = picture::frame_start(*turn);
-    if (!wake || at < *wake) wake = at;
-  }
+  pacer().end(now, !rows.empty());
+}
+
+// A frame held back falls due at the end of the pace; blinking text and the
+// cursor change phase every few frames, which wakes the page only if what it
+// shows has them.
+std::optional<std::uint64_t> WebHost::next_wake(std::uint64_t now) {
+  std::optional<std::uint64_t> wake = pacer().wake_at(now, false);
+  if (std::optional<std::uint64_t> turn = shown_.next_turn_us(now)) wake = wake ? std::min(*wake, *turn) : *turn;
   return wake;
 }
 

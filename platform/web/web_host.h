@@ -14,13 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/frame_pacer.h"
-#include "platform/machine/host.h"
-#include "platform/picture/picture.h"
+#include "platform/display/display.h"
+#include "platform/picture/shown_picture.h"
 
 namespace platform::web {
 
-class WebHost : public machine::Host {
+class WebHost : public display::Display {
  public:
   // Takes the keystrokes the page sends: its keyboard's, as its key table
   // made them (zelk_web_key), its own keys (zelk_web_press) and the text its
@@ -32,14 +31,6 @@ class WebHost : public machine::Host {
 
   std::uint64_t now_us() override;
   machine::WallClock local_time() override;
-  // Returns to the browser's event loop until the wait ends (a timer, or a
-  // key from the page, brings the program back). The page has no
-  // descriptors: a watched one is not looked at. Ctrl-C ends the run as in
-  // the terminal (DisplayEnded{SIGINT}).
-  bool wait(const machine::Wait& wait) override;
-  bool serve() override;
-  void bell() override { pacer_.ring(); }
-
   // A keystroke from the page, kept until the program next waits; a wait in
   // progress is woken.
   void key_from_page(machine::Key key);
@@ -50,18 +41,22 @@ class WebHost : public machine::Host {
   void tell_page_ended(int status, const std::string& messages);
 
  private:
-  // Hands the page the rows of the picture that changed (at the pace when
-  // `paced`) and rings a bell that was asked for, at time `now`. Returns
-  // when the picture may next change by itself: a frame held back falls
-  // due, a blink phase turns.
-  std::optional<std::uint64_t> present(bool paced, std::uint64_t now);
+  // The one wait's primitives (platform/display/display.h). Blocking hands
+  // the worker its event loop back until the wait's end (a timer, or a key
+  // from the page, brings the program back); the page has no descriptors: a
+  // watched one is not looked at. A frame hands the page the rows of the
+  // picture that changed and rings a bell that was asked for.
+  void present(bool paced) override;
+  std::optional<std::uint64_t> next_wake(std::uint64_t now_us) override;
+  bool block(const machine::Wait& wait, std::optional<std::uint64_t> until_us) override;
+  bool take_input() override;
+  // The program's worker has one thread: long work gives its event loop a
+  // turn once a frame, to send the frame and to take keys, as a wait would.
+  void work_turn() override;
 
-  display::FramePacer pacer_;
-  std::vector<std::uint8_t> pixels_;       // the last picture, as the canvas's RGBA ImageData
-  std::optional<machine::VgaText> shown_;  // the screen of the last frame
-  std::uint64_t shown_frame_ = 0;          // the VGA frame it was drawn at, for the blink phases
-  picture::PhaseTurn next_turn_;           // when it next looks different by itself
-  std::uint64_t last_yield_us_ = 0;        // when serve last let the worker's event loop run
+  std::vector<std::uint8_t> pixels_;  // the last picture, as the canvas's RGBA ImageData
+  picture::ShownPicture shown_;       // what the page shows
+  std::uint64_t last_yield_us_ = 0;   // when serve last let the worker's event loop run
   std::vector<machine::Key> keys_;
 };
 
