@@ -18,9 +18,10 @@
   var files = document.getElementById('files');
 
   // What the tests and a curious reader can look at: when the first frame
-  // was drawn (ms since the page started loading), how the run ended, and
-  // which build of the program runs ("jspi" or "asyncify").
-  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, status: null, build: null});
+  // was drawn (ms since the page started loading), how many frames and bells
+  // came, how the run ended, and which build of the program runs ("jspi" or
+  // "asyncify").
+  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, bells: 0, status: null, build: null});
 
   // ---- The layout: the screen as large as it fits beside or above the rest.
 
@@ -382,6 +383,7 @@
   // The PC speaker's beep: a short square wave, where the page may play sound.
   var audio = null;
   function bell() {
+    page.bells++;
     try {
       var Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return;

@@ -96,6 +96,8 @@ inline std::vector<WaitCase> read_wait_cases(const std::string& path) {
       c.files.push_back({rest.substr(0, gap), bytes == "absent" ? std::nullopt : std::optional(unescape(bytes))});
     } else if (word == "bell") {
       c.bell = true;
+    } else if (word == "snap-rows") {
+      // Only for the displays in real time: a snap is exact here.
     } else {
       throw std::runtime_error(path + ": what is " + line + "?");
     }
