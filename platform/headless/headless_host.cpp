@@ -83,9 +83,6 @@ bool HeadlessHost::block(const machine::Wait& w, std::optional<std::uint64_t> un
     throw machine::DisplayEnded{};
   }
   advance_to(*end);
-  // A wait that the break key may cut short is work's own pace (TYPE at a
-  // line speed): a turn of the work, for break_while_working.
-  if (w.break_returns) count_turn_of_work();
   return false;
 }
 
@@ -94,10 +91,6 @@ void HeadlessHost::work_turn() {
   std::uint64_t end = now_us_ + kServedWorkMicros;
   if (std::optional<std::uint64_t> b = next_break_us()) end = std::min(end, std::max(*b, now_us_));
   advance_to(end);
-  count_turn_of_work();
-}
-
-void HeadlessHost::count_turn_of_work() {
   if (serves_to_break_ > 0 && --serves_to_break_ == 0) break_due_ = true;
 }
 

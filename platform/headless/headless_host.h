@@ -53,9 +53,8 @@ class HeadlessHost : public display::Display {
 
   std::uint64_t now_us() override { return now_us_; }
   machine::WallClock local_time() override;
-  // Ctrl-C typed while work goes on: the `serve`-th turn of it (from 1: a
-  // call to serve, or a wait the break key may cut short) reports the break
-  // key.
+  // Ctrl-C typed while work goes on: the `serve`-th call to serve (from 1)
+  // reports the break key.
   void break_while_working(int serve) { serves_to_break_ = serve; }
   // How many frames carried the bell (the machine's trace counts the rings).
   int bells_shown() const { return bells_shown_; }
@@ -88,7 +87,6 @@ class HeadlessHost : public display::Display {
   };
   // Moves the clock to `t_us`, or to the stop time and the end of the run.
   void advance_to(std::uint64_t t_us);
-  void count_turn_of_work();
   // When the next Ctrl-C is due, if one is.
   std::optional<std::uint64_t> next_break_us() const;
 

@@ -248,7 +248,7 @@ TEST_F(TypeCommand, CtrlCStopsATypeAtALineSpeed) {
   make_file("SLOW.ANS", "ABCDEFGHIJ" + std::string(1000, 'z'));
   TestMachine tm;
   tm.settings.baud = 2400;
-  tm.host.break_while_working(5);
+  tm.host.key_at(20, machine::Key{0x03, 0x2E});  // Ctrl-C 20 ms in: about five characters have come
   run_lines(tm, {"TYPE SLOW.ANS"});
   const machine::VgaText& vga = tm.machine.vga;
   std::string row = headless::text_at(vga, 1, 1, 20);
