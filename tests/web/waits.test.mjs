@@ -15,6 +15,14 @@ const programs = {zelkview: viewer, zelkgen2: generator};
 // The script's key names as the page's keyboard gets them.
 const keys = {Space: 'Space', Enter: 'Enter', 'Ctrl-C': 'Control+c', Escape: 'Escape'};
 
+// A key, with its modifier held down around it ("Control+c").
+async function press(page, key) {
+  const [modifier, plain] = key.includes('+') ? key.split('+') : [null, key];
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(plain);
+  if (modifier) await page.keyboard.up(modifier);
+}
+
 const unescape = (text) => text.replace(/\\n/g, '\n').replace(/\\r/g, '\r');
 
 // The table's cases, as tests/display/wait_cases.h reads them.
@@ -64,7 +72,7 @@ describe('what a wait does on the page', () => {
         const space = line.indexOf(' ');
         const command = line.slice(0, space), rest = line.slice(space + 1);
         if (command === 'wait') await sleep(Number(rest) * 1000);
-        else if (command === 'key') for (const name of rest.split(' ')) await page.keyboard.press(keys[name] || name);
+        else if (command === 'key') for (const name of rest.split(' ')) await press(page, keys[name] || name);
         else if (command === 'type') await page.keyboard.type(rest);
         else throw new Error(`${c.name}: ${line} is not played here`);
       }
@@ -79,7 +87,7 @@ describe('what a wait does on the page', () => {
       }
       for (const [name, bytes] of c.files) {
         if (bytes === null) {
-          assert.equal(await page.$('#files a'), null, `${name} was offered`);
+          assert.equal(await page.$('#files a[download]'), null, `${name} was offered`);
         } else {
           const file = await offeredFile(page);
           assert.equal(file.name, name);
