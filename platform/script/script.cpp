@@ -200,15 +200,18 @@ class Reader {
 
   std::optional<Error> record(int number, std::string_view args) {
     std::size_t split = args.find_last_of(" \t");
-    if (split == std::string_view::npos) return Error{number, "record needs a file name (.gif) and seconds"};
+    if (split == std::string_view::npos)
+      return Error{number, "record needs a file name (.gif, .apng or .png) and seconds"};
     std::string_view path = trim(args.substr(0, split));
     std::string_view length = args.substr(split + 1);
-    if (!ends_with_letters(path, ".gif")) return Error{number, "record writes a .gif, not " + std::string(path)};
+    if (!ends_with_letters(path, ".gif") && !ends_with_letters(path, ".apng") && !ends_with_letters(path, ".png"))
+      return Error{number, "record writes a .gif, .apng or .png, not " + std::string(path)};
     std::optional<std::uint64_t> us = seconds(length, kMaxRecordUs);
     if (!us || *us == 0)
       return Error{number, "record " + std::string(length) + ": not a number of seconds above 0 and up to 600"};
     Step step = step_at(Step::Kind::record, number);
     step.length_us = *us;
+    step.apng = !ends_with_letters(path, ".gif");
     now_us_ = step.at_us;
     if (std::optional<Error> e = output(number, std::move(step), path)) return e;
     return advance(number, *us);

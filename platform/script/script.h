@@ -6,7 +6,8 @@
 //   key NAME ...          press keys now (Enter, F1, Alt-X, Ctrl-C, a, ...)
 //   type TEXT             type the rest of the line (UTF-8, as code page 437)
 //   snap FILE             the screen now: FILE.png the picture, FILE.txt the text
-//   record FILE.gif SECONDS   let time pass and keep every changed frame
+//   record FILE.gif SECONDS   let time pass and keep every changed frame (a
+//                             FILE.apng or FILE.png: an animated PNG)
 //
 // Blank lines and lines starting with # are skipped.
 #pragma once
@@ -37,6 +38,7 @@ struct Step {
   std::string path;                // snaps and records: where, as given
   std::string full_path;           // the same from the folder the command started in
   std::uint64_t length_us = 0;     // record
+  bool apng = false;               // record: an APNG (.apng, .png), not a GIF
 };
 
 struct Script {

@@ -8,12 +8,14 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/dos/files/replace_file.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/picture/apng_animation.h"
 #include "platform/picture/gif_animation.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
@@ -29,16 +31,23 @@ using picture::frame_at;
 // The first display frame boundary after `us`.
 std::uint64_t next_frame_us(std::uint64_t us) { return picture::frame_start(frame_at(us) + 1); }
 
-// A record step under way: its GIF goes to the file frame by frame, so a
-// recording of any length costs the same memory.
+// A record step under way: its GIF or APNG (a name ending in .apng or .png)
+// goes to the file frame by frame, so a recording of any length costs the
+// same memory.
 struct Recording {
-  explicit Recording(const Step& step)
-      : file(step.full_path),
-        gif([this](const std::uint8_t* data, std::size_t size) { return file.write(data, size); }),
-        next_us(step.at_us) {}
+  explicit Recording(const Step& step) : file(step.full_path), gif(animation(step.apng)), next_us(step.at_us) {}
+
+  std::unique_ptr<picture::Animation> animation(bool apng) {
+    auto write = [this](const std::uint8_t* data, std::size_t size) { return file.write(data, size); };
+    if (!apng) return std::make_unique<picture::GifAnimation>(write);
+    return std::make_unique<picture::ApngAnimation>(
+        write, [this](std::size_t offset, const std::uint8_t* data, std::size_t size) {
+          return file.write_at(offset, std::string_view(reinterpret_cast<const char*>(data), size));
+        });
+  }
 
   dos::ReplacingFile file;
-  picture::GifAnimation gif;
+  std::unique_ptr<picture::Animation> gif;
   std::uint64_t next_us;                     // the next moment to look at the screen
   std::optional<machine::VgaText> last_vga;  // the state and frame last drawn
   std::uint64_t last_frame = 0;
@@ -92,7 +101,7 @@ class Screens {
         sample(recording_->next_us);
       }
       std::string error;
-      if (!recording_->gif.finish(end, error)) {
+      if (!recording_->gif->finish(end, error)) {
         // A file that could not take the bytes is told as the file's failure.
         int file_error = recording_->file.error();
         fail(step, file_error != 0 ? std::strerror(file_error) : error);
@@ -127,8 +136,8 @@ class Screens {
     picture::IndexedPicture now = picture::indexed_picture(shown_, f);
     r.last_vga = shown_;
     r.last_frame = f;
-    if (r.gif.last() != nullptr && r.gif.last()->looks_like(now)) return;
-    r.gif.add(now, t_us);
+    if (r.gif->last() != nullptr && r.gif->last()->looks_like(now)) return;
+    r.gif->add(now, t_us);
   }
 
   // A file the run writes replaces the old one only once complete: a full

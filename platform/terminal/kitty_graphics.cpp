@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/picture/deflated_rows.h"
 #include "platform/picture/png_image.h"
 #include "platform/terminal/append_number.h"
 
@@ -40,30 +41,15 @@ void append_base64(std::string_view bytes, std::string& out) {
 
 // The rectangle's pixels as RGB rows, compressed with zlib.
 std::string compressed_rgb(const ScaledPicture& p, PixelRect r) {
-  z_stream z{};
-  deflateInit(&z, Z_BEST_SPEED);
-  std::string packed;
-  std::string row(static_cast<std::size_t>(r.width) * 3, '\0');
-  unsigned char buf[16384];
-  for (int y = r.y; y < r.bottom(); ++y) {
-    for (int x = 0; x < r.width; ++x) {
-      const machine::Rgb& c = p.colour(r.x + x, y);
-      row[static_cast<std::size_t>(x) * 3] = static_cast<char>(c.r);
-      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(c.g);
-      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(c.b);
-    }
-    z.next_in = reinterpret_cast<Bytef*>(row.data());
-    z.avail_in = static_cast<uInt>(row.size());
-    int flush = y + 1 == r.bottom() ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = buf;
-      z.avail_out = sizeof buf;
-      deflate(&z, flush);
-      packed.append(reinterpret_cast<char*>(buf), sizeof buf - z.avail_out);
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  return packed;
+  return picture::deflated_rows(r.height, static_cast<std::size_t>(r.width) * 3, Z_BEST_SPEED,
+                                [&](int y, std::string& row) {
+                                  for (int x = 0; x < r.width; ++x) {
+                                    const machine::Rgb& c = p.colour(r.x + x, r.y + y);
+                                    row[static_cast<std::size_t>(x) * 3] = static_cast<char>(c.r);
+                                    row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<char>(c.g);
+                                    row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<char>(c.b);
+                                  }
+                                });
 }
 
 // The rectangle as an indexed PNG (the snaps' encoder): its palette the

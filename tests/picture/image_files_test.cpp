@@ -1,8 +1,10 @@
 // PNG and GIF files of the picture, read back through libpng and giflib.
 #include <gtest/gtest.h>
 
+#include "platform/picture/apng_animation.h"
 #include "platform/picture/gif_animation.h"
 #include "platform/picture/png_image.h"
+#include "tests/picture/apng_reader.h"
 #include "tests/picture/gif_playback.h"
 
 using namespace platform;
@@ -192,6 +194,60 @@ TEST(GifAnimation, WritesEachFrameOutOnceItsLengthIsKnown) {
   std::string error;
   ASSERT_TRUE(out.gif.finish(600'000, error)) << error;
   EXPECT_EQ(play(out.bytes).frames.size(), 6u);
+}
+
+// An APNG made into memory, its frame count written over at the end.
+struct ApngInMemory {
+  std::vector<std::uint8_t> bytes;
+  ApngAnimation apng{[this](const std::uint8_t* data, std::size_t size) {
+                       bytes.insert(bytes.end(), data, data + size);
+                       return true;
+                     },
+                     [this](std::size_t at, const std::uint8_t* data, std::size_t size) {
+                       if (at + size > bytes.size()) return false;
+                       std::copy_n(data, size, bytes.begin() + static_cast<std::ptrdiff_t>(at));
+                       return true;
+                     }};
+};
+
+// The same frames as a GIF and as an APNG play alike: each picture for its
+// time, frame for frame, what is unchanged left transparent, a blink's second
+// state taken off again (restore to previous), looping, the APNG's frame
+// count the frames it holds.
+TEST(ApngAnimation, PlaysAsTheGifOfTheSameFrames) {
+  machine::VgaText a = busy_screen(16);
+  for (int col = 10; col < 70; ++col) a.at(col, 12).attr |= 0x80;  // a blinking row
+  machine::VgaText b = a;
+  b.dac[3] = machine::Rgb6{63, 0, 0};
+  machine::VgaText c = b;
+  c.at(40, 12) = machine::Cell{'#', 0x4E};
+  const auto off = picture::kTextBlinkFrames;
+  const std::vector<std::pair<std::uint64_t, IndexedPicture>> frames = {
+      {0, indexed_picture(a, 0)},           {20'000, indexed_picture(b, 0)},    {40'000, indexed_picture(c, 0)},
+      {340'000, indexed_picture(c, 0)},     {640'000, indexed_picture(c, off)}, {940'000, indexed_picture(c, 0)},
+      {1'240'000, indexed_picture(c, off)}, {1'250'000, indexed_picture(a, 0)}};
+  GifInMemory gif;
+  ApngInMemory apng;
+  for (const auto& [t, picture] : frames) {
+    gif.gif.add(picture, t);
+    apng.apng.add(picture, t);
+  }
+  std::string error;
+  ASSERT_TRUE(gif.gif.finish(1'600'000, error)) << error;
+  ASSERT_TRUE(apng.apng.finish(1'600'000, error)) << error;
+  PlayedGif want = play(gif.bytes);
+  std::optional<picture_testing::PlayedApng> got = picture_testing::read_apng(apng.bytes, error);
+  ASSERT_TRUE(got) << error;
+  ASSERT_EQ(got->frames.size(), want.frames.size());
+  EXPECT_EQ(got->frames_said, got->frames.size());
+  for (std::size_t i = 0; i < want.frames.size(); ++i) EXPECT_TRUE(got->frames[i] == want.frames[i]) << "frame " << i;
+  EXPECT_EQ(got->delays, want.delays);
+  EXPECT_EQ(got->areas, want.areas);
+  std::vector<int> disposals;  // APNG's numbers for GIF's: none 0, restore to previous 2
+  for (int d : want.disposals) disposals.push_back(d == DISPOSE_PREVIOUS ? 2 : 0);
+  EXPECT_EQ(got->disposals, disposals);
+  EXPECT_NE(std::find(disposals.begin(), disposals.end(), 2), disposals.end()) << "the blink taken off";
+  EXPECT_TRUE(got->loops);
 }
 
 TEST(GifAnimation, NoFramesOrASinkThatFailsIsAnError) {

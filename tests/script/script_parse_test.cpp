@@ -91,10 +91,10 @@ TEST_F(ScriptParse, MistakesAreToldWithTheirLine) {
       {"snap folder\n", 1, "snap writes a .png picture or a .txt text"},
       {"snap a.bmp\n", 1, "not a.bmp"},
       {"snap\n", 1, "snap needs a file name"},
-      {"record a.png 2\n", 1, "record writes a .gif"},
+      {"record a.bmp 2\n", 1, "record writes a .gif, .apng or .png, not a.bmp"},
       {"record a.gif 0\n", 1, "above 0 and up to 600"},
       {"record a.gif 601\n", 1, "above 0 and up to 600"},
-      {"record a.gif\n", 1, "needs a file name (.gif) and seconds"},
+      {"record a.gif\n", 1, "needs a file name (.gif, .apng or .png) and seconds"},
       {std::string("wait 1\nkey a\0b\n", 15), 2, "NUL byte"},
       {"wait 1\n" + std::string(1 << 20, 'x') + "\n", 2, "longer than 4096 bytes"},
   };

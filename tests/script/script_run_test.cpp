@@ -22,6 +22,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
 #include "platform/text/utf8.h"
+#include "tests/picture/apng_reader.h"
 #include "tests/picture/gif_playback.h"
 #include "tests/picture/rom_glyphs.h"
 #include "tests/support/temporary_directory.h"
@@ -380,6 +381,26 @@ std::vector<Change> pulse_changes(std::uint64_t key_ms, std::uint64_t from_us, s
     if (out.empty() || !(out.back().colour == c)) out.push_back({t, c});
   }
   return out;
+}
+
+// record writes an animated PNG when the name ends in .apng or .png, in any
+// letter case: the same frames as the GIF of the same run, for the same times.
+TEST_F(ScriptRun, RecordingAsAnAnimatedPngPlaysAsTheGif) {
+  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 1\nrecord pulse.gif 2\n", zelkgen2::main), 0);
+  std::string gif_bytes = bytes_of(dir() / "pulse.gif");
+  picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(gif_bytes.begin(), gif_bytes.end()));
+  ASSERT_FALSE(gif.frames.empty());
+  for (const char* name : {"pulse.apng", "PULSE.PNG"}) {
+    ASSERT_EQ(run_script(std::string("wait 0.5\nkey Space\nwait 1\nrecord ") + name + " 2\n", zelkgen2::main), 0)
+        << name;
+    std::string bytes = bytes_of(dir() / name), why;
+    std::optional<picture_testing::PlayedApng> apng =
+        picture_testing::read_apng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
+    ASSERT_TRUE(apng) << name << ": " << why;
+    EXPECT_EQ(apng->frames, gif.frames) << name;
+    EXPECT_EQ(apng->delays, gif.delays) << name;
+    EXPECT_EQ(apng->frames_said, apng->frames.size()) << name;
+  }
 }
 
 TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {

@@ -211,6 +211,20 @@ bool ReplacingFile::write(std::string_view bytes) {
   return error_ == 0;
 }
 
+bool ReplacingFile::write_at(std::size_t offset, std::string_view bytes) {
+  if (error_ != 0 || done_ || !flush()) return false;
+  for (std::size_t done = 0; done < bytes.size();) {
+    ssize_t n = pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error_ = n < 0 ? errno : EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
 bool ReplacingFile::flush() {
   if (error_ == 0 && !write_all(fd_, pending_)) error_ = errno;
   pending_.clear();

@@ -48,6 +48,10 @@ class ReplacingFile {
     return write(std::string_view(static_cast<const char*>(data), size));
   }
 
+  // Writes `bytes` over those at `offset` of what was written so far (a
+  // count known only at the end, in a header); false as write.
+  bool write_at(std::size_t offset, std::string_view bytes);
+
   // Puts the new file in place of `path`. Returns 0, or the errno of the step
   // that failed (the old file is then as it was). `before_rename`, when given,
   // is called once the new file is complete, just before it takes the old
