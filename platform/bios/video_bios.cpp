@@ -30,6 +30,10 @@ void palette_call(machine::Machine& m, machine::Regs& r) {
   machine::VgaText& vga = m.vga;
   switch (r.al()) {
     case 0x10:  // set one DAC register: the DAC's index port is 8 bits wide, so only BL counts
+      // The IBM VGA BIOS writes it in the vertical retrace: it waits for the
+      // next one to begin, and the call outlasts the retrace, so each call
+      // lands in a frame of its own (a ramp of 63 calls spans 63 frames).
+      m.wait_for_retrace();
       set_dac(m, r.bl(), r.dh(), r.ch(), r.cl());
       break;
     case 0x12:  // set a block of CX registers from the table at ES:DX

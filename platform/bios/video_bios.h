@@ -19,6 +19,9 @@ namespace platform::bios {
 //   AH=03h read cursor            AH=06h scroll up      AH=0Fh video state
 //   AX=1010h set one DAC register    AX=1012h set a block from ES:DX
 //   AX=1015h read one DAC register   AX=1017h read a block to ES:DX
+// AX=1010h waits for the next vertical retrace of the machine's frame clock
+// (platform/machine/refresh.h) and writes then, as the IBM VGA BIOS does;
+// every other call takes no time.
 // Every other call is recorded in the trace and has no effect.
 void int10(machine::Machine& m, machine::Regs& r);
 

@@ -47,6 +47,9 @@ class Machine {
   void wait_for_key() { busy_wait({.until_us = std::nullopt, .for_key = true}); }
   // Lets `ms` milliseconds pass; keys typed meanwhile stay in the queue.
   void sleep(std::uint32_t ms) { busy_wait({.until_us = after_ms(ms)}); }
+  // Until the next vertical retrace, as the video BIOS waits for it before
+  // it writes the DAC; keys typed meanwhile stay in the queue.
+  void wait_for_retrace() { busy_wait({.until_us = next_retrace_us(host.now_us())}); }
   // For work that waits on a pace of its own (TYPE at a line speed): as
   // sleep, but the break key cuts it short and is returned (true) rather
   // than ending the program.

@@ -15,6 +15,10 @@ inline constexpr std::uint64_t kFrameMicros = 1'000'000 / 70;
 constexpr std::uint64_t frame_at(std::uint64_t us) { return us / kFrameMicros; }
 // The first microsecond of display frame `frame`: frame_at gives it back.
 constexpr std::uint64_t frame_start(std::uint64_t frame) { return frame * kFrameMicros; }
+// The next vertical retrace after `us`: the one that ends the frame on the
+// screen then, as the next frame starts. A write made there is first shown
+// in that next frame.
+constexpr std::uint64_t next_retrace_us(std::uint64_t us) { return frame_start(frame_at(us) + 1); }
 
 // Blinking text is shown for 16 frames and hidden for 16; the cursor is on
 // for 8 frames and off for 8. Frame 0 starts both in their on half.
