@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "tests/support/test_machine.h"
 
 using namespace platform;
@@ -29,6 +32,51 @@ TEST(VideoBios, SetOneDacRegisterTakesDhChClAndRecordsTheWrite) {
   ASSERT_EQ(tm.trace.bios_calls.size(), 1u);
   EXPECT_EQ(tm.trace.bios_calls[0], r) << "the trace keeps the 16-bit registers whole";
   EXPECT_EQ(out.al(), 0x10);
+}
+
+// Setting one DAC register waits for the next vertical retrace of the frame
+// clock and writes there: from the middle of a frame, from a frame's first
+// microsecond (a retrace just passed is not waited for again) and from the
+// last. The display is handed the screen before the write for the wait.
+TEST(VideoBios, SetOneDacRegisterWritesAtTheNextRetrace) {
+  using machine::kFrameMicros;
+  for (std::uint64_t from_us : {std::uint64_t{0}, kFrameMicros / 2, 3 * kFrameMicros, 4 * kFrameMicros - 1}) {
+    TestMachine tm;
+    std::vector<std::pair<std::uint64_t, machine::Rgb6>> shown;
+    tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t) { shown.emplace_back(t, vga.dac[7]); };
+    if (from_us > 0) {
+      tm.host.key_at_us(from_us, machine::Key{' ', 0x39});
+      tm.machine.wait_for_key();
+    }
+    ASSERT_EQ(tm.host.now_us(), from_us);
+    shown.clear();
+    const machine::Rgb6 before = tm.machine.vga.dac[7];
+    machine::Regs r;
+    r.ax = 0x1010;
+    r.bx = 7;
+    r.cx = 0x003F;
+    call(tm, r);
+    const std::uint64_t retrace = machine::frame_start(machine::frame_at(from_us) + 1);
+    EXPECT_EQ(tm.host.now_us(), retrace) << "from " << from_us << " us";
+    ASSERT_EQ(tm.trace.dac_writes.size(), 1u);
+    EXPECT_EQ(tm.trace.dac_writes[0].t_us, retrace);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::uint64_t, machine::Rgb6>>{{from_us, before}}));
+    call(tm, r);
+    EXPECT_EQ(tm.host.now_us(), retrace + kFrameMicros) << "the next write, in the next frame";
+  }
+}
+
+// The other calls take no time, the block write and the mode set among them.
+TEST(VideoBios, EveryOtherCallTakesNoTime) {
+  TestMachine tm;
+  for (std::uint16_t ax : {0x0003, 0x0100, 0x0200, 0x0300, 0x0600, 0x0F00, 0x1012, 0x1015, 0x1017, 0x1003}) {
+    machine::Regs r;
+    r.ax = ax;
+    r.cx = 1;
+    call(tm, r);
+    EXPECT_EQ(tm.host.now_us(), 0u) << std::hex << ax;
+  }
+  EXPECT_EQ(tm.trace.dac_writes.size(), 1u) << "the block of one";
 }
 
 TEST(VideoBios, ComponentsKeepTheirLowSixBits) {

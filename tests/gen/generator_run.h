@@ -18,8 +18,9 @@ namespace gen_testing {
 
 using platform::testing_support::InTemporaryDirectory;
 
-// The usual two keys: one during the logo's wait, one during the title's,
-// so that each pause runs one cycle. The title's pause ends at 3000 ms.
+// The usual two keys: one during the logo's wait, one during its pause, so
+// that each pause runs one cycle of about 2.3 s. The title's pause ends at
+// about 6.6 s; answers typed before then wait in the keyboard's queue.
 inline void press_through_both_pauses(platform::TestMachine& tm) {
   tm.host.key_at(500, platform::machine::Key{' ', 0x39});
   tm.host.key_at(2000, platform::machine::Key{' ', 0x39});

@@ -47,12 +47,13 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
                                      {5, 12, "Rusty"}, {48, 12, "555-0199"},   {5, 16, "email"}};
   TestMachine tm;
   press_through_both_pauses(tm);
-  for (std::size_t i = 0; i < fields.size(); ++i) tm.host.type_at(3100 + 100 * i, std::string(fields[i].typed) + "\r");
+  // Typed once the form is up, at about 6.6 s, so that each answer is waited for.
+  for (std::size_t i = 0; i < fields.size(); ++i) tm.host.type_at(7000 + 100 * i, std::string(fields[i].typed) + "\r");
   // The form as it stands while the last answer is awaited.
   bool form_seen = false, first_wait_checked = false;
   machine::VgaText at_last_field;
-  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t t) {
-    if (t == 3000 * 1000 && !first_wait_checked && vga.cursor_visible()) {
+  tm.host.on_frame = [&](const machine::VgaText& vga, std::uint64_t) {
+    if (!first_wait_checked && vga.cursor_visible()) {
       // Waiting for the first answer: the whole form is there, the cursor at
       // the handle's first cell in the normal shape.
       first_wait_checked = true;
@@ -61,7 +62,7 @@ TEST_F(RunSequence, EachAnswerIsEchoedFromItsFieldsStartOverTheForm) {
       EXPECT_EQ(vga.cursor_row(), 3);
       EXPECT_EQ(vga.cursor_shape, machine::kCursorUnderline);
     }
-    if (t >= 3000 * 1000 && vga.cursor_visible()) {
+    if (vga.cursor_visible()) {
       form_seen = true;
       at_last_field = vga;  // the last is the wait for the sixth answer
     }

@@ -19,6 +19,7 @@
 
 #include "gen/zelkgen2.h"
 #include "platform/headless/screen_dump.h"
+#include "platform/picture/gif_animation.h"
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
 #include "platform/text/utf8.h"
@@ -119,7 +120,7 @@ TEST_F(ScriptRun, ViewerThroughEveryPieceSnapsWhatTheHeadlessMachineShows) {
 
 TEST_F(ScriptRun, GeneratorFormFilledByScriptWritesTheApplication) {
   int status = run_script(
-      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 1.5\n"
+      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 5\n"
       "type Nyx\nkey Enter\ntype Ada Q. Tillman\nkey Enter\ntype ANSi, a bit of Pascal\nkey Enter\n"
       "type The Rusty Anchor\nkey Enter\ntype 555-0199\nkey Enter\ntype Any board,\nwait 0.5\nsnap form.png\n"
       "snap form.txt\ntype  ask for Nyx..\nkey Enter\nwait 1\nsnap credits.txt\n",
@@ -185,7 +186,7 @@ TEST_F(ScriptRun, MenuSnapDrawsTheNineDotShapesOfZeroAndM) {
 // what precedes the ^Z, the rest blank.
 TEST_F(ScriptRun, CtrlZThenEnterOnTheThirdQuestionEndsTheForm) {
   int status = run_script(
-      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 1.5\n"
+      "wait 0.5\nkey Space\nwait 1.5\nkey Space\nwait 5\n"
       "type Nyx\nkey Enter\ntype Ada\nkey Enter\ntype ANSi\nkey Ctrl-Z\nwait 0.1\nsnap caret.txt\n"
       "key Backspace\nwait 0.1\nsnap taken_back.txt\ntype x\nkey Ctrl-Z\ntype dropped\nwait 0.1\nsnap typed_on.txt\n"
       "key Enter\nwait 1\n",
@@ -403,35 +404,72 @@ TEST_F(ScriptRun, RecordingAsAnAnimatedPngPlaysAsTheGif) {
   }
 }
 
+// The first pause's cycle recorded from the end of the logo's wait: the
+// display's frames come 70 a second, so a GIF, whose frames last two
+// hundredths at the least, takes every change that stands that long, merges
+// closer ones (the later picture from the earlier start) and keeps time.
 TEST_F(ScriptRun, RecordingOfThePulseHoldsItsChangesAndKeepsTime) {
-  // A key during the logo; the title comes at 1.5 s and its pause a second
-  // later: record two seconds from the title on.
-  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 1\nrecord pulse.gif 2\n", zelkgen2::main), 0);
+  constexpr std::uint64_t kFrom = 1'000'000, kLength = 2'200'000;
+  ASSERT_EQ(run_script("wait 0.5\nkey Space\nwait 0.5\nrecord pulse.gif 2.2\n", zelkgen2::main), 0);
   std::string bytes = bytes_of(dir() / "pulse.gif");
   picture_testing::PlayedGif gif = picture_testing::play(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-  std::vector<Change> changes = pulse_changes(500, 1'500'000, 2'000'000);
-  // Near black through the title's wait, then bright blue from the first
-  // ramp on, with no dark phase between the cycles.
-  ASSERT_EQ(changes.size(), 2u);
-  EXPECT_EQ(changes[0].colour, to_rgb(machine::Rgb6{0, 0, 1}));
-  EXPECT_EQ(changes[1].colour, to_rgb(machine::Rgb6{0, 0, 62}));
-  EXPECT_EQ(changes[1].t_us, picture::frame_start(picture::frame_at(2'500'000) + 1)) << "the first frame after it";
-  ASSERT_EQ(gif.frames.size(), changes.size());
+  std::vector<Change> changes = pulse_changes(500, kFrom, kLength);
+  // Grey until the first write, then a change at every frame but the half
+  // second at blue 62.
+  ASSERT_GE(changes.size(), 100u);
+  EXPECT_EQ(changes[0].colour, to_rgb(machine::Rgb6{42, 42, 42}));
+  EXPECT_EQ(changes[1].colour, to_rgb(machine::Rgb6{0, 0, 0}));
+
+  ASSERT_FALSE(gif.frames.empty());
   int total = 0;
-  for (int d : gif.delays) total += d;
-  EXPECT_EQ(total, 200) << "two seconds in hundredths";
-  // Each frame starts within a hundredth of when its colour came, and shows it.
-  int start = 0;
-  for (std::size_t i = 0; i < changes.size(); ++i) {
-    double want = static_cast<double>(changes[i].t_us - 1'500'000) / 10'000;
-    EXPECT_LE(std::abs(start - want), 1.0) << "frame " << i;
-    // A pixel of the title's background grey, the colour the pulse changes.
-    bool found = false;
+  for (int d : gif.delays) {
+    EXPECT_GE(d, picture::kShortestDelay);
+    total += d;
+  }
+  EXPECT_EQ(total, 220) << "2.2 seconds in hundredths";
+  // Colour 7 in the GIF: a pixel of the prompt, the logo's one part in it,
+  // and so the first pixel that changes.
+  std::size_t prompt = 0;
+  for (std::size_t i = 1; i < gif.frames.size() && prompt == 0; ++i)
+    for (std::size_t p = 0; p + 2 < gif.frames[0].size() && prompt == 0; p += 3)
+      if (!std::equal(&gif.frames[0][p], &gif.frames[0][p] + 3, &gif.frames[i][p])) prompt = p;
+  ASSERT_NE(prompt, 0u);
+  auto colour_seven = [&](std::size_t i) {
     const std::vector<std::uint8_t>& px = gif.frames[i];
-    for (std::size_t p = 0; p + 2 < px.size() && !found; p += 3)
-      found = px[p] == changes[i].colour.r && px[p + 1] == changes[i].colour.g && px[p + 2] == changes[i].colour.b;
-    EXPECT_TRUE(found) << "frame " << i << " shows its colour 7";
+    return machine::Rgb{px[prompt], px[prompt + 1], px[prompt + 2]};
+  };
+  // Each frame starts within a hundredth of a change and shows the colour of
+  // a change of its time, in the order they came.
+  auto hundredth = [](std::uint64_t t_us) { return static_cast<int>((t_us - kFrom + 5'000) / 10'000); };
+  std::size_t next = 0;
+  std::set<std::uint8_t> blues;
+  int start = 0;
+  for (std::size_t i = 0; i < gif.frames.size(); ++i) {
+    while (next < changes.size() && hundredth(changes[next].t_us) < start - 1) ++next;
+    ASSERT_LT(next, changes.size()) << "frame " << i;
+    EXPECT_LE(std::abs(hundredth(changes[next].t_us) - start), 1) << "frame " << i;
+    std::size_t shown = next;
+    const int end = start + gif.delays[i];
+    while (shown < changes.size() && hundredth(changes[shown].t_us) <= end &&
+           !(changes[shown].colour == colour_seven(i)))
+      ++shown;
+    ASSERT_TRUE(shown < changes.size() && hundredth(changes[shown].t_us) <= end)
+        << "frame " << i << " from " << start << " to " << end << " hundredths shows a colour 7 of its time";
+    if (changes[shown].colour.r == 0) blues.insert(changes[shown].colour.b);
+    next = shown + 1;
     start += gif.delays[i];
+  }
+  // At least every other step of the ramps, and the held blue 62 among them.
+  EXPECT_GE(blues.size(), 63u / 2);
+  EXPECT_EQ(blues.count(to_rgb(machine::Rgb6{0, 0, 62}).b), 1u);
+  // A change that stands two hundredths or more is what the GIF shows a
+  // hundredth into it.
+  for (std::size_t k = 0; k + 1 < changes.size(); ++k) {
+    if (changes[k + 1].t_us - changes[k].t_us < 25'000) continue;
+    int at = 0;
+    std::size_t i = 0;
+    while (i + 1 < gif.frames.size() && at + gif.delays[i] <= hundredth(changes[k].t_us) + 1) at += gif.delays[i++];
+    EXPECT_EQ(colour_seven(i), changes[k].colour) << "the change at " << changes[k].t_us << " us, in frame " << i;
   }
 }
 

@@ -453,6 +453,8 @@ TEST(TerminalHost, WhatTheProgramDrewIsShownBeforeItWaits) {
   EXPECT_NE(pty.output().find("drawn before the wait"), std::string::npos);
 }
 
+// Writes to the DAC with no wait between them (a block of one register at a
+// time, which takes no time) go out as one frame.
 TEST(TerminalHost, ABurstOfDacWritesCostsOneFrame) {
   Pty pty;
   HostRun r(pty);
@@ -461,6 +463,35 @@ TEST(TerminalHost, ABurstOfDacWritesCostsOneFrame) {
     libc::cprintf("pulse");
     libc::delay(40);
     frames_before = r.host.frames_sent();
+    std::uint8_t* rgb = libc::place_in_data_segment<std::uint8_t>(3);
+    for (int blue = 0; blue < 63; ++blue) {
+      rgb[2] = static_cast<std::uint8_t>(blue);
+      machine::Regs regs;
+      regs.ax = 0x1012;
+      regs.bx = 7;
+      regs.cx = 1;
+      regs.es = libc::data_segment();
+      regs.dx = libc::FP_OFF(rgb);
+      bios::int10(dos::current_machine(), regs);
+    }
+    libc::delay(40);
+    frames_after = r.host.frames_sent();
+  });
+  EXPECT_EQ(frames_after - frames_before, 1u);
+}
+
+// A ramp of one-register writes (AX=1010h) waits for a retrace at each: it
+// takes 63 frames of the clock, and the terminal is sent the steps between
+// as frames come, never more than one a write.
+TEST(TerminalHost, ARampOfOneRegisterWritesShowsAsFramesCome) {
+  Pty pty;
+  HostRun r(pty);
+  std::uint64_t frames_before = 0, frames_after = 0, start_us = 0, end_us = 0;
+  r.run([&] {
+    libc::cprintf("pulse");
+    libc::delay(40);
+    frames_before = r.host.frames_sent();
+    start_us = r.host.now_us();
     for (int blue = 0; blue < 63; ++blue) {
       machine::Regs regs;
       regs.ax = 0x1010;
@@ -468,10 +499,13 @@ TEST(TerminalHost, ABurstOfDacWritesCostsOneFrame) {
       regs.cx = static_cast<std::uint16_t>(blue);
       bios::int10(dos::current_machine(), regs);
     }
+    end_us = r.host.now_us();
     libc::delay(40);
     frames_after = r.host.frames_sent();
   });
-  EXPECT_EQ(frames_after - frames_before, 1u);
+  EXPECT_GE(end_us, machine::frame_start(machine::frame_at(start_us) + 63));
+  EXPECT_GT(frames_after - frames_before, 1u);
+  EXPECT_LE(frames_after - frames_before, 63u);
 }
 
 TEST(TerminalHost, CtrlCEndsTheProgramAsSigint) {
