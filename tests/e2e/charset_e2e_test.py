@@ -79,12 +79,15 @@ class EightBitTerminal(unittest.TestCase):
         os.write(self.master, data)
 
     def fill_the_form(self, answers):
-        """The two pauses' keys, then `answers` typed one by one; waits for the end."""
+        """The two pauses' keys, each seen at the end of its pause's cycle,
+        then, once the form is there, `answers` typed one by one; waits for
+        the end."""
         self.read_for(1.5)
         self.type(b" ")
-        self.read_for(1.5)
+        self.read_for(30, until=b"Coded")
         self.type(b" ")
-        self.read_for(1.0)
+        self.read_for(30, until=b"Upload")
+        self.assertIn(b"Upload", self.out, "the form")
         self.typing_from = len(self.out)
         for answer in answers:
             self.type(answer + b"\r")

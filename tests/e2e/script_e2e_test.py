@@ -97,7 +97,9 @@ class GoodScripts(unittest.TestCase):
     def test_generator_status_and_application_from_a_script(self):
         with tempfile.TemporaryDirectory() as tmp:
             os.mkdir(os.path.join(tmp, "app"))
-            script = (b"wait 0.5\nkey Space\nwait 2\nkey Space\nwait 1.5\n"
+            # A key in the logo's wait and one in the title's; the form comes
+            # after the title's pause, at about 6.6 s.
+            script = (b"wait 0.5\nkey Space\nwait 3\nkey Space\nwait 3.5\n"
                       + b"type \xc3\xa9l\xc3\xa8ve\nkey Enter\n" + b"key Enter\n" * 5 + b"wait 1\nsnap end.png\n")
             done = run(ZELKGEN2, script, tmp, "-C", "app")
             self.assertEqual(done.returncode, 1, done.stderr)
@@ -140,7 +142,7 @@ class UnderAFileSizeLimit(unittest.TestCase):
         with tempfile.TemporaryDirectory() as tmp:
             with open(os.path.join(tmp, "ZELK.APP"), "wb") as f:
                 f.write(b"the old application\r\n")
-            script = ("wait 0.5\nkey Space\nwait 2\nkey Space\nwait 1\n"
+            script = ("wait 0.5\nkey Space\nwait 3\nkey Space\nwait 3.5\n"
                       + "".join(f"type {a}\nkey Enter\n" for a in self.ANSWERS) + "wait 1\n").encode()
             with open(os.path.join(tmp, "test.script"), "wb") as f:
                 f.write(script)

@@ -22,7 +22,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
-from zelkgen2_e2e_test import ANSWERS, EDITED, EDITING, EXPECTED, application_file  # noqa: E402
+from zelkgen2_e2e_test import ANSWERS, EDITED, EDITING, EXPECTED, GREY, application_file, check_pulse, sample_pulse  # noqa: E402
 
 VIEWER = GENERATOR = PACK = None
 FACTOR = 2  # the largest whole factor that fits the test desktop
@@ -359,17 +359,40 @@ class Viewer(WindowTestCase):
             wm.wait(timeout=10)
 
 
+# A key in the logo's wait and one in the title's, and the form after the
+# title's pause (which ends at about 6.6 s), as a script's steps.
+TO_THE_FORM = ["wait 0.5", "key Space", "wait 3.2", "key Space", "wait 3.5"]
+
+
 class Generator(WindowTestCase):
+    @classmethod
+    def setUpClass(cls):
+        with tempfile.TemporaryDirectory() as elsewhere:
+            cls.pictures = snaps(GENERATOR, elsewhere, ["wait 0.5", "snap logo", "key Space", "wait 3.2",
+                                                        "snap titlescreen", "key Space", "wait 3.5", "snap form"])
+
     def fill_in_the_form(self, wid, answers=ANSWERS):
-        # The logo's pause, then the title's: any key each.
+        # A key for the logo's pause, one for the title's once it is there
+        # (its rules, rows 14 to 16, which do not pulse), and the answers once
+        # the form is (its top rows, away from the cursor).
         time.sleep(1.0)
         self.x.keys(wid, "space")
-        time.sleep(1.0)
+        self.wait_for_picture(wid, self.pictures["titlescreen"], skip_rows=13 * ROW, end_row=16 * ROW, timeout=20)
         self.x.keys(wid, "space")
-        time.sleep(0.5)
+        self.wait_for_picture(wid, self.pictures["form"], end_row=2 * ROW, timeout=20)
         for answer in answers:
             self.x.type(wid, answer)
             self.x.keys(wid, "Return")
+
+    def test_the_logos_pause_shows_the_ramps_steps(self):
+        # A pixel of the prompt, light grey in the scripted snap, sampled in
+        # the window through the first cycle.
+        width, _, logo = self.pictures["logo"]
+        y = 22 * ROW + ROW // 2
+        x = next(x for x in range(width) if logo[(y * width + x) * 3:(y * width + x) * 3 + 3] == bytes(GREY))
+        p = self.start(GENERATOR, "--window")
+        wid = self.find_window(p, timeout=START)
+        check_pulse(self, sample_pulse(lambda: self.x.pixel(wid, x, y)))
 
     def test_two_keys_six_answers_write_zelk_app(self):
         p = self.start(GENERATOR, "--window")
@@ -381,7 +404,7 @@ class Generator(WindowTestCase):
             self.assertEqual(f.read(), EXPECTED)
 
     def credits(self):
-        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        steps = list(TO_THE_FORM)
         for answer in ANSWERS:
             steps += [f"type {answer}", "key Enter"]
         with tempfile.TemporaryDirectory() as elsewhere:  # its ZELK.APP is not the window's
@@ -416,7 +439,7 @@ class Generator(WindowTestCase):
         # Ctrl-Z is stored as ^Z until Enter; the Backspace takes the first
         # one back, so the x typed after it is part of the answer. The window
         # shows what a scripted run of the same keys snaps.
-        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        steps = list(TO_THE_FORM)
         for answer in ANSWERS[:2]:
             steps += [f"type {answer}", "key Enter"]
         steps += ["type ANSi", "key Ctrl-Z", "wait 0.1", "snap caret", "key Backspace", "wait 0.1", "snap back"]
@@ -442,7 +465,7 @@ class Generator(WindowTestCase):
         # F1-F7, Ins, Del, the arrows, Esc and Ctrl-J typed on the window's
         # keyboard: the form shows what a scripted run of the same keys
         # snaps, and the file holds the same answers.
-        steps = ["wait 1.2", "key Space", "wait 1.2", "key Space", "wait 0.5"]
+        steps = list(TO_THE_FORM)
         steps += [f"{kind} {what}" for kind, what in EDITING] + ["wait 10", "snap edited"]
         with tempfile.TemporaryDirectory() as elsewhere:
             pictures = snaps(GENERATOR, elsewhere, steps)

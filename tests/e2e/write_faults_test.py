@@ -36,7 +36,9 @@ NOT_FAILED = {"geteuid", "getegid", "getuid", "getgid", "getpid", "gettid", "uma
               "mremap", "madvise"}
 
 ANSWERS = ["Nyx", "Ada Tillman", "ANSi", "The Rusty Anchor", "555-0199", "email"]
-GENERATOR_SCRIPT = ("wait 0.5\nkey Space\nwait 2\nkey Space\nwait 1\n"
+# A key in the logo's wait and one in the title's; the form comes after the
+# title's pause, at about 6.6 s.
+GENERATOR_SCRIPT = ("wait 0.5\nkey Space\nwait 3\nkey Space\nwait 3.5\n"
                     + "".join(f"type {a}\nkey Enter\n" for a in ANSWERS) + "wait 1\n")
 SNAP_SCRIPT = "wait 0.5\nkey Space\nwait 1\nsnap menu.png\n"
 RECORD_SCRIPT = "wait 0.5\nkey Space\nwait 1\nrecord menu.gif 1.2\n"

@@ -71,6 +71,14 @@ class Xvfb:
             raise AssertionError(f"capture of {len(rgb)} bytes for {width}x{height}")
         return width, height, rgb
 
+    def pixel(self, wid, x, y):
+        """The colour of the window's pixel at (x, y) now: (r, g, b)."""
+        rgb = subprocess.run(["import", "-window", wid, "-crop", f"1x1+{x}+{y}", "-depth", "8", "rgb:-"],
+                             env=self.env, capture_output=True, timeout=10).stdout
+        if len(rgb) != 3:
+            raise AssertionError(f"capture of {len(rgb)} bytes for one pixel")
+        return rgb[0], rgb[1], rgb[2]
+
     def capture_screen(self, width, height):
         """The screen's top-left width x height pixels now: (width, height, RGB bytes)."""
         rgb = subprocess.run(["import", "-window", "root", "-crop", f"{width}x{height}+0+0", "-depth", "8", "rgb:-"],

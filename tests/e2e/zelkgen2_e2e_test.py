@@ -51,30 +51,68 @@ EDITED_ROWS = {(3, 4): "Nyx", (3, 41): "Nyx Tillman", (7, 4): "Nyx and ANSi", (8
                (11, 47): "555-0199 at TRA ask Nyx.^Z"}
 
 
-class GeneratorEndToEnd(TmuxTestCase):
-    def prompt_colours(self, row, col, seconds, after_blue=1.5):
-        """The colours in which a prompt cell is shown, in the order seen,
-        sampled until `after_blue` seconds after it first showed a blue (or
-        for `seconds` in all)."""
-        seen = []
-        deadline = time.monotonic() + seconds
-        blue_seen = False
-        while time.monotonic() < deadline:
-            cell = self.t.screen()[row][col]
-            self.assertEqual(cell.char, "P")
-            if not seen or seen[-1] != cell.fg:
-                seen.append(cell.fg)
-            if cell.fg[:2] == (0, 0) and not blue_seen:
-                blue_seen = True
-                deadline = min(deadline, time.monotonic() + after_blue)
-        return seen
+GREY = (0xAA, 0xAA, 0xAA)
+BRIGHT_BLUE = (0, 0, 0xFB)  # 62 of 63
+NEAR_BLACK = 0x40
 
-    def fill_in_the_form(self, answers=ANSWERS):
+
+def sample_pulse(sample, seconds=10.0, after_blue=3.0):
+    """The colours `sample()` gives for the prompt, in the order seen, until
+    `after_blue` seconds after it first gave a blue (or for `seconds` in
+    all): the first cycle of the logo's pause, which starts a second in."""
+    seen = []
+    deadline = time.monotonic() + seconds
+    blue_seen = False
+    while time.monotonic() < deadline:
+        colour = tuple(sample())
+        if not seen or seen[-1] != colour:
+            seen.append(colour)
+        if colour[:2] == (0, 0) and not blue_seen:
+            blue_seen = True
+            deadline = min(deadline, time.monotonic() + after_blue)
+    return seen
+
+
+def check_pulse(test, seen):
+    """Colours of the prompt through a cycle of the pause, as sampled: light
+    grey, then blue rising step by step from near black to bright blue, held
+    there, and falling again to near black, with at least five steps between
+    seen on the way up and on the way down. A sampler misses some steps, so
+    near black is within a quarter of the way up."""
+    test.assertEqual(seen[0], GREY, seen)
+    test.assertTrue(all(c[:2] == (0, 0) for c in seen[1:]), seen)
+    blues = [c[2] for c in seen[1:]]
+    test.assertIn(BRIGHT_BLUE[2], blues, seen)
+    top = blues.index(BRIGHT_BLUE[2])
+    rise = blues[:top]
+    test.assertEqual(rise, sorted(rise), f"the rise only rises: {seen}")
+    test.assertLessEqual(rise[0], NEAR_BLACK, seen)
+    test.assertGreaterEqual(len({b for b in rise if 0 < b < BRIGHT_BLUE[2]}), 5, seen)
+    after = top
+    while after < len(blues) and blues[after] >= BRIGHT_BLUE[2]:  # held, and 63 for the fall's first write
+        after += 1
+    fall = blues[after:]
+    test.assertTrue(fall, seen)
+    bottom = fall.index(min(fall))
+    test.assertEqual(fall[:bottom + 1], sorted(fall[:bottom + 1], reverse=True), f"the fall only falls: {seen}")
+    test.assertLessEqual(fall[bottom], NEAR_BLACK, seen)
+    test.assertGreaterEqual(len({b for b in fall[:bottom] if 0 < b < BRIGHT_BLUE[2]}), 5, seen)
+
+
+class GeneratorEndToEnd(TmuxTestCase):
+    def check_the_pulse(self):
+        """A cycle of the logo's pause as the terminal shows it; tmux shows
+        the ramps at its own pace, so not each step, but many between."""
+        def prompt_cell():
+            cell = self.t.screen()[22][28]
+            self.assertEqual(cell.char, "P")
+            return cell.fg
+        check_pulse(self, sample_pulse(prompt_cell))
+
+    def fill_in_the_form(self, answers=ANSWERS, watch_the_pulse=False):
         self.t.wait_for_text("Press Any Key....")
-        # Light grey, then bright blue (62 of 63) that stays: each ramp is
-        # written at once, and the pause shows no dark phase between them,
-        # over three cycles.
-        self.assertEqual(self.prompt_colours(22, 28, 6), [(0xAA, 0xAA, 0xAA), (0, 0, 0xFB)])
+        if watch_the_pulse:
+            self.check_the_pulse()
         self.t.send_keys("Space")
         self.t.wait_for_text("I wanna Be zELKy")
         self.t.send_keys("Space")
@@ -86,7 +124,7 @@ class GeneratorEndToEnd(TmuxTestCase):
 
     def test_two_keys_six_answers_the_file_and_the_credits(self):
         self.t.start(PROGRAM, cwd=self.tmp.name)
-        self.fill_in_the_form()
+        self.fill_in_the_form(watch_the_pulse=True)
         self.assertEqual(self.t.wait_exit(), 1)
         with open(self.path("ZELK.APP"), "rb") as f:
             self.assertEqual(f.read(), EXPECTED)
