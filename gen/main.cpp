@@ -10,13 +10,16 @@ const platform::runner::BinaryInfo kGenerator = {
     .name = "zelkgen2",
     .binary = platform::runner::kGenerator,
     .description =
-        "The zELK application generator: the group's logo and title screens, then a\n"
-        "form of six questions for those who want to join. The answers are written to\n"
-        "ZELK.APP in the current folder (code page 437, DOS line ends), and the\n"
-        "credits end the run. Runs full screen in an 80x25 terminal or larger.\n",
+        "The zELK application generator: the group's logo and title screens, each\n"
+        "with its light grey breathing from black to bright blue and back (a cycle of\n"
+        "about 2.3 s) until a key, then a form of six questions for those who want\n"
+        "to join. The answers are written to ZELK.APP in the current folder (code\n"
+        "page 437, DOS line ends), and the credits end the run. Runs full screen in\n"
+        "an 80x25 terminal or larger.\n",
     .directory_use = "write ZELK.APP in DIR",
     .keys =
-        "  any key      leaves the logo screen, then the title screen\n"
+        "  any key      leaves the logo screen, then the title screen, at the end of\n"
+        "               the pulse's cycle under way\n"
         "  typing       answers the question at the cursor, up to 24 characters\n"
         "  Backspace    rubs out the last character (Left does too)\n"
         "  Esc          cancels the answer: \\, and it starts again on the row below\n"
