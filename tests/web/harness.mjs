@@ -163,6 +163,36 @@ export async function differingPixels(page, png, {skipRows = [], seconds = 5} = 
   }
 }
 
+// The generator's form as a scripted run snaps it, once: a key in the
+// logo's wait and one in the title's; the title's pause ends at about 6.6 s.
+let formPicture;
+function generatorForm() {
+  if (!formPicture) {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-form-'));
+    try {
+      formPicture = snaps(generator, folder, ['wait 0.5', 'key Space', 'wait 3.2', 'key Space', 'wait 3.5', 'snap form']).form;
+    } finally {
+      fs.rmSync(folder, {recursive: true, force: true});
+    }
+  }
+  return formPicture;
+}
+
+// Past the generator's logo and title as a person goes: `press()` (a key)
+// once the logo's pause is under way and again once the title is there,
+// each seen at the end of its pause's cycle of the pulse (about 2.3 s),
+// then until the form is on the screen (its two top rows, away from the
+// cursor).
+export async function toTheForm(page, press) {
+  await sleep(1500);
+  await press();
+  await sleep(3000);
+  await press();
+  const rows = Array.from({length: 23}, (_, i) => i + 2);
+  if ((await differingPixels(page, generatorForm(), {skipRows: rows, seconds: 10})) !== 0)
+    throw new Error('the form never came');
+}
+
 // The ZELK.APP the generator writes for `answers`, byte for byte: é, the one
 // character beyond ASCII the tests type, is 82h in code page 437.
 export function zelkApp(answers) {

@@ -13,7 +13,7 @@ import {before, describe, test} from 'node:test';
 import os from 'node:os';
 import path from 'node:path';
 
-import {differingPixels, generator, offeredFile, openPage, packFolder, servedPages, site, sleep, snaps, viewer, zelkApp} from './harness.mjs';
+import {differingPixels, generator, offeredFile, openPage, packFolder, servedPages, site, sleep, snaps, toTheForm, viewer, zelkApp} from './harness.mjs';
 
 const pages = servedPages();
 
@@ -104,11 +104,7 @@ describe('the generator page', () => {
     // The form takes text: its field has the keys.
     assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
     const cdp = await page.createCDPSession();
-    await sleep(1500);  // the logo, its second, its pulse
-    await page.keyboard.press('Space');
-    await sleep(1500);  // the title
-    await page.keyboard.press('Space');
-    await sleep(500);
+    await toTheForm(page, () => page.keyboard.press('Space'));
     for (const [i, answer] of answers.entries()) {
       if (i === 1) {
         await cdp.send('Input.insertText', {text: answer});
@@ -133,7 +129,7 @@ describe('the generator page', () => {
     let pictures;
     try {
       pictures = snaps(generator, folder, [
-        'wait 0.5', 'key Space', 'wait 1.5', 'key Space', 'wait 1.5', `type ${answers[0]}`, 'key Enter', 'type Ada',
+        'wait 0.5', 'key Space', 'wait 3.2', 'key Space', 'wait 3.5', `type ${answers[0]}`, 'key Enter', 'type Ada',
         'key Enter', 'type ANSi', 'key Ctrl-Z', 'wait 0.1', 'snap caret', 'key Backspace', 'wait 0.1', 'snap back',
       ]);
     } finally {
@@ -145,11 +141,7 @@ describe('the generator page', () => {
       await page.keyboard.press('z');
       await page.keyboard.up('Control');
     };
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(500);
+    await toTheForm(page, () => page.keyboard.press('Space'));
     for (const answer of [answers[0], 'Ada']) {
       await page.keyboard.type(answer);
       await page.keyboard.press('Enter');
@@ -190,18 +182,14 @@ describe('the generator page', () => {
     let pictures;
     try {
       const script = editing.map(([kind, what]) => `${kind} ${what}`);
-      pictures = snaps(generator, folder, ['wait 0.5', 'key Space', 'wait 1.5', 'key Space', 'wait 1.5', ...script,
+      pictures = snaps(generator, folder, ['wait 0.5', 'key Space', 'wait 3.2', 'key Space', 'wait 3.5', ...script,
         'wait 10', 'snap edited']);
     } finally {
       fs.rmSync(folder, {recursive: true, force: true});
     }
     const page = await open('zelkgen2.html');
     const names = {Esc: 'Escape', Ins: 'Insert', Del: 'Delete', Left: 'ArrowLeft', Right: 'ArrowRight'};
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(500);
+    await toTheForm(page, () => page.keyboard.press('Space'));
     for (const [kind, what] of editing) {
       if (kind === 'type') {
         await page.keyboard.type(what);
@@ -222,6 +210,56 @@ describe('the generator page', () => {
     await page.close();
   });
 
+  // The prompt's colour at each of the page's animation frames through the
+  // logo's first cycle: blue rising a step at a time from near black to
+  // bright blue (62 of 63), held there, and falling again, with many steps
+  // between seen both ways, as the page draws the frames at the VGA's pace.
+  test('the logo\'s pause shows the steps of its ramps', async () => {
+    const page = await open('zelkgen2.html');
+    const seen = await page.evaluate(() => new Promise((resolve) => {
+      const context = document.getElementById('screen').getContext('2d');
+      // A pixel of the prompt (row 23), light grey before the pause.
+      const row = context.getImageData(0, 22 * 16, 720, 16).data;
+      let at = -1;
+      for (let i = 0; i < row.length && at < 0; i += 4)
+        if (row[i] === 0xaa && row[i + 1] === 0xaa && row[i + 2] === 0xaa) at = i / 4;
+      if (at < 0) return resolve([]);
+      const x = at % 720, y = 22 * 16 + Math.floor(at / 720);
+      const colours = [];
+      const until = {end: performance.now() + 10000};
+      const sample = () => {
+        const [r, g, b] = context.getImageData(x, y, 1, 1).data;
+        const last = colours[colours.length - 1];
+        if (!last || last[0] !== r || last[1] !== g || last[2] !== b) {
+          colours.push([r, g, b]);
+          if (r === 0 && g === 0 && colours.length === 2) until.end = Math.min(until.end, performance.now() + 3000);
+        }
+        if (performance.now() < until.end) requestAnimationFrame(sample);
+        else resolve(colours);
+      };
+      requestAnimationFrame(sample);
+    }));
+    const show = JSON.stringify(seen);
+    assert.deepEqual(seen[0], [0xaa, 0xaa, 0xaa], show);
+    assert.ok(seen.slice(1).every(([r, g]) => r === 0 && g === 0), show);
+    const blues = seen.slice(1).map((c) => c[2]);
+    const top = blues.indexOf(0xfb);
+    assert.ok(top > 0, `bright blue reached: ${show}`);
+    const rise = blues.slice(0, top);
+    assert.deepEqual(rise, [...rise].sort((a, b) => a - b), `the rise only rises: ${show}`);
+    assert.ok(rise[0] <= 8, show);
+    assert.ok(new Set(rise).size >= 30, `steps on the way up: ${show}`);
+    let after = top;
+    while (after < blues.length && blues[after] >= 0xfb) ++after;  // held, and 63 for the fall's first write
+    const fall = blues.slice(after);
+    const bottom = fall.indexOf(Math.min(...fall));
+    assert.deepEqual(fall.slice(0, bottom + 1), [...fall.slice(0, bottom + 1)].sort((a, b) => b - a), `the fall: ${show}`);
+    assert.ok(fall[bottom] <= 8, show);
+    assert.ok(new Set(fall.slice(0, bottom)).size >= 30, `steps on the way down: ${show}`);
+    console.log(`# zelkgen2: ${new Set(rise).size} blues on the way up, ${new Set(fall.slice(0, bottom)).size} down`);
+    await page.close();
+  });
+
   test('a field that is full rings the bell for the key it refuses', async () => {
     // Each beep is one short tone of the page's audio.
     const page = await open('zelkgen2.html', {
@@ -238,11 +276,7 @@ describe('the generator page', () => {
         };
       },
     });
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(500);
+    await toTheForm(page, () => page.keyboard.press('Space'));
     await page.keyboard.type('x'.repeat(24));  // the handle's 24 characters
     assert.equal(await page.evaluate(() => window.beeps), 0);
     await page.keyboard.type('y');

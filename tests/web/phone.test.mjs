@@ -9,7 +9,7 @@
 //   SITE=build-web/site ZELKVIEW=build/view/zelkview node --test tests/web/
 import assert from 'node:assert/strict';
 import {before, describe, test} from 'node:test';
-import {differingPixels, offeredFile, packFolder, servedPages, sleep, snaps, viewer, zelkApp} from './harness.mjs';
+import {differingPixels, offeredFile, packFolder, servedPages, sleep, snaps, toTheForm, viewer, zelkApp} from './harness.mjs';
 
 const pages = servedPages();
 
@@ -259,21 +259,13 @@ describe('the generator on a phone', () => {
   // As a phone's keyboard inserts them, one with an é.
   const answers = ['Nyx', 'Ren\u00e9 Tillman', 'ANSi, some Pascal', 'The Rusty Anchor', '555-0199', 'email me'];
 
-  // Taps past the logo and the title to the form's first field.
-  async function toTheForm(page) {
-    await sleep(1500);  // the logo, its second, its pulse
-    await tap(page, 'Space');
-    await sleep(1500);  // the title
-    await tap(page, 'Space');
-    await sleep(500);
-  }
 
   for (const phone of phones) {
     test(`${phone.name}: all in view; the form from the phone's keyboard gives ZELK.APP byte for byte`, async () => {
       const page = await openOnPhone('zelkgen2.html', phone);
       await assertAllInView(page);
       const cdp = await page.createCDPSession();
-      await toTheForm(page);
+      await toTheForm(page, () => tap(page, 'Space'));
       await page.tap('[data-key="keyboard"]');
       assert.deepEqual(await page.evaluate(() => [document.activeElement.id, document.activeElement.inputMode]),
                        ['typing', 'text'], 'the field has the focus, for the phone\'s keyboard');
@@ -304,7 +296,7 @@ describe('the generator on a phone', () => {
       const page = await openOnPhone('zelkgen2.html', phone);
       const cdp = await page.createCDPSession();
       const whole = await assertAllInView(page);
-      await toTheForm(page);
+      await toTheForm(page, () => tap(page, 'Space'));
       await page.tap('[data-key="keyboard"]');
       await resize(page, left);
       const small = await assertAllInView(page);
@@ -326,7 +318,7 @@ describe('the generator on a phone', () => {
   test('the page\'s Backspace edits the answer; an input method\'s text is typed once composed', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
-    await toTheForm(page);
+    await toTheForm(page, () => tap(page, 'Space'));
     await page.tap('[data-key="keyboard"]');
     await cdp.send('Input.insertText', {text: 'Nyxxx'});
     await tap(page, 'Backspace');
@@ -383,7 +375,7 @@ describe('the generator on a phone', () => {
   test('the page\'s Ctrl-Z on the third answer, taken back by Backspace, with Enter leaves the rest blank', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
-    await toTheForm(page);
+    await toTheForm(page, () => tap(page, 'Space'));
     await page.tap('[data-key="keyboard"]');
     for (const answer of answers.slice(0, 2)) {
       await cdp.send('Input.insertText', {text: answer});
@@ -407,7 +399,7 @@ describe('the generator on a phone', () => {
   test('Backspace and a line break typed on the phone\'s keyboard edit the answer', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
-    await toTheForm(page);
+    await toTheForm(page, () => tap(page, 'Space'));
     await page.tap('[data-key="keyboard"]');
     // What a phone's keyboard sends: text, deleteContentBackward, insertLineBreak.
     const edit = (inputType, data = null) => page.$eval('#typing', (e, inputType, data) => {

@@ -5,7 +5,7 @@
 //   SITE=build-web/site node tests/web/screenshots.mjs DOCS_FOLDER
 import path from 'node:path';
 
-import {launchBrowser, serve, site, sleep} from './harness.mjs';
+import {launchBrowser, serve, site, sleep, toTheForm} from './harness.mjs';
 
 const out = path.resolve(process.argv[2] || 'docs');
 const server = await serve(site);
@@ -30,11 +30,7 @@ try {
     for (let i = 0; i < 3; ++i) await tap(page, 'Down');
   });
   await shoot('zelkgen2', {width: 844, height: 390}, async (page) => {
-    await sleep(1500);
-    await tap(page, 'Space');
-    await sleep(1500);
-    await tap(page, 'Space');
-    await sleep(500);
+    await toTheForm(page, () => tap(page, 'Space'));
     await tap(page, 'keyboard');
     const cdp = await page.createCDPSession();
     await cdp.send('Input.insertText', {text: 'Nyx'});
