@@ -111,7 +111,7 @@ class GoodScripts(unittest.TestCase):
     def test_the_forms_line_editor_from_a_script(self):
         """DOS's editing keys in the form, each answer's template the one
         before: the file byte for byte, and the echo where DOS put it."""
-        lines = ["wait 0.5", "key Space", "wait 2", "key Space", "wait 1.5"]
+        lines = ["wait 0.5", "key Space", "wait 3", "key Space", "wait 3.5"]  # the form at about 6.6 s
         lines += [f"{kind} {what}" for kind, what in EDITING]
         lines += ["wait 10", "snap form.txt", "key Enter", "type never read", "key Enter", "wait 1"]
         with tempfile.TemporaryDirectory() as tmp:
