@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, launchFirefox, serve, site, sleep, webBuild} from './harness.mjs';
+import {launchBrowser, launchFirefox, serve, site, sleep, toTheForm, webBuild} from './harness.mjs';
 
 // Firefox picks its build by itself: it runs once, with the first pass.
 const browsers = [['Chromium', launchBrowser]];
@@ -113,11 +113,7 @@ for (const [name, launch] of browsers) {
       assert.equal(await activeId(frame), 'BODY', 'nothing in the frame has the focus');
       await (await frame.$('#screen')).click();
       assert.equal(await activeId(frame), 'typing', 'a click on the screen gives it the keys');
-      await sleep(1500);
-      await page.keyboard.press(' ');
-      await sleep(1500);
-      await page.keyboard.press(' ');
-      await sleep(500);
+      await toTheForm(frame, () => page.keyboard.press(' '));
       await page.keyboard.type('a');
       await page.keyboard.press('Tab');
       assert.equal(await activeId(frame), 'typing', "Tab is the form's");

@@ -181,8 +181,8 @@ function generatorForm() {
 // Past the generator's logo and title as a person goes: `press()` (a key)
 // once the logo's pause is under way and again once the title is there,
 // each seen at the end of its pause's cycle of the pulse (about 2.3 s),
-// then until the form is on the screen (its two top rows, away from the
-// cursor).
+// then until the form is on the screen of `page` (a page or the frame that
+// holds the program; its two top rows, away from the cursor).
 export async function toTheForm(page, press) {
   await sleep(1500);
   await press();
