@@ -173,6 +173,8 @@ std::optional<TerminalReport> report_of(const Sequence& s) {
   TerminalReport r;
   if (s.marker == '?' && s.final_byte == 'c') {
     r.kind = Kind::device_attributes;
+  } else if (s.marker == '?' && s.final_byte == 'S' && s.count == 4 && s.params[0] == 2) {
+    r.kind = Kind::graphics_limit;
   } else if (s.private_) {
     return std::nullopt;
   } else if (s.final_byte == 'R' && s.count == 2 && s.params[0] >= 2) {

@@ -44,6 +44,7 @@ struct TerminalReport {
     cursor_position,    // CSI row ; column R, row 2 or more (row 1 is a modified F3)
     text_area_pixels,   // CSI 4 ; height ; width t
     cell_pixels,        // CSI 6 ; height ; width t
+    graphics_limit,     // CSI ? 2 ; status ; width ; height S: XTSMGRAPHICS, the largest sixel image
     graphics,           // APC G ... ST: a reply of kitty's graphics protocol
   };
   static constexpr int kMaxParams = 24;

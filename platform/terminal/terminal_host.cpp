@@ -54,6 +54,7 @@ void TerminalHost::probe() {
   }
   reported_area_ = abilities_.text_area;
   reported_cell_ = abilities_.cell;
+  reported_limit_ = abilities_.graphics_limit;
   PictureKind kind = picture_kind(abilities_, pictures_allowed_);
   if (kind == PictureKind::kitty) {
     picture_ = std::make_unique<PicturePainter>(std::make_unique<KittyGraphics>());
@@ -79,6 +80,9 @@ void TerminalHost::take_report(const TerminalReport& report) {
     case Kind::cell_pixels:
       reported_cell_ = reported_size(param(1), param(2));
       break;
+    case Kind::graphics_limit:  // a late answer to the probe
+      if (PixelSize limit = graphics_limit_of(report); limit.known()) reported_limit_ = limit;
+      break;
     case Kind::graphics:
       // The terminal could not take our image after all: cells from now on.
       if (picture_ && sixel_ == nullptr && is_kitty_image_error(report.text)) pictures_failed_ = true;
@@ -99,12 +103,18 @@ PixelSize TerminalHost::text_area() const { return size().text_area(); }
 
 void TerminalHost::choose_painter() {
   ScreenPainter* wanted = &cells_;
+  bool rescaled = false;
   if (picture_ && !pictures_failed_) {
     if (sixel_ != nullptr) sixel_->set_cell(cell_size());
-    picture_->set_scale(picture_scale(picture_->room(text_area())));
+    int scale = picture_scale(within_limit(picture_->room(text_area()), reported_limit_));
+    rescaled = scale != picture_->scale();
+    picture_->set_scale(scale);
     if (picture_->scale() > 0) wanted = picture_.get();
   }
   terminal_.set_picture_fits(wanted != &cells_);
+  // A picture of another size (an answer that came after the frame, a
+  // limit told anew) replaces the one shown at once, as a new painter does.
+  if (rescaled && wanted == painter_ && wanted != &cells_) pacer().repaint();
   if (wanted == painter_) return;
   painter_ = wanted;
   pacer().repaint();
@@ -195,6 +205,13 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
     }
   }
   pacer().end(now, !out_.empty());
+  // What the terminal answered while the frame went out (a write it did not
+  // take at once reads the keys meanwhile) is acted on now, not only when the
+  // next key comes: the text area that answers a resize's query, say.
+  std::vector<TerminalReport> meanwhile = input_.take_reports();
+  if (meanwhile.empty()) return;
+  for (const TerminalReport& r : meanwhile) take_report(r);
+  choose_painter();
 }
 
 bool TerminalHost::send(std::string_view bytes, machine::Keyboard& keyboard) {

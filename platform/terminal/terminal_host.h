@@ -115,8 +115,9 @@ class TerminalHost : public display::Display {
   bool pictures_allowed_ = false;
   bool pictures_failed_ = false;  // the terminal answered an error about our image
   TerminalAbilities abilities_;
-  PixelSize reported_area_;  // CSI 14 t's answer, until a resize
-  PixelSize reported_cell_;  // CSI 16 t's answer
+  PixelSize reported_area_;   // CSI 14 t's answer, until a resize
+  PixelSize reported_cell_;   // CSI 16 t's answer
+  PixelSize reported_limit_;  // XTSMGRAPHICS's answer: the largest image the terminal takes
   bool started_ = false;
   std::string out_;
 };

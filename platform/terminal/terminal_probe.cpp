@@ -14,6 +14,7 @@ std::string probe_queries(bool pictures) {
     append_number(q, kGraphicsQueryId);
     q += ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
     q += "\x1b[14t\x1b[16t";  // the text area, then a cell, in pixels
+    q += kGraphicsLimitQuery;
   }
   // U+00E9 is two bytes: a UTF-8 terminal moves one column, another two.
   q += "\x1b[";
@@ -23,6 +24,17 @@ std::string probe_queries(bool pictures) {
   q += ";1H\x1b[K";
   q += "\x1b[c";
   return q;
+}
+
+PixelSize graphics_limit_of(const TerminalReport& report) {
+  // A status other than 0 (success) tells no size.
+  if (report.kind != TerminalReport::Kind::graphics_limit || report.params[1] != 0) return {};
+  return reported_size(report.params[3], report.params[2]);
+}
+
+PixelSize within_limit(PixelSize room, PixelSize limit) {
+  if (!limit.known()) return room;
+  return PixelSize{std::min(room.width, limit.width), std::min(room.height, limit.height)};
 }
 
 PixelSize reported_size(int height, int width) {
@@ -49,6 +61,9 @@ bool take_probe_report(const TerminalReport& report, TerminalAbilities& abilitie
       return false;
     case Kind::cell_pixels:
       abilities.cell = reported_size(param(1), param(2));
+      return false;
+    case Kind::graphics_limit:
+      abilities.graphics_limit = graphics_limit_of(report);
       return false;
     case Kind::graphics: {
       // "i=31;OK" for ours; an error ("i=31;ENOTSUPPORTED:...") or another

@@ -39,10 +39,23 @@ struct TerminalAbilities {
   std::optional<bool> utf8;            // from the column after the two-byte character
   PixelSize text_area;                 // CSI 14 t's answer
   PixelSize cell;                      // CSI 16 t's answer
+  PixelSize graphics_limit;            // XTSMGRAPHICS's: the largest sixel image it shows
 };
 
-// The queries, in one string: the graphics query and the pixel sizes where
-// `pictures` may be shown, the UTF-8 test (the character rubbed out again),
+// XTSMGRAPHICS (xterm's, also foot's and mlterm's), the sixel geometry's
+// maximum: the largest image the terminal takes, xterm's maxGraphicSize
+// resource (by default 1000x1000); xterm drops a larger image whole. Its
+// current geometry is that bounded by its window, which the text area
+// bounds the picture by already, so the maximum is asked (Pa 4, not 1) and
+// no resize changes it. The answer is CSI ? 2 ; 0 ; width ; height S.
+inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
+
+// The largest of `room` that an image of at most `limit` pixels may take
+// (all of it when the limit is unknown).
+PixelSize within_limit(PixelSize room, PixelSize limit);
+
+// The queries, in one string: the graphics query, the pixel sizes and the
+// largest sixel image where `pictures` may be shown, the UTF-8 test (the character rubbed out again),
 // the device attributes. Without pictures (--text, or through tmux or
 // screen) only the last two go: a multiplexer passes neither of the others
 // on, and takes the graphics query, an APC string, as its pane's title
@@ -57,5 +70,9 @@ bool take_probe_report(const TerminalReport& report, TerminalAbilities& abilitie
 // it is not one a terminal could have: 0, or more than kMaxReportedPixels.
 inline constexpr int kMaxReportedPixels = 32'767;
 PixelSize reported_size(int height, int width);
+
+// The largest sixel image an XTSMGRAPHICS answer tells; unknown for a
+// failed answer or a size no terminal has.
+PixelSize graphics_limit_of(const TerminalReport& report);
 
 }  // namespace platform::terminal

@@ -31,7 +31,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import process_cost  # noqa: E402
-from xvfb_harness import Xvfb, read_png  # noqa: E402
+from xvfb_harness import Xvfb, read_png, scale  # noqa: E402
 
 VIEWER = PACK = None
 WIDTH, HEIGHT = 720, 400
@@ -81,17 +81,19 @@ def launch(x, terminal_command, line, cwd):
     return proc, x.find_window(proc.pid, timeout=PATIENCE)
 
 
-def worst_difference(shown, want, left_out=frozenset()):
-    """The largest difference of a colour component between the two pictures,
-    outside the cells `left_out` (column, row), and where it is."""
+def worst_difference(shown, want, left_out=frozenset(), factor=1):
+    """The largest difference of a colour component between the two pictures
+    (the VGA's at `factor`), outside the cells `left_out` (column, row), and
+    where it is."""
     worst, where = 0, None
     a, b = shown[2], want[2]
-    for y in range(HEIGHT):
-        row = y * WIDTH * 3
-        if a[row:row + WIDTH * 3] == b[row:row + WIDTH * 3]:
+    width, height = WIDTH * factor, HEIGHT * factor
+    for y in range(height):
+        row = y * width * 3
+        if a[row:row + width * 3] == b[row:row + width * 3]:
             continue
-        for x in range(WIDTH):
-            if (x // 9, y // 16) in left_out:
+        for x in range(width):
+            if (x // (9 * factor), y // (16 * factor)) in left_out:
                 continue
             i = row + x * 3
             d = max(abs(a[i] - b[i]), abs(a[i + 1] - b[i + 1]), abs(a[i + 2] - b[i + 2]))
@@ -124,10 +126,13 @@ class TerminalPictures(unittest.TestCase):
                                 self.tmp.name)
         return wid
 
-    def wait_for_picture(self, want, tolerance, left_out=frozenset()):
+    def wait_for_picture(self, want, tolerance, left_out=frozenset(), factor=1):
         deadline = time.monotonic() + PATIENCE
+        if factor > 1:
+            want = scale(want, factor)
         while True:
-            worst, where = worst_difference(self.x.capture_screen(WIDTH, HEIGHT), want, left_out)
+            worst, where = worst_difference(self.x.capture_screen(WIDTH * factor, HEIGHT * factor), want, left_out,
+                                            factor)
             if worst <= tolerance:
                 return
             if time.monotonic() > deadline:
@@ -159,6 +164,61 @@ class TerminalPictures(unittest.TestCase):
 
     def test_xterm_as_a_vt340_shows_it_within_the_per_cent_rounding(self):
         self.view_title_menu_and_quit(XTERM, 1)
+
+    def end_terminal(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait(timeout=30)
+        if os.path.exists(self.status_file):
+            os.remove(self.status_file)
+
+    def wait_for_cells(self, width, height):
+        """Until the terminal's text area of `width` x `height` pixels shows
+        the title in cells: many colours, and the prompt's grey."""
+        deadline = time.monotonic() + PATIENCE
+        while True:
+            _, _, rgb = self.x.capture_screen(width, height)
+            colours = {rgb[i:i + 3] for i in range(0, len(rgb), 3 * 7)}
+            if len(colours) >= 4:
+                return
+            if time.monotonic() > deadline:
+                self.fail(f"the screen shows {len(colours)} colours: blank")
+            time.sleep(0.2)
+
+    def test_xterm_at_the_sizes_people_run_it_shows_the_screen_within_its_graphics_limit(self):
+        # xterm as a VT340 with its default font (6x13) drops a sixel image
+        # larger than its limit (maxGraphicSize, 1000x1000 by default, and
+        # its window): at each size the screen shows, as the largest picture
+        # within both, or as cells where none fits (80x25 is 480x325 pixels).
+        cases = [("80x25", (), 0), ("130x40", (), 1), ("250x70", (), 1), ("250x70", LARGER_LIMIT, 2)]
+        for geometry, extra, factor in cases:
+            with self.subTest(geometry=geometry, limit=" ".join(extra) or "default"):
+                wid = self.start(xterm_vt340(geometry, extra), f"{VIEWER} -C {PACK}")
+                if factor:
+                    self.wait_for_picture(self.title, 1, factor=factor)
+                else:
+                    self.wait_for_cells(480, 325)
+                self.x.keys(wid, "space")
+                if factor:
+                    self.wait_for_picture(self.menu, 1, CLOCK_CELLS, factor=factor)
+                self.x.keys(wid, "q")
+                self.assertEqual(self.wait_for_status(), 0)
+                self.end_terminal()
+
+    def test_xterm_grown_mid_run_shows_the_screen_within_its_graphics_limit(self):
+        # From 130x40 to 250x70 (1500x910 pixels) on the title: the picture
+        # stays within the limit, and grows to twice its size with a larger one.
+        for extra, factor in (((), 1), (LARGER_LIMIT, 2)):
+            with self.subTest(limit=" ".join(extra) or "default"):
+                wid = self.start(xterm_vt340("130x40", extra), f"{VIEWER} -C {PACK}")
+                self.wait_for_picture(self.title, 1)
+                self.x.resize(wid, 1500, 910)
+                self.wait_for_picture(self.title, 1, factor=factor)
+                self.x.keys(wid, "space")
+                self.wait_for_picture(self.menu, 1, CLOCK_CELLS, factor=factor)
+                self.x.keys(wid, "q")
+                self.assertEqual(self.wait_for_status(), 0)
+                self.end_terminal()
 
     def test_through_tmux_the_same_viewer_shows_cells_and_leaves_the_panes_title(self):
         # The viewer run twice in tmux's pane, with and without --text, after
@@ -202,7 +262,18 @@ class TerminalPictures(unittest.TestCase):
 # no padding, no cursor blink of their own.
 KITTY = ["kitty", "--config", "NONE", "-o", "placement_strategy=top-left", "-o", "window_padding_width=0",
          "-o", "initial_window_width=1000", "-o", "initial_window_height=700", "-o", "remember_window_size=no"]
-XTERM = ["xterm", "-ti", "vt340", "-geometry", "130x40+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0", "-e"]
+
+
+def xterm_vt340(geometry, extra=()):
+    """xterm as a VT340 of `geometry` cells in its default font from the
+    screen's corner, no border, with the resources `extra`."""
+    return ["xterm", "-ti", "vt340", "-geometry", f"{geometry}+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0",
+            *extra, "-e"]
+
+
+XTERM = xterm_vt340("130x40")
+# A graphics limit that lets the picture be shown at twice its size.
+LARGER_LIMIT = ("-xrm", "XTerm*maxGraphicSize: 2000x2000")
 
 
 # The starts whose median is told.

@@ -1000,6 +1000,81 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
   }
 }
 
+// The sizes of the sixel images in `out`, from their raster attributes, in
+// the order sent.
+std::vector<PixelSize> sixel_sizes(const std::string& out) {
+  std::vector<PixelSize> sizes;
+  const std::string start = "\x1bP9;1;0q\"1;1;";
+  for (std::size_t at = out.find(start); at != std::string::npos; at = out.find(start, at + 1)) {
+    int width = 0, height = 0;
+    if (std::sscanf(out.c_str() + at + start.size(), "%d;%d", &width, &height) == 2)
+      sizes.push_back(PixelSize{width, height});
+  }
+  return sizes;
+}
+
+// xterm drops a sixel image larger than its limit (XTSMGRAPHICS; 1000x1000
+// by default) whole, leaving a blank screen: the scale is the largest whose
+// image fits both the text area and the limit. 200x60 cells of 10x16 hold
+// twice the picture.
+TEST(TerminalPictures, TheLargestScaleWithinTheTerminalsGraphicsLimit) {
+  struct Case {
+    const char* name;
+    std::string limit_answer;
+    int width;  // of the whole picture's image; 0 for the cells
+  };
+  for (const Case& c :
+       {Case{"no answer", "", 1440}, Case{"xterm's default", "\x1b[?2;0;1000;1000S", 720},
+        Case{"a larger limit", "\x1b[?2;0;2000;2000S", 1440}, Case{"a failed answer", "\x1b[?2;3;0;0S", 1440},
+        Case{"too small for the picture", "\x1b[?2;0;700;1000S", 0}}) {
+    Pty pty(200, 60);
+    pty.type("\x1b[6;16;10t" + c.limit_answer + "\x1b[?63;4c");
+    HostRun r(pty, std::nullopt, true);
+    r.run([&] {
+      libc::cprintf("CELLS");
+      libc::delay(20);
+    });
+    r.host.finish();
+    std::vector<PixelSize> sizes = sixel_sizes(pty.output());
+    if (c.width == 0) {
+      expect_cells_and_no_image(pty.output(), c.name);
+      continue;
+    }
+    ASSERT_FALSE(sizes.empty()) << c.name;
+    EXPECT_EQ(sizes[0], (PixelSize{c.width, c.width * 400 / 720})) << c.name;
+  }
+}
+
+// A text area told after a resize (where the system does not tell it) that
+// holds a larger picture brings it at once, while the program waits for a
+// key on a screen where nothing blinks.
+TEST(TerminalPictures, ALargerTextAreaToldAfterAResizeBringsTheLargerPictureAtOnce) {
+  Pty pty(100, 40);
+  pty.type("\x1b[4;640;1000t\x1b[?63;4c");  // the area only: the cell is reckoned from it
+  HostRun r(pty, std::nullopt, true);
+  std::size_t asked_again = std::string::npos, larger = std::string::npos;
+  std::thread person([&] {
+    std::size_t shown = pty.wait_for("\x1bP9;1;0q\"1;1;720;400");
+    pty.resize(200, 60);
+    kill(getpid(), SIGWINCH);
+    asked_again = pty.wait_for("\x1b[14t", shown == std::string::npos ? 0 : shown);
+    pty.type("\x1b[4;960;2000t");
+    larger = pty.wait_for("\x1bP9;1;0q\"1;1;1440;800", asked_again == std::string::npos ? 0 : asked_again);
+    pty.type("x");
+  });
+  int key = 0;
+  r.run([&] {
+    libc::_setcursortype(0);  // nothing blinks: only the answer can bring a frame
+    libc::cprintf("GROWN");
+    key = libc::getch();
+  });
+  person.join();
+  r.host.finish();
+  EXPECT_NE(asked_again, std::string::npos) << "the text area was not asked again";
+  EXPECT_NE(larger, std::string::npos) << "the larger text area did not bring the larger scale while the screen stood";
+  EXPECT_EQ(key, 'x');
+}
+
 // Answers that say nothing to be trusted: the start goes on within the bound,
 // the screen is cells, and a key typed after them is the first the program
 // reads. 100x40 cells, so that only the answers stand between the terminal

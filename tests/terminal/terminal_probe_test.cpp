@@ -86,7 +86,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Answer{"graphics_ended_by_bel", "\x1b_Gi=31;OK\x07", Kind::graphics, {}, "i=31;OK"},
                       Answer{"cursor_position", "\x1b[2;3R", Kind::cursor_position, {2, 3}, ""},
                       Answer{"text_area", "\x1b[4;400;720t", Kind::text_area_pixels, {4, 400, 720}, ""},
-                      Answer{"cell", "\x1b[6;16;9t", Kind::cell_pixels, {6, 16, 9}, ""}),
+                      Answer{"cell", "\x1b[6;16;9t", Kind::cell_pixels, {6, 16, 9}, ""},
+                      Answer{
+                          "xterm_graphics_limit", "\x1b[?2;0;1000;910S", Kind::graphics_limit, {2, 0, 1000, 910}, ""}),
     [](const ::testing::TestParamInfo<Answer>& info) { return info.param.name; });
 
 TEST(Answers, ACursorPositionOnTheFirstRowIsTheModifiedF3ItLooksLike) {
@@ -162,6 +164,24 @@ TEST(Abilities, KittyAnswersAsAUtf8TerminalWithPicturesAndPixels) {
   EXPECT_EQ(a.device_attributes, (std::vector<int>{62, 0}));
 }
 
+TEST(Abilities, TheLargestSixelImageIsWhatXtsmgraphicsToldOrUnknown) {
+  struct Case {
+    const char* answer;
+    PixelSize limit;
+  };
+  for (const Case& c : {Case{"\x1b[?2;0;1000;910S", PixelSize{1000, 910}}, Case{"\x1b[?2;0;2000;2000S", {2000, 2000}},
+                        Case{"\x1b[?2;3;0;0S", {}},        // a failure
+                        Case{"\x1b[?2;0;99999;910S", {}},  // a size no terminal has
+                        Case{"\x1b[?1;0;1024S", {}},       // the colour registers, not the size
+                        Case{"", {}}}) {                   // no answer
+    EXPECT_EQ(abilities_from(std::string(c.answer) + "\x1b[?63;4c").graphics_limit, c.limit)
+        << testing::PrintToString(std::string(c.answer));
+  }
+  // The limit bounds the room; an unknown one leaves it whole.
+  EXPECT_EQ(within_limit(PixelSize{1500, 880}, PixelSize{1000, 910}), (PixelSize{1000, 880}));
+  EXPECT_EQ(within_limit(PixelSize{1500, 880}, PixelSize{}), (PixelSize{1500, 880}));
+}
+
 TEST(Abilities, AVt340ShowsSixelAndAnEightBitTerminalMovesTwoColumns) {
   TerminalAbilities a = abilities_from("\x1b[2;3R\x1b[?63;1;2;4;6c");
   EXPECT_TRUE(a.sixel);
@@ -191,6 +211,7 @@ TEST(Probe, TheQueriesEndWithTheDeviceAttributesAndRubOutTheirCharacter) {
     EXPECT_NE(q.find("\x1b[K", at), std::string::npos);
   }
   EXPECT_NE(probe_queries(true).find("\x1b_Gi=31,"), std::string::npos);
+  EXPECT_NE(probe_queries(true).find(kGraphicsLimitQuery), std::string::npos);
 }
 
 // Without pictures (--text, tmux, screen) only what tmux and screen answer
