@@ -10,6 +10,9 @@
 // floor for anything that shows a file.
 //
 //   build/bench/ansi_bench --benchmark_min_time=2
+//
+// (The ceilings' write is kept out of line, so that callgrind can count its
+// instructions: --toggle-collect='*ByteCeiling::write*'.)
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -225,7 +228,7 @@ class Screen {
 // any scan there.
 class ByteCeiling : public Screen {
  public:
-  void write(const std::string& text) {
+  [[gnu::noinline]] void write(const std::string& text) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* end = p + text.size();
     Cell* out = line(row);
@@ -257,7 +260,7 @@ class ByteCeiling : public Screen {
 // the way for prose, whose runs are long.
 class ScanCeiling : public Screen {
  public:
-  void write(const std::string& text) {
+  [[gnu::noinline]] void write(const std::string& text) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto* end = p + text.size();
     while (p != end) {
