@@ -26,6 +26,7 @@
 //    text, as in MS-DOS.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -60,21 +61,31 @@ class AnsiParser {
   void reset() { state_ = State::text; }
 
  private:
-  // The first byte acted on from `p` on, or `end`. Art is mostly long runs of
-  // characters, so they are scanned eight bytes at a time while none of the
-  // eight is below 0x20 (the subtraction borrows into a byte's top bit only
-  // for such a byte, and bytes of 0x80 up are masked out).
+  // The first byte acted on from `p` on, or `end`. Art is mostly runs of
+  // characters, so they are scanned eight bytes at a time: the subtraction
+  // borrows into a byte's top bit only for a byte below 0x20 (bytes of 0x80
+  // up are masked out), and no borrow reaches a byte before the first such,
+  // so the lowest bit set is that byte. One below 0x20 that is drawn (a NUL,
+  // a smiley) is passed and the scan goes on after it.
   static const std::uint8_t* text_run_end(const std::uint8_t* p, const std::uint8_t* end) {
     constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
     for (;;) {
+      std::uint64_t low = 0;
       for (std::uint64_t x; end - p >= 8; p += 8) {
         std::memcpy(&x, p, 8);
-        if (((x - kOnes * 0x20) & ~x & kHighs) != 0) break;
+        // Bytes in memory order: the first is the word's lowest on a
+        // little-endian machine, its highest on a big-endian one.
+        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+        low = (x - kOnes * 0x20) & ~x & kHighs;
+        if (low != 0) break;
       }
-      const std::uint8_t* stop = end - p >= 8 ? p + 8 : end;
-      while (p != stop && !is_control(*p)) ++p;
-      if (p != stop || p == end) return p;
+      if (low == 0) break;
+      p += __builtin_ctzll(low) >> 3;
+      if (is_control(*p)) return p;
+      ++p;
     }
+    while (p != end && !is_control(*p)) ++p;
+    return p;
   }
 
   enum class State : std::uint8_t {

@@ -72,6 +72,14 @@ const Script kScripts[] = {
      nullptr},
     {"a run longer than eight up to a control byte", "abcdefgh\xb0\xb1\xb2ijklmnopqrstuvw\nx",
      "T(abcdefgh\xb0\xb1\xb2ijklmnopqrstuvw) C0A T(x)"},
+    {"drawn low bytes before a control byte among the same eight",
+     "a\x01\x02"
+     "bc\x1e"
+     "d\nefgh",
+     "T(a\x01\x02"
+     "bc\x1e"
+     "d) C0A T(efgh)"},
+    {"a drawn low byte last of eight, a sequence after", "abcdefg\x05\x1b[m", "T(abcdefg\x05) B P0 F6D(0,0/1)"},
     {"SGR with three parameters", "\x1b[1;33;44m", "B P1 P33 P44 F6D(1,33/2)"},
     {"no parameter is one parameter of 0", "\x1b[m", "B P0 F6D(0,0/1)"},
     {"a value wraps modulo 256", "\x1b[300A", "B P44 F41(44,0/1)"},
