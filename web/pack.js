@@ -93,6 +93,10 @@
   }
 
   program.options.packs = true;
+  // ?baud=N: the pieces come in at that line speed, as with the binary's
+  // --baud N, which reads (and refuses) the number.
+  var baud = new URLSearchParams(location.search).get('baud');
+  if (baud !== null) program.options.arguments = ['--baud', baud];
   program.on('drawn', function () {
     if (running) return;
     running = true;

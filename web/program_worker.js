@@ -50,10 +50,11 @@
     tellPage({packOpened: wrong || ''});
   }
 
-  // The start: which build of the program to load, the files to offer when it
-  // ends, whether it reads packs.
+  // The start: which build of the program to load, its arguments, the files
+  // to offer when it ends, whether it reads packs.
   function start(options) {
     self.Module = {
+      arguments: options.arguments || [],  // the page's own options, as a command line (?baud=N)
       downloads: options.downloads,
       tellPage: tellPage,
       print: function (text) { console.log(text); },

@@ -1,10 +1,21 @@
 // The viewer on a web page, in the demo pack's folder; a pack's zip the page
-// hands it (linked, dropped or picked) is its pack from then on.
+// hands it (linked, dropped or picked) is its pack from then on. The page's
+// own options come as a command line (zelkview.html?baud=N: --baud N), read
+// as the binary reads its own.
+#include <cstdio>
+
 #include "platform/launch/run_browser.h"
+#include "platform/runner/command_line.h"
 #include "view/zelkview.h"
 
-int main() {
-  platform::dos::RunSettings settings;
+int main(int argc, char** argv) {
+  const platform::runner::BinaryInfo page = {.name = "zelkview", .binary = platform::runner::kViewer};
+  platform::runner::CommandLine line = platform::runner::parse_command_line(page, argc, argv);
+  if (line.action != platform::runner::CommandLine::Action::run) {
+    std::fprintf(stderr, "%s\n", line.error.c_str());
+    return 2;
+  }
+  platform::dos::RunSettings settings = line.options.run;
   settings.reads_pack = true;
   return platform::launch::run_in_browser(zelkview::main, "/pack", settings);
 }

@@ -117,9 +117,12 @@ export function snaps(program, cwd, steps, args = []) {
 }
 
 // The page at `url`; with `running`, once the program's first frame is on
-// the screen, as a person would wait to see it before typing.
-export async function openPage(browser, url, {running = true, javaScript = true, beforeLoad} = {}) {
+// the screen, as a person would wait to see it before typing. `beforeLoad`
+// runs in the page before its scripts at every load; `expose` names
+// functions of the test the page may call.
+export async function openPage(browser, url, {running = true, javaScript = true, beforeLoad, expose = {}} = {}) {
   const page = await browser.newPage();
+  for (const [name, f] of Object.entries(expose)) await page.exposeFunction(name, f);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;

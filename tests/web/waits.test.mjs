@@ -1,5 +1,6 @@
 // What a wait does, on the page: each case of tests/display/wait_cases.txt
-// that the page can run (it has no line speed and no standard input), keys
+// that the page can run (it has no standard input; a line speed is the
+// viewer page's ?baud=N), keys
 // pressed as the case's script gives them, at its pace in real time; what
 // the canvas shows held against the snap a --script run of the same case
 // takes at its end.
@@ -64,15 +65,38 @@ const cases = readCases(path.join(packFolder, '..', 'tests', 'display', 'wait_ca
 
 describe('what a wait does on the page', () => {
   for (const c of cases) {
-    const runs = (c.displays.length === 0 || c.displays.includes('page')) && !c.baud && c.input === null;
-    test(c.name, {skip: runs ? false : 'the page has no line speed and no standard input'}, async () => {
-      const end = c.status === null ? snaps(programs[c.program], packFolder, [...c.script, 'snap end']).end : null;
-      const page = await openPage(pages.browser, pages.server.url + c.program + '.html');
+    const runs = (c.displays.length === 0 || c.displays.includes('page')) && c.input === null;
+    test(c.name, {skip: runs ? false : 'the page has no standard input'}, async () => {
+      const args = c.baud ? ['--baud', String(c.baud)] : [];
+      const end = c.status === null ? snaps(programs[c.program], packFolder, [...c.script, 'snap end'], args).end : null;
+      const query = c.baud ? `?baud=${c.baud}` : '';
+      // The run's end as the page tells it. Once the run is over, keys are the
+      // page's (Enter on its link runs the program again, as a shell would take
+      // them in a terminal): the script stops, and the page keeps still.
+      let ended = null;
+      const page = await openPage(pages.browser, pages.server.url + c.program + '.html' + query, {
+        beforeLoad: () => {
+          document.addEventListener('DOMContentLoaded', () => {
+            const line = document.getElementById('status');
+            new MutationObserver(() => {
+              const m = line.textContent.match(/ended with status (\d+)/);
+              if (!m) return;
+              window.zelkEnded(Number(m[1]));
+              // The page stays as the run left it for the checks.
+              for (const type of ['click', 'keydown']) document.addEventListener(type, (e) => e.preventDefault(), true);
+            }).observe(line, {childList: true, characterData: true, subtree: true});
+          });
+        },
+        expose: {zelkEnded: (status) => { if (ended === null) ended = status; }},
+      });
       for (const line of c.script) {
+        if (ended !== null) break;
         const space = line.indexOf(' ');
         const command = line.slice(0, space), rest = line.slice(space + 1);
         if (command === 'wait') await sleep(Number(rest) * 1000);
-        else if (command === 'key') for (const name of rest.split(' ')) await press(page, keys[name] || name);
+        else if (command === 'key') {
+          for (const name of rest.split(' ')) if (ended === null) await press(page, keys[name] || name);
+        }
         else if (command === 'type') await page.keyboard.type(rest);
         else throw new Error(`${c.name}: ${line} is not played here`);
       }
@@ -82,8 +106,8 @@ describe('what a wait does on the page', () => {
         const skipRows = [...Array(25).keys()].filter((r) => r + 1 < c.snapRows[0] || r + 1 > c.snapRows[1]);
         assert.equal(await differingPixels(page, end, {skipRows}), 0, 'the canvas shows what the scripted run does');
       } else {
-        await page.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
-        assert.equal((await page.evaluate(() => window.zelkPage.status)), c.status);
+        for (const deadline = Date.now() + 10000; ended === null && Date.now() < deadline;) await sleep(50);
+        assert.equal(ended, c.status);
       }
       for (const [name, bytes] of c.files) {
         if (bytes === null) {
