@@ -44,7 +44,9 @@ TerminalRun run_in_terminal(runner::Program program, const char* name, const dos
   }
   terminal::TerminalHost host(tty_fd, STDOUT_FILENO, terminal::detect_colour_depth(term, std::getenv("COLORTERM")),
                               name);
-  host.allow_pictures(!text_only && !terminal::multiplexer_in_between(term, std::getenv("TMUX"), std::getenv("STY")));
+  bool multiplexer = terminal::multiplexer_in_between(term, std::getenv("TMUX"), std::getenv("STY"));
+  host.allow_pictures(!text_only && !multiplexer);
+  host.allow_growing(!multiplexer);
   host.start();
   runner::HostRun run = runner::run_on_host(host, program, run_settings, [&host](const machine::VgaText&) {
     // A signal after the program's last wait (a write of ZELK.APP beyond a

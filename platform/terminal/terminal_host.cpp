@@ -36,6 +36,45 @@ void TerminalHost::start() {
   started_ = true;
   probe();
   set_charset(choose_charset(abilities_.utf8, locale_codeset()));
+  grow();
+}
+
+void TerminalHost::grow() {
+  int columns = terminal_.columns(), rows = terminal_.rows();
+  if (!growing_allowed_ || (columns >= machine::kColumns && rows >= machine::kRows)) return;
+  std::pair<int, int> wanted{std::max(columns, machine::kColumns), std::max(rows, machine::kRows)};
+  if (!terminal_.write_patiently(resize_request(wanted.first, wanted.second), kProbeMicros)) return;
+  size_before_growing_ = std::pair{columns, rows};
+  size_asked_ = wanted;
+  // A terminal that grows says so by SIGWINCH, which is left for the first
+  // wait to act on; its size is read here.
+  pollfd fd{input_.signal_fd(), POLLIN, 0};
+  if (poll(&fd, 1, static_cast<int>(kGrowMicros / 1000)) > 0) terminal_.resized();
+}
+
+std::vector<std::string> TerminalHost::notice_lines() const {
+  const int columns = terminal_.columns(), rows = terminal_.rows();
+  std::string missing;
+  if (columns < machine::kColumns) missing = std::to_string(machine::kColumns - columns) + " columns wider";
+  if (rows < machine::kRows) {
+    if (!missing.empty()) missing += " and ";
+    missing += std::to_string(machine::kRows - rows) + (machine::kRows - rows == 1 ? " row" : " rows") + " taller";
+  }
+  std::vector<std::string> lines = {
+      name_ + ": the terminal is " + std::to_string(columns) + "x" + std::to_string(rows) + "; 80x25 is needed.",
+      "Make it " + missing + ".",
+      "Keys typed are ignored until it is larger.",
+  };
+  PixelSize cell = cell_size();
+  if (picture_ && cell.known()) {
+    // The cells that hold the picture in this terminal's font (sixel keeps
+    // the last row free).
+    int picture_columns = (picture::kWidth + cell.width - 1) / cell.width;
+    int picture_rows = (picture::kHeight + cell.height - 1) / cell.height + (sixel_ != nullptr ? 1 : 0);
+    lines.push_back("The VGA picture needs 720x400 pixels: " + std::to_string(picture_columns) + "x" +
+                    std::to_string(picture_rows) + " cells here.");
+  }
+  return lines;
 }
 
 void TerminalHost::probe() {
@@ -136,6 +175,14 @@ void TerminalHost::finish() {
     int height = picture::kHeight * picture_->scale();
     bottom_row = std::min(terminal_.rows(), (height + cell_size().height - 1) / cell_size().height);
   }
+  // A terminal grown for the screen gets its size back, unless its size
+  // has been changed since by someone else.
+  terminal_.resized();
+  if (size_asked_ && std::pair{terminal_.columns(), terminal_.rows()} == *size_asked_ &&
+      *size_asked_ != *size_before_growing_)
+    terminal_.write_patiently(
+        terminal_.closer() + resize_request(size_before_growing_->first, size_before_growing_->second),
+        kLastWordsPatienceMicros);
   terminal_.give_back(kLastWordsPatienceMicros, bottom_row);
   input_.stop();
 }
@@ -180,15 +227,11 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
   }
   if (frame->draw_notice) {
     // One line each, cut to the terminal's width, as many as it has rows.
-    const std::string lines[] = {
-        name_ + ": the terminal is " + std::to_string(terminal_.columns()) + "x" + std::to_string(terminal_.rows()) +
-            "; 80x25 is needed.",
-        "Keys typed are ignored until it is larger.",
-    };
+    const std::vector<std::string> lines = notice_lines();
     out_ += "\x1b[0m\x1b[H\x1b[2J";
-    for (int i = 0; i < 2 && i < terminal_.rows(); ++i) {
+    for (int i = 0; i < static_cast<int>(lines.size()) && i < terminal_.rows(); ++i) {
       if (i > 0) out_ += "\r\n";
-      out_.append(lines[i], 0, static_cast<std::size_t>(terminal_.columns()));
+      out_.append(lines[static_cast<std::size_t>(i)], 0, static_cast<std::size_t>(terminal_.columns()));
     }
   } else if (!frame->too_small) {
     cells_.set_terminal_columns(terminal_.columns());

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/display/display.h"
 #include "platform/terminal/display_choice.h"
@@ -39,6 +41,10 @@ class TerminalHost : public display::Display {
   // (not with --text, nor through tmux or screen); before start. Off until
   // told.
   void allow_pictures(bool allowed) { pictures_allowed_ = allowed; }
+  // Whether a terminal smaller than the screen may be asked to grow (not
+  // through tmux or screen, whose panes are theirs); before start. Off until
+  // told.
+  void allow_growing(bool allowed) { growing_allowed_ = allowed; }
 
   // Takes the terminal: raw mode, the shell's lines moved up out of the way,
   // and asks it what it can do (at most kProbeMicros).
@@ -94,6 +100,11 @@ class TerminalHost : public display::Display {
   // Asks the terminal what it can do and waits, at most kProbeMicros, for
   // its answers; keys typed meanwhile wait for the program.
   void probe();
+  // Asks a terminal smaller than 80x25 to grow to it, and waits a little
+  // (kGrowMicros) for its new size.
+  void grow();
+  // The lines of the notice shown while the terminal is too small.
+  std::vector<std::string> notice_lines() const;
   // Acts on an answer of the terminal that came after the probe.
   void take_report(const TerminalReport& report);
   // The picture or the cells, for the terminal's size as it is now.
@@ -113,6 +124,10 @@ class TerminalHost : public display::Display {
   ScreenPainter* painter_ = &cells_;
   bool picture_shown_ = false;  // the picture is on the terminal, to be taken off for the cells
   bool pictures_allowed_ = false;
+  bool growing_allowed_ = false;
+  // The size the terminal had when it was asked to grow, and the size asked
+  // for: given back at the end if the terminal still has the size asked.
+  std::optional<std::pair<int, int>> size_before_growing_, size_asked_;
   bool pictures_failed_ = false;  // the terminal answered an error about our image
   TerminalAbilities abilities_;
   PixelSize reported_area_;   // CSI 14 t's answer, until a resize

@@ -50,6 +50,15 @@ struct TerminalAbilities {
 // no resize changes it. The answer is CSI ? 2 ; 0 ; width ; height S.
 inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
 
+// XTWINOPS's resize of the text area to `rows` x `columns` cells (CSI 8 ;
+// rows ; columns t): xterm takes it where its window operations are allowed
+// (allowWindowOps), as do mintty, foot, Konsole and others; the rest ignore it.
+std::string resize_request(int columns, int rows);
+
+// How long the start waits for a terminal asked to grow to say its new size
+// (SIGWINCH); one that takes longer is followed when it does.
+inline constexpr std::uint64_t kGrowMicros = 100'000;
+
 // The largest of `room` that an image of at most `limit` pixels may take
 // (all of it when the limit is unknown).
 PixelSize within_limit(PixelSize room, PixelSize limit);

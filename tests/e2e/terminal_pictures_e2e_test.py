@@ -81,6 +81,15 @@ def launch(x, terminal_command, line, cwd):
     return proc, x.find_window(proc.pid, timeout=PATIENCE)
 
 
+def read_if_there(path):
+    """The text of the file at `path`; empty when it is not there yet."""
+    try:
+        with open(path, encoding="latin-1") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
 def worst_difference(shown, want, left_out=frozenset(), factor=1):
     """The largest difference of a colour component between the two pictures
     (the VGA's at `factor`), outside the cells `left_out` (column, row), and
@@ -218,6 +227,45 @@ class TerminalPictures(unittest.TestCase):
                 self.wait_for_picture(self.menu, 1, CLOCK_CELLS, factor=factor)
                 self.x.keys(wid, "q")
                 self.assertEqual(self.wait_for_status(), 0)
+                self.end_terminal()
+
+    def test_xterm_at_80x24_is_grown_where_it_lets_and_told_what_to_do_where_not(self):
+        # xterm opens at 80x24. With its window operations allowed it takes
+        # the request to grow to 80x25 (its window 25 rows of 13 pixels
+        # high), shows the screen and is 80x24 again once the viewer has
+        # ended; without them it stays 80x24 and the notice says what to do
+        # (what the viewer sent is read from xterm's own log).
+        for allowed in (True, False):
+            with self.subTest(window_ops=allowed):
+                log = os.path.join(self.tmp.name, f"xterm-{allowed}.log")
+                size_after = os.path.join(self.tmp.name, f"size-{allowed}")
+                command = ["xterm", "-geometry", "80x24+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0",
+                           "-xrm", f"XTerm*allowWindowOps: {'true' if allowed else 'false'}", "-l", "-lf", log, "-e"]
+                wid = self.start(command, f"{VIEWER} -C {PACK}; stty size > {size_after}")
+                deadline = time.monotonic() + PATIENCE
+                while self.x.geometry(wid)[1] != (25 if allowed else 24) * 13 or not os.path.exists(log):
+                    if time.monotonic() > deadline:
+                        self.fail(f"the window is {self.x.geometry(wid)} pixels")
+                    time.sleep(0.1)
+                if allowed:
+                    self.x.keys(wid, "space")
+                    time.sleep(0.5)
+                    self.x.keys(wid, "q")
+                    self.assertEqual(self.wait_for_status(), 0)
+                    deadline = time.monotonic() + PATIENCE
+                    while not read_if_there(size_after).strip():
+                        if time.monotonic() > deadline:
+                            self.fail("no size after the run")
+                        time.sleep(0.1)
+                    with open(size_after) as f:
+                        self.assertEqual(f.read().split(), ["24", "80"], "the size given back")
+                else:
+                    deadline = time.monotonic() + PATIENCE
+                    while "Make it 1 row taller." not in read_if_there(log):
+                        if time.monotonic() > deadline:
+                            self.fail("no notice of what to do")
+                        time.sleep(0.1)
+                    self.assertEqual(self.x.geometry(wid), (80 * 6, 24 * 13))
                 self.end_terminal()
 
     def test_through_tmux_the_same_viewer_shows_cells_and_leaves_the_panes_title(self):

@@ -172,10 +172,11 @@ class Pty {
 };
 
 struct HostRun {
-  explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt, bool pictures = false)
+  explicit HostRun(Pty& pty, std::optional<int> piped = std::nullopt, bool pictures = false, bool growing = false)
       : host(pty.slave(), pty.slave(), ColourDepth::truecolor, "test"), machine(host), piped_in(piped) {
     tcgetattr(pty.slave(), &before);
     host.allow_pictures(pictures);
+    host.allow_growing(growing);
     host.start();
   }
   ~HostRun() { host.finish(); }
@@ -633,10 +634,65 @@ TEST(TerminalHost, ATerminalTooSmallIgnoresKeysAndTheScreenReturnsWhenItGrows) {
   std::string out = pty.output();
   std::size_t notice = out.find("test: the terminal is 60x20; 80x25 is needed.");
   ASSERT_NE(notice, std::string::npos);
+  EXPECT_NE(out.find("Make it 20 columns wider and 5 rows taller.", notice), std::string::npos);
   EXPECT_NE(out.find("Keys typed are ignored until it is larger.", notice), std::string::npos);
   std::size_t screen = out.find("the screen");
   ASSERT_NE(screen, std::string::npos);
   EXPECT_GT(screen, notice) << "nothing of the screen is drawn while it does not fit";
+}
+
+// A terminal smaller than the screen is asked to grow to 80x25 (CSI 8 ; rows
+// ; columns t). One that grows (the test plays xterm with its window
+// operations allowed: it resizes the pty and signals) shows the screen and
+// is given its size back at the end; one that does not shows the notice, and
+// one resized by someone else meanwhile keeps that size.
+TEST(TerminalHost, ATerminalTooSmallIsAskedToGrowAndGivenItsSizeBack) {
+  struct Case {
+    const char* name;
+    std::optional<std::pair<int, int>> grows_to;  // what the terminal does when asked
+    std::optional<std::pair<int, int>> then;      // a resize by someone else after
+    bool notice;
+    bool given_back;
+  };
+  for (const Case& c : {Case{"grows", std::pair{80, 25}, std::nullopt, false, true},
+                        Case{"refuses", std::nullopt, std::nullopt, true, false},
+                        Case{"resized by the user after", std::pair{80, 25}, std::pair{100, 30}, false, false}}) {
+    Pty pty(80, 24);
+    std::thread terminal([&] {
+      pty.wait_for("\x1b[8;25;80t");
+      if (!c.grows_to) return;
+      pty.resize(c.grows_to->first, c.grows_to->second);
+      kill(getpid(), SIGWINCH);
+    });
+    HostRun r(pty, std::nullopt, false, true);
+    terminal.join();
+    r.run([&] {
+      libc::cprintf("GROWN");
+      libc::delay(60);
+      if (c.then) {
+        pty.resize(c.then->first, c.then->second);
+        raise(SIGWINCH);
+        libc::delay(60);
+      }
+    });
+    r.host.finish();
+    std::string out = pty.output();
+    std::size_t asked = out.find("\x1b[8;25;80t");
+    ASSERT_NE(asked, std::string::npos) << c.name;
+    // (A terminal slower to grow than the start's wait shows the notice until it has.)
+    if (c.notice) {
+      EXPECT_NE(out.find("Make it 1 row taller."), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(out.find("GROWN") != std::string::npos, !c.notice) << c.name;
+    EXPECT_EQ(out.find("\x1b[8;24;80t", asked) != std::string::npos, c.given_back) << c.name;
+  }
+  // Large enough already: nothing asked.
+  Pty pty(80, 25);
+  {
+    HostRun r(pty, std::nullopt, false, true);
+    r.run([] { libc::cprintf("AS IT IS"); });
+  }
+  EXPECT_EQ(pty.output().find("\x1b[8;"), std::string::npos);
 }
 
 // ---- The terminal as it is: what it answered at start decides how the
