@@ -406,23 +406,25 @@ std::string type_rows() {
 // over to 64 MiB. Made once; TYPE reads from the current directory, so the
 // bench works in it.
 const char* big_piece() {
-  static const std::string folder = [] {
-    char name[] = "/tmp/ansi-bench-XXXXXX";
-    if (mkdtemp(name) == nullptr) std::abort();
-    std::string path = std::string(name) + "/KA-01.ANS";
+  // A plain array, which no destructor takes away before the removal at exit.
+  static char folder[] = "/tmp/ansi-bench-XXXXXX";
+  static const bool made = [] {
+    if (mkdtemp(folder) == nullptr) std::abort();
+    std::string path = std::string(folder) + "/KA-01.ANS";
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (f == nullptr) std::abort();
     const std::string rows = type_rows();
     for (std::size_t written = 0; written < (std::size_t{64} << 20); written += rows.size())
       std::fwrite(rows.data(), 1, rows.size(), f);
     std::fclose(f);
-    if (chdir(name) != 0) std::abort();
+    if (chdir(folder) != 0) std::abort();
     std::atexit([] {
-      std::remove((folder + "/KA-01.ANS").c_str());
-      rmdir(folder.c_str());
+      unlink("KA-01.ANS");
+      rmdir(folder);
     });
-    return std::string(name);
+    return true;
   }();
+  (void)made;
   return "KA-01.ANS";
 }
 
