@@ -11,17 +11,14 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -31,8 +28,9 @@
 #include "platform/display/real_clock.h"
 #include "platform/libc/console.h"
 #include "platform/picture/picture.h"
-#include "platform/picture/png_image.h"
 #include "platform/runner/run_program.h"
+#include "platform/terminal/kitty_graphics.h"
+#include "tests/support/graphics_decoders.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
 #include "tests/support/temporary_directory.h"
@@ -40,6 +38,7 @@
 
 using namespace platform;
 using namespace platform::terminal;
+using namespace platform::testing_support;
 
 namespace {
 
@@ -739,133 +738,6 @@ int draw_add_and_finish(HostRun& r, Pty& pty, std::string_view picture_start, st
   return first_key;
 }
 
-// The VGA picture of what the machine shows, as RGB at `scale`.
-std::vector<std::uint8_t> expected_rgb(const machine::Machine& m, int scale) {
-  std::vector<std::uint8_t> one = picture::render_rgb(m.vga, 0);
-  std::vector<std::uint8_t> out(one.size() * static_cast<std::size_t>(scale * scale));
-  int width = picture::kWidth * scale;
-  for (int y = 0; y < picture::kHeight * scale; ++y)
-    for (int x = 0; x < width; ++x)
-      for (int c = 0; c < 3; ++c)
-        out[(static_cast<std::size_t>(y) * width + x) * 3 + c] =
-            one[(static_cast<std::size_t>(y / scale) * picture::kWidth + x / scale) * 3 + c];
-  return out;
-}
-
-std::string base64_decoded(std::string_view text) {
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    return c == '+' ? 62 : c == '/' ? 63 : -1;
-  };
-  std::string out;
-  int bits = 0, acc = 0;
-  for (char c : text) {
-    int v = value(c);
-    if (v < 0) continue;
-    acc = acc << 6 | v;
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((acc >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
-
-std::string inflated(const std::string& packed) {
-  z_stream z{};
-  inflateInit(&z);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
-  z.avail_in = static_cast<uInt>(packed.size());
-  std::string out;
-  char buf[65536];
-  int rc;
-  do {
-    z.next_out = reinterpret_cast<Bytef*>(buf);
-    z.avail_out = sizeof buf;
-    rc = inflate(&z, Z_NO_FLUSH);
-    out.append(buf, sizeof buf - z.avail_out);
-  } while (rc == Z_OK);
-  inflateEnd(&z);
-  return out;
-}
-
-// The image kitty would show from the graphics commands in `out`: the image
-// transmitted, then every frame edit of it applied. Its width, or 0 when
-// there was none.
-struct KittyImage {
-  int width = 0, height = 0;
-  std::vector<std::uint8_t> rgb;
-  int edits = 0;
-  int pngs = 0;  // the uploads and edits sent as PNG
-};
-KittyImage kitty_image(const std::string& out) {
-  KittyImage img;
-  std::map<std::string, std::string> keys;
-  std::string payload;
-  for (std::size_t at = out.find("\x1b_G"); at != std::string::npos; at = out.find("\x1b_G", at)) {
-    std::size_t end = out.find("\x1b\\", at);
-    std::string body = out.substr(at + 3, end - at - 3);
-    at = end;
-    std::size_t semi = body.find(';');
-    std::map<std::string, std::string> these;
-    std::string control = body.substr(0, semi);
-    for (std::size_t i = 0; i < control.size();) {
-      std::size_t comma = control.find(',', i);
-      std::string kv = control.substr(i, comma - i);
-      these[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
-      if (comma == std::string::npos) break;
-      i = comma + 1;
-    }
-    if (these["a"] == "q") continue;  // the start's query, no image
-    if (payload.empty()) keys = these;
-    if (semi != std::string::npos) payload += body.substr(semi + 1);
-    if (these["m"] == "1") continue;
-    if (keys["a"] != "T" && keys["a"] != "f") {  // a removal: no pixels
-      payload.clear();
-      continue;
-    }
-    // The pixels as RGB rows: a PNG's decoded (it says its own size), raw
-    // rows inflated.
-    std::string data;
-    int w = keys.count("s") ? std::stoi(keys["s"]) : 0, h = keys.count("v") ? std::stoi(keys["v"]) : 0;
-    if (keys["f"] == "100") {
-      std::string png = base64_decoded(payload), error;
-      picture::DecodedPng decoded = picture::decode_png(std::vector<std::uint8_t>(png.begin(), png.end()), error);
-      EXPECT_EQ(error, "");
-      EXPECT_EQ(keys.count("o"), 0u) << "a PNG is not compressed again";
-      data.assign(decoded.rgb.begin(), decoded.rgb.end());
-      w = decoded.width, h = decoded.height;
-      ++img.pngs;
-    } else {
-      EXPECT_EQ(keys["f"], "24");
-      EXPECT_EQ(keys["o"], "z");
-      data = inflated(base64_decoded(payload));
-    }
-    payload.clear();
-    EXPECT_EQ(keys["i"], "1995");
-    if (keys["a"] == "T") {
-      EXPECT_EQ(data.size(), static_cast<std::size_t>(w) * h * 3);
-      img.width = w, img.height = h;
-      img.rgb.assign(data.begin(), data.end());
-    } else if (keys["a"] == "f") {
-      EXPECT_EQ(keys["r"], "1");
-      EXPECT_EQ(keys["X"], "1");
-      int x0 = std::stoi(keys["x"]), y0 = std::stoi(keys["y"]);
-      EXPECT_LE(x0 + w, img.width);
-      EXPECT_LE(y0 + h, img.height);
-      EXPECT_EQ(data.size(), static_cast<std::size_t>(w) * h * 3);
-      for (int y = 0; y < h && data.size() == static_cast<std::size_t>(w) * h * 3; ++y)
-        std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(y) * w * 3, w * 3,
-                    img.rgb.begin() + (static_cast<std::ptrdiff_t>(y0 + y) * img.width + x0) * 3);
-      ++img.edits;
-    }
-  }
-  return img;
-}
-
 TEST(TerminalPictures, KittyGetsTheVgaPictureAndThenOnlyWhatChanged) {
   Pty pty(100, 40);
   pty.type(kKittyAnswers);
@@ -875,14 +747,17 @@ TEST(TerminalPictures, KittyGetsTheVgaPictureAndThenOnlyWhatChanged) {
   EXPECT_EQ(first_key, ' ') << "the key typed among the answers reaches the program";
   EXPECT_EQ(r.host.showing(), TerminalHost::Showing::kitty_picture);
   std::string out = pty.output();
-  KittyImage img = kitty_image(out);
-  ASSERT_EQ(img.width, 720) << "1000x640 pixels hold the picture once";
-  ASSERT_EQ(img.height, 400);
-  EXPECT_GE(img.edits, 1) << "the word more went as an edit of the image";
-  EXPECT_EQ(out.find("a=T", out.find("a=T") + 1), std::string::npos) << "the image is uploaded once";
-  EXPECT_TRUE(img.rgb == expected_rgb(r.machine, 1)) << "what kitty shows is the VGA picture, pixel for pixel";
+  KittyScreen kitty;
+  kitty.take(out);
+  EXPECT_EQ(kitty.error(), "");
+  const RgbImage* img = kitty.image(kKittyImageId);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->width, 720) << "1000x640 pixels hold the picture once";
+  ASSERT_EQ(img->height, 400);
+  EXPECT_GE(kitty.edits().size(), 1u) << "the word more went as an edit of the image";
+  EXPECT_EQ(kitty.uploads(), 1) << "the image is uploaded once";
+  EXPECT_TRUE(*img == vga_rgb(r.machine.vga, 1)) << "what kitty shows is the VGA picture, pixel for pixel";
   EXPECT_NE(out.find("a=T,i=1995,f=100,"), std::string::npos) << "the whole picture goes as a PNG";
-  EXPECT_EQ(out.find("a=T,i=1995,f=24,"), std::string::npos);
   EXPECT_EQ(out.find("WORLD"), std::string::npos) << "no cells are drawn";
   EXPECT_EQ(out.find("C01"), std::string::npos);
 }
@@ -893,97 +768,14 @@ TEST(TerminalPictures, TheLargestWholeScaleThatFitsTheTextArea) {
   pty.type("\x1b_Gi=31;OK\x1b\\\x1b[4;1000;1900t\x1b[?62;c");
   HostRun r(pty, std::nullopt, true);
   draw_add_and_finish(r, pty, "a=T", "m=0;");
-  KittyImage img = kitty_image(pty.output());
-  ASSERT_EQ(img.width, 1440);
-  ASSERT_EQ(img.height, 800);
-  EXPECT_TRUE(img.rgb == expected_rgb(r.machine, 2));
-}
-
-// The sixel images in `out`, drawn where the cursor stood, on a canvas of
-// `columns` x `rows` cells of `cell` pixels; the colours as the terminal
-// takes them from per cent.
-std::vector<std::uint8_t> sixel_canvas(const std::string& out, int width, int height, PixelSize cell, int& images,
-                                       int& most_registers) {
-  std::vector<std::uint8_t> canvas(static_cast<std::size_t>(width) * height * 3);
-  images = 0, most_registers = 0;
-  int cx = 0, cy = 0;
-  for (std::size_t i = 0; i < out.size();) {
-    if (out.compare(i, 2, "\x1b[") == 0) {
-      std::size_t j = i + 2;
-      while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
-      if (j < out.size() && out[j] == 'H') {
-        std::string ps = out.substr(i + 2, j - i - 2);
-        int row = ps.empty() ? 1 : std::stoi(ps);
-        int col = ps.find(';') == std::string::npos ? 1 : std::stoi(ps.substr(ps.find(';') + 1));
-        cx = (col - 1) * cell.width, cy = (row - 1) * cell.height;
-      }
-      i = j + 1;
-      continue;
-    }
-    if (out.compare(i, 2, "\x1bP") != 0) {
-      ++i;
-      continue;
-    }
-    std::size_t q = out.find('q', i), end = out.find("\x1b\\", i);
-    ++images;
-    std::array<std::array<int, 3>, 256> regs{};
-    int reg = 0, x = 0, y = 0, registers = 0;
-    auto put = [&](char sixel, int count) {
-      for (int m = 0; m < count; ++m, ++x)
-        for (int b = 0; b < 6; ++b) {
-          int px = cx + x, py = cy + y + b;
-          if (((sixel - 0x3F) >> b & 1) == 0 || px >= width || py >= height) continue;
-          for (int ch = 0; ch < 3; ++ch)
-            canvas[(static_cast<std::size_t>(py) * width + px) * 3 + ch] =
-                static_cast<std::uint8_t>(regs[static_cast<std::size_t>(reg)][static_cast<std::size_t>(ch)]);
-        }
-    };
-    for (std::size_t k = q + 1; k < end;) {
-      char c = out[k];
-      auto number = [&] {
-        int n = 0;
-        while (k < end && std::isdigit(static_cast<unsigned char>(out[k]))) n = n * 10 + (out[k++] - '0');
-        return n;
-      };
-      if (c == '"') {
-        ++k;
-        for (int n = 0; n < 4; ++n) {
-          number();
-          if (out[k] == ';') ++k;
-        }
-      } else if (c == '#') {
-        ++k;
-        reg = number();
-        if (out[k] == ';') {
-          ++k;
-          number();  // 2: RGB
-          std::array<int, 3> rgb{};
-          for (int& v : rgb) {
-            ++k;
-            v = (number() * 255 + 50) / 100;  // as xterm takes a per cent
-          }
-          regs[static_cast<std::size_t>(reg)] = rgb;
-          registers = std::max(registers, reg + 1);
-        }
-      } else if (c == '$') {
-        x = 0, ++k;
-      } else if (c == '-') {
-        x = 0, y += 6, ++k;
-      } else if (c == '!') {
-        ++k;
-        int n = number();
-        put(out[k++], n);
-      } else if (c >= 0x3F && c <= 0x7E) {
-        put(c, 1);
-        ++k;
-      } else {
-        ++k;
-      }
-    }
-    most_registers = std::max(most_registers, registers);
-    i = end + 2;
-  }
-  return canvas;
+  KittyScreen kitty;
+  kitty.take(pty.output());
+  EXPECT_EQ(kitty.error(), "");
+  const RgbImage* img = kitty.image(kKittyImageId);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->width, 1440);
+  ASSERT_EQ(img->height, 800);
+  EXPECT_TRUE(*img == vga_rgb(r.machine.vga, 2));
 }
 
 TEST(TerminalPictures, AVt340GetsSixelImagesOfAtMostSixteenColoursWithinOneLevel) {
@@ -993,17 +785,14 @@ TEST(TerminalPictures, AVt340GetsSixelImagesOfAtMostSixteenColoursWithinOneLevel
   EXPECT_TRUE(r.host.abilities().sixel);
   draw_add_and_finish(r, pty, "\x1bP", "\x1b\\");
   EXPECT_EQ(r.host.showing(), TerminalHost::Showing::sixel_picture);
-  int images = 0, registers = 0;
-  std::vector<std::uint8_t> canvas = sixel_canvas(pty.output(), 1000, 640, PixelSize{10, 16}, images, registers);
-  EXPECT_GE(images, 2) << "the whole picture, then the changed part";
-  EXPECT_LE(registers, 16);
-  std::vector<std::uint8_t> want = expected_rgb(r.machine, 1);
-  int worst = 0;
-  for (int y = 0; y < picture::kHeight; ++y)
-    for (int x = 0; x < picture::kWidth * 3; ++x)
-      worst = std::max(worst, std::abs(canvas[static_cast<std::size_t>(y) * 3000 + x] -
-                                       want[static_cast<std::size_t>(y) * 2160 + x]));
-  EXPECT_LE(worst, 1) << "each component within one level of 255";
+  SixelScreen screen(PixelSize{10, 16}, PixelRect{0, 0, 720, 400});
+  screen.take(pty.output());
+  EXPECT_EQ(screen.error(), "") << "a VT340 of 16 registers takes every image";
+  EXPECT_GE(screen.images().size(), 2u) << "the whole picture, then the changed part";
+  EXPECT_EQ(screen.outside(), 0);
+  EXPECT_EQ(screen.undrawn(), 0);
+  EXPECT_LE(worst_difference(screen.canvas(), vga_rgb(r.machine.vga, 1)), 1)
+      << "each component within one level of 255";
 }
 
 TEST(TerminalPictures, NoAnswerWithinTheBoundMeansTextAndALateAnswerIsNoKey) {
@@ -1056,19 +845,6 @@ TEST(TerminalPictures, TooFewPixelsAndTextOnlyKeepTheCells) {
   }
 }
 
-// The sizes of the sixel images in `out`, from their raster attributes, in
-// the order sent.
-std::vector<PixelSize> sixel_sizes(const std::string& out) {
-  std::vector<PixelSize> sizes;
-  const std::string start = "\x1bP9;1;0q\"1;1;";
-  for (std::size_t at = out.find(start); at != std::string::npos; at = out.find(start, at + 1)) {
-    int width = 0, height = 0;
-    if (std::sscanf(out.c_str() + at + start.size(), "%d;%d", &width, &height) == 2)
-      sizes.push_back(PixelSize{width, height});
-  }
-  return sizes;
-}
-
 // xterm drops a sixel image larger than its limit (XTSMGRAPHICS; 1000x1000
 // by default) whole, leaving a blank screen: the scale is the largest whose
 // image fits both the text area and the limit. 200x60 cells of 10x16 hold
@@ -1091,13 +867,15 @@ TEST(TerminalPictures, TheLargestScaleWithinTheTerminalsGraphicsLimit) {
       libc::delay(20);
     });
     r.host.finish();
-    std::vector<PixelSize> sizes = sixel_sizes(pty.output());
     if (c.width == 0) {
       expect_cells_and_no_image(pty.output(), c.name);
       continue;
     }
-    ASSERT_FALSE(sizes.empty()) << c.name;
-    EXPECT_EQ(sizes[0], (PixelSize{c.width, c.width * 400 / 720})) << c.name;
+    SixelScreen screen(PixelSize{10, 16}, PixelRect{0, 0, 2000, 960});
+    screen.take(pty.output());
+    EXPECT_EQ(screen.error(), "") << c.name;
+    ASSERT_FALSE(screen.images().empty()) << c.name;
+    EXPECT_EQ(screen.images()[0], (PixelRect{0, 0, c.width, c.width * 400 / 720})) << c.name;
   }
 }
 
@@ -1294,23 +1072,6 @@ TEST_F(SlowTerminalForm, StoresOnlyWhatWasTypedAroundLateAnswersAndForeignReplie
 // ---- A picture cut off: a terminal that answers as kitty, with a text area
 // of 5760x3200 pixels (the picture 8 times over, megabytes a frame), reading
 // 4 KB every 20 ms, and a stop in the middle of a frame.
-
-// Where a control string (APC, DCS) of `out` is not closed by ST before the
-// next sequence starts (or a sixel image's DCS cancelled by CAN), or npos
-// when every one is.
-std::size_t string_left_open(const std::string& out) {
-  for (std::size_t i = out.find('\x1b'); i != std::string::npos; i = out.find('\x1b', i + 1)) {
-    if (i + 1 >= out.size() || (out[i + 1] != '_' && out[i + 1] != 'P')) continue;
-    std::size_t end = out.find_first_of(out[i + 1] == 'P' ? std::string_view("\x1b\x18") : "\x1b", i + 2);
-    if (end != std::string::npos && out[end] == '\x18') {
-      i = end;
-      continue;
-    }
-    if (end == std::string::npos || end + 1 >= out.size() || out[end + 1] != '\\') return i;
-    i = end + 1;
-  }
-  return std::string::npos;
-}
 
 // A screen whose every cell changes from one frame to the next, for ever.
 void flood_for_ever() {
