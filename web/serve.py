@@ -1,5 +1,11 @@
 """Serves a folder of static files on 127.0.0.1 until stopped, with .wasm
 sent as application/wasm (which WebAssembly's streaming compile insists on).
+Pages, scripts, styles, WebAssembly and data go gzip-compressed to a browser
+that takes it; every file has an ETag and its time, a request that names the
+copy the browser holds (If-None-Match, If-Modified-Since) is answered 304 Not
+Modified, and Cache-Control has the browser ask again before it uses its copy
+(the names do not change with the files, so a copy kept unasked could pair a
+new page with an old program).
 
     python3 web/serve.py FOLDER [--port N] [--idle SECONDS]
 
@@ -15,10 +21,13 @@ import argparse
 import email.utils
 import errno
 import functools
+import gzip
+import io
 import http.server
 import os
 import stat
 import sys
+import threading
 import urllib.parse
 from http import HTTPStatus
 
@@ -55,14 +64,61 @@ def is_a_name(name):
     return True
 
 
+# What is worth compressing: text and WebAssembly (zip archives and
+# pictures are compressed already).
+COMPRESSED_TYPES = ("text/html", "text/css", "text/javascript", "application/wasm", "application/octet-stream",
+                    "application/manifest+json", "application/json", "image/svg+xml")
+
+
+def takes_gzip(accept_encoding):
+    """True when an Accept-Encoding header lets gzip come: named (or "*")
+    with a weight above 0."""
+    for part in (accept_encoding or "").split(","):
+        coding, _, params = part.strip().partition(";")
+        if coding.strip().lower() not in ("gzip", "*"):
+            continue
+        weight = 1.0
+        for param in params.split(";"):
+            key, _, value = param.strip().partition("=")
+            if key.strip().lower() == "q":
+                try:
+                    weight = float(value)
+                except ValueError:
+                    weight = 0.0
+        return weight > 0
+    return False
+
+
+class Compressed:
+    """Each file's gzip form, made once for each version of it (its size and
+    time) and kept while that version is the one on disk."""
+
+    def __init__(self):
+        self.lock = threading.Lock()
+        self.kept = {}
+
+    def of(self, path, f, st):
+        key = (st.st_size, st.st_mtime_ns, st.st_ino)
+        with self.lock:
+            got = self.kept.get(path)
+        if got and got[0] == key:
+            return got[1]
+        packed = gzip.compress(f.read(), compresslevel=9, mtime=0)
+        with self.lock:
+            self.kept[path] = (key, packed)
+        return packed
+
+
 class Handler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {
         **http.server.SimpleHTTPRequestHandler.extensions_map,
         ".wasm": "application/wasm",
         ".js": "text/javascript",
         ".data": "application/octet-stream",
+        ".webmanifest": "application/manifest+json",
     }
     server_version = "serve.py"
+    compressed = Compressed()
     timeout = 30  # seconds a connection may stay idle, set from --idle
 
     def version_string(self):
@@ -116,16 +172,61 @@ class Handler(http.server.SimpleHTTPRequestHandler):
             st = os.fstat(f.fileno())
             if not stat.S_ISREG(st.st_mode):  # swapped for something else since
                 raise OSError
+            ctype = self.guess_type(os.fsdecode(real))
+            packs = ctype.split(";")[0] in COMPRESSED_TYPES
+            gz = packs and takes_gzip(self.headers.get("Accept-Encoding"))
+            # The version's tag: the file's size and time, and its coding,
+            # so that a cache never takes one coding for the other.
+            tag = f'"{st.st_size:x}-{st.st_mtime_ns:x}{"-gz" if gz else ""}"'
+            modified = email.utils.formatdate(st.st_mtime, usegmt=True)
+            if self.holds(tag, st.st_mtime):
+                f.close()
+                self.send_response(HTTPStatus.NOT_MODIFIED)
+                self.send_cache_headers(tag, modified, packs)
+                self.end_headers()
+                return None
+            body = None
+            if gz:
+                body = self.compressed.of(real, f, st)
+                f.close()
             self.send_response(HTTPStatus.OK)
-            self.send_header("Content-type", self.guess_type(os.fsdecode(real)))
-            self.send_header("Content-Length", str(st.st_size))
-            self.send_header("Last-Modified", email.utils.formatdate(st.st_mtime, usegmt=True))
+            self.send_header("Content-type", ctype)
+            self.send_header("Content-Length", str(len(body) if gz else st.st_size))
+            if gz:
+                self.send_header("Content-Encoding", "gzip")
+            self.send_cache_headers(tag, modified, packs)
             self.end_headers()
-            return f
+            return io.BytesIO(body) if gz else f
         except OSError:
             f.close()
             self.send_error(HTTPStatus.NOT_FOUND, "File not found")
             return None
+
+    def holds(self, tag, mtime):
+        """True when the request names the version the browser holds: its
+        tag among If-None-Match's (or "*"), else, without If-None-Match, an
+        If-Modified-Since not before the file's time (to the second)."""
+        match = self.headers.get("If-None-Match")
+        if match is not None:
+            tags = [t.strip().removeprefix("W/") for t in match.split(",")]
+            return "*" in tags or tag in tags
+        since = self.headers.get("If-Modified-Since")
+        if since is None:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, ValueError, IndexError, OverflowError):
+            return False
+        if when is None or when.tzinfo is None:
+            return False
+        return int(mtime) <= when.timestamp()
+
+    def send_cache_headers(self, tag, modified, varies):
+        self.send_header("ETag", tag)
+        self.send_header("Last-Modified", modified)
+        self.send_header("Cache-Control", "no-cache")
+        if varies:
+            self.send_header("Vary", "Accept-Encoding")
 
     def list_directory(self, path):
         self.send_error(HTTPStatus.NOT_FOUND, "File not found")  # never a listing

@@ -2,11 +2,13 @@
 files as they are, and nothing else: no file outside the folder through a
 link, no listing, no traceback for a bad path, no idle connection held for
 ever, no word of the Python behind it, no start on a folder that is not
-there.
+there; compressed where the browser takes it, and 304 for the copy it holds.
 
     python3 tests/web/serve_test.py
 """
 
+import email.utils
+import gzip
 import http.client
 import os
 import socket
@@ -28,7 +30,8 @@ class Served(unittest.TestCase):
         site = cls.site = os.path.join(cls.tmp.name, "site")
         os.makedirs(os.path.join(site, "pages"))
         os.makedirs(os.path.join(site, "empty"))
-        cls.files = {"index.html": b"<p>zELK</p>", "zelkview.wasm": b"\0asm\1\0\0\0", "pages/index.html": b"pages"}
+        cls.files = {"index.html": b"<p>zELK</p>" * 20, "zelkview.wasm": b"\0asm\1\0\0\0" * 40, "pages/index.html": b"pages",
+                     "script.js": b"var x = 1; // some script\n" * 100, "style.css": b"p { color: #aaa; }\n" * 20}
         for name, data in cls.files.items():
             with open(os.path.join(site, name), "wb") as f:
                 f.write(data)
@@ -64,10 +67,10 @@ class Served(unittest.TestCase):
         cls.said.close()
         cls.tmp.cleanup()
 
-    def get(self, path):
+    def get(self, path, headers=None, method="GET"):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=10)
         try:
-            conn.request("GET", path)
+            conn.request(method, path, headers=headers or {})
             r = conn.getresponse()
             return r.status, dict(r.getheaders()), r.read()
         finally:
@@ -81,6 +84,53 @@ class Served(unittest.TestCase):
             self.assertEqual(headers["Content-type"], ctype, path)
         status, headers, _ = self.get("/pages")
         self.assertEqual((status, headers["Location"]), (301, "/pages/"))
+
+    def test_compressed_where_the_browser_takes_it(self):
+        # Text and WebAssembly gzipped for a browser that says gzip (with any
+        # weight above 0, or "*"); as they are for one that does not, and a
+        # zip always as it is.
+        page = "/script.js"
+        cases = (("gzip, deflate, br", page, True), ("br;q=1.0, gzip;q=0.5", page, True), ("*", page, True),
+                 ("gzip;q=0", page, False), ("identity", page, False), (None, page, False),
+                 ("gzip", "/zelkview.wasm", True), ("gzip", "/", True), ("gzip", "/style.css", True),
+                 ("gzip", "/caf%E9.zip", False))
+        for accept, path, packed in cases:
+            status, headers, body = self.get(path, {"Accept-Encoding": accept} if accept else {})
+            want = self.files.get(path.lstrip("/") or "index.html", self.named.get(path))
+            self.assertEqual(status, 200, (accept, path))
+            self.assertEqual(headers.get("Content-Encoding"), "gzip" if packed else None, (accept, path))
+            self.assertEqual(gzip.decompress(body) if packed else body, want, (accept, path))
+            self.assertEqual(int(headers["Content-Length"]), len(body), (accept, path))
+        # HEAD tells the same length as GET, and sends no body.
+        _, got, _ = self.get(page, {"Accept-Encoding": "gzip"})
+        _, head, body = self.get(page, {"Accept-Encoding": "gzip"}, method="HEAD")
+        self.assertEqual((head["Content-Length"], head["Content-Encoding"], body), (got["Content-Length"], "gzip", b""))
+        self.assertEqual(got["Vary"], "Accept-Encoding")
+        self.assertLess(len(self.get(page, {"Accept-Encoding": "gzip"})[2]), len(self.files["script.js"]) // 4)
+
+    def test_the_copy_the_browser_holds_is_not_sent_again(self):
+        for accept in ("gzip", None):
+            given = {"Accept-Encoding": accept} if accept else {}
+            status, headers, _ = self.get("/script.js", given)
+            self.assertEqual(headers["Cache-Control"], "no-cache")
+            tag, modified = headers["ETag"], headers["Last-Modified"]
+            later = email.utils.formatdate(time.time() + 3600, usegmt=True)
+            earlier = email.utils.formatdate(0, usegmt=True)
+            for asked, want in (({"If-None-Match": tag}, 304), ({"If-None-Match": f'"x", W/{tag}'}, 304),
+                                ({"If-None-Match": "*"}, 304), ({"If-None-Match": '"other"'}, 200),
+                                ({"If-Modified-Since": modified}, 304), ({"If-Modified-Since": later}, 304),
+                                ({"If-Modified-Since": earlier}, 200), ({"If-Modified-Since": "yesterday"}, 200),
+                                # If-None-Match decides when both are there.
+                                ({"If-None-Match": '"other"', "If-Modified-Since": later}, 200)):
+                status, headers, body = self.get("/script.js", {**given, **asked})
+                self.assertEqual(status, want, (accept, asked))
+                if want == 304:
+                    self.assertEqual((body, headers["ETag"]), (b"", tag), (accept, asked))
+        # Each coding has its own tag: a cache never takes one for the other.
+        plain = self.get("/script.js")[1]["ETag"]
+        packed = self.get("/script.js", {"Accept-Encoding": "gzip"})[1]["ETag"]
+        self.assertNotEqual(plain, packed)
+        self.assertEqual(self.get("/script.js", {"If-None-Match": packed})[0], 200)
 
     def test_nothing_else_is_served(self):
         for path in ("/leak.txt", "/sub/etc/passwd", "/beside.txt", "/empty/", "/fifo.ans", "/missing.html",
