@@ -16,6 +16,9 @@
   var typing = document.getElementById('typing');
   var status = document.getElementById('status');
   var files = document.getElementById('files');
+  var sign = document.getElementById('loading');  // until the first frame
+  var bar = document.getElementById('loading-bar');
+  var count = document.getElementById('loading-count');
 
   // What the tests and a curious reader can look at: when the first frame
   // was drawn (ms since the page started loading), how many frames and bells
@@ -83,6 +86,9 @@
     } else {
       arrange(false, 0, screenSize(view.w, view.h));
     }
+    // The page is shown once laid out (page.css keeps it out of sight
+    // until then), so that nothing on it moves as it loads.
+    document.documentElement.classList.add('fitted');
   }
   window.addEventListener('resize', fit);
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
@@ -100,6 +106,9 @@
 
   // Instead of the screen, one line that says what is needed.
   function cannotRun(text) {
+    over = true;
+    loaded();
+    document.documentElement.classList.add('fitted');
     canvas.classList.add('hidden');
     hideControls();
     status.textContent = text;
@@ -119,8 +128,9 @@
 
   // ---- The program's keys: the page's own, the keyboard, the phone's typing.
 
-  var running = false;  // the program is there to take keys
-  var worker = null;    // the program's thread (program_worker.js)
+  var running = false;  // the program has started
+  var over = false;     // it has ended, or cannot run: keys go nowhere
+  var worker = null;    // the program's thread (PROGRAM.js)
 
   // What the page (and its other scripts, the viewer's pack.js) reach the
   // program through: the options it starts with, a message for it, the
@@ -140,9 +150,9 @@
   });
 
   // A keystroke, a key by its name ("Down", "Ctrl-C") or typed text for the
-  // program, once it is there to take them.
+  // program: one that comes while it loads waits for it in its worker.
   function tell(message) {
-    if (running) program.send(message);
+    if (!over) program.send(message);
   }
   // Whatever the field holds goes first: a phone's keyboard sends the space
   // that ends a composed word, or a key comes, before the field is read.
@@ -230,7 +240,16 @@
     if (e.key !== 'Tab' || e.ctrlKey || e.altKey || e.metaKey) return false;
     return !keepsTab || e.shiftKey || afterEsc;
   }
+  //
+  // Keys pressed before the table is here are kept, and told once it is.
   var keystroke = null;
+  var untold = [];
+  function keyOf(e) { return [e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey]; }
+  function tellKey(pressed) {
+    var key = keystroke.apply(null, pressed);
+    if (key >= 0) tell({key: key});
+    return key >= 0;
+  }
   keyTarget.addEventListener('keydown', function (e) {
     if (e.isComposing || e.keyCode === 229) return;
     takeField();
@@ -238,12 +257,13 @@
       afterEsc = false;
       return;
     }
-    if (!running || !keystroke) return;
-    var key = keystroke(e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey);
-    if (key < 0) return;
+    if (over) return;
+    if (!keystroke) {
+      untold.push(keyOf(e));
+      return;
+    }
     afterEsc = e.key === 'Escape';
-    e.preventDefault();
-    tell({key: key});
+    if (tellKey(keyOf(e))) e.preventDefault();
   });
   function takeKeyboard(phoneKeyboard) {
     if (!typing) {
@@ -264,7 +284,6 @@
   // screen, or the focus moved into the frame (Tab, a click beside the
   // screen).
   var framed = window.top !== window;
-  var over = false;  // the run has ended: nothing takes the keys
   if (!framed) takeKeyboard(false);
   window.zelkTakeKeyboard = function () { takeKeyboard(false); };  // after the viewer's file picker or a drop
   // A tap or a click on the screen gives it the keyboard back (and puts the
@@ -348,6 +367,7 @@
     var hadKeys = document.activeElement === keyTarget;
     running = false;
     over = true;
+    loaded();
     release();
     hideControls();
     keyTarget.blur();
@@ -375,7 +395,10 @@
       canvas.getContext('2d').putImageData(image, 0, 0, 0, dirty.top, image.width, dirty.bottom - dirty.top);
       dirty = null;
       page.frames++;
-      if (page.firstFrameMs === null) page.firstFrameMs = performance.now();
+      if (page.firstFrameMs === null) {
+        page.firstFrameMs = performance.now();
+        loaded();
+      }
       program.emit('drawn', page.frames);
     });
   }
@@ -431,39 +454,117 @@
     worker.terminate();
   });
 
-  // The program is started once the page is read, so that the page's
-  // scripts after this one (the viewer's pack.js) have given their options.
+  // ---- The start: everything the program needs asked for at once.
+
   // A browser that suspends WebAssembly itself (JSPI) runs the build whose
   // waits leave the program's stack where it stands, smaller and quicker;
   // any other, the build whose waits unwind the program and rewind it
-  // (PROGRAM-asyncify.js).
+  // (PROGRAM-asyncify.*). The program's script is its worker; its
+  // WebAssembly is fetched here at the same time and handed to it, and so
+  // is the page's key table's, beside its script: no download waits for
+  // another. The options go once the page is read, so that the page's
+  // scripts after this one (the viewer's pack.js) have given theirs.
   var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   page.build = suspends ? 'jspi' : 'asyncify';
   var suffix = suspends ? '' : '-asyncify';
-  function load() {
-    var missing = function () { cannotRun(name + '.js could not be loaded: is the whole folder served?'); };
-    var table = document.createElement('script');
-    table.src = 'page_keys' + suffix + '.js';
-    table.onerror = missing;
-    table.onload = function () {
-      window.ZelkPageKeys().then(function (module) {
-        keystroke = module.cwrap('zelk_page_keystroke', 'number', ['string', 'string', 'number', 'number', 'number', 'number']);
-      }, missing);
-    };
-    document.body.appendChild(table);
-    worker = new Worker('program_worker.js');
+  var missing = function (file) {
+    cannotRun(name + ' could not load ' + file + ': is the whole folder served?');
+  };
+
+  // The loading sign, until the first frame: what has come so far.
+  var fetched = {};  // bytes come so far, and bytes to come where the server said, by file
+  function progress() {
+    var got = 0, whole = 0, known = true;
+    Object.keys(fetched).forEach(function (file) {
+      got += fetched[file].got;
+      if (fetched[file].whole) whole += fetched[file].whole;
+      else known = false;
+    });
+    if (count) count.textContent = (got / 1000).toFixed(0) + ' KB';
+    if (bar && known && whole > 0) {
+      bar.max = whole;
+      bar.value = Math.min(got, whole);
+    }
+  }
+  function loaded() {
+    if (sign) sign.hidden = true;
+  }
+
+  // The bytes of `file`, counted as they come. Where the server compressed
+  // them, the length it gave is not that of the bytes read: the sign then
+  // shows only what has come.
+  function download(file) {
+    fetched[file] = {got: 0, whole: 0};
+    return fetch(file).then(function (answer) {
+      if (!answer.ok) throw new Error(file);
+      if (!answer.headers.get('Content-Encoding')) fetched[file].whole = Number(answer.headers.get('Content-Length')) || 0;
+      if (!answer.body || !answer.body.getReader) return answer.arrayBuffer();
+      var reader = answer.body.getReader();
+      var chunks = [];
+      function next() {
+        return reader.read().then(function (part) {
+          if (part.done) return new Blob(chunks).arrayBuffer();
+          chunks.push(part.value);
+          fetched[file].got += part.value.length;
+          progress();
+          return next();
+        });
+      }
+      return next();
+    }).catch(function () { throw new Error(file); });
+  }
+
+  function start() {
+    var script = name + suffix + '.js';
+    try {
+      worker = new Worker(script);
+    } catch (e) {
+      cannotRun(name + ' cannot start its worker here' +
+                (window.origin === 'null' ? ': this frame is sandboxed without allow-same-origin (it needs allow-scripts allow-same-origin)' : ': ' + e.message));
+      return;
+    }
     worker.onmessage = function (e) {
       Object.keys(e.data).forEach(function (kind) { program.emit(kind, e.data[kind]); });
     };
     worker.onerror = function (e) {
       if (running) stopped(e.message);
-      else missing();
+      else missing(script);
       worker.terminate();
     };
-    var options = Object.assign({script: name + suffix + '.js'}, program.options);
-    worker.postMessage({start: options});
     unsent.forEach(function (m) { worker.postMessage(m[0], m[1]); });
+    unsent = [];
+    // The key table once the program's WebAssembly is here: keys pressed
+    // before it are kept, and the program's bytes have the line to
+    // themselves.
+    download(name + suffix + '.wasm').then(function (bytes) {
+      worker.postMessage({wasm: bytes}, [bytes]);
+      loadKeyTable();
+    }, function (e) { missing(e.message); });
   }
-  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', load);
-  else load();
+
+  function loadKeyTable() {
+
+    var tableWasm = download('page_keys' + suffix + '.wasm');
+    var table = document.createElement('script');
+    table.src = 'page_keys' + suffix + '.js';
+    table.onerror = function () { missing(table.src); };
+    table.onload = function () {
+      window.ZelkPageKeys({
+        instantiateWasm: function (imports, receive) {
+          tableWasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+            .then(function (result) { receive(result.instance, result.module); }, function (e) { missing(e.message); });
+          return {};
+        },
+      }).then(function (module) {
+        keystroke = module.cwrap('zelk_page_keystroke', 'number', ['string', 'string', 'number', 'number', 'number', 'number']);
+        untold.forEach(tellKey);
+        untold = [];
+      });
+    };
+    document.head.appendChild(table);
+  }
+  start();
+  function sendOptions() { program.send({options: program.options}); }
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', sendOptions);
+  else sendOptions();
 })();

@@ -1,16 +1,25 @@
-// The program's own thread: a dedicated worker the page (page.js) starts,
-// which loads the program (PROGRAM.js, made by Emscripten) and runs it, so
-// that the page's thread has nothing to do while nothing on the screen
-// moves. What the page sends comes in as messages: the start, keystrokes,
-// keys by name, typed text, a pack's bytes. What the program shows or asks
-// for goes out as messages (platform/web/web_display.js): a frame's rows,
-// the bell, the end of the run, what became of a pack. Its names are kept
-// to itself: the program's script shares the worker's global scope.
+// The program's own thread: the program's script (PROGRAM.js, made by
+// Emscripten, which puts this file at its head) is the dedicated worker the
+// page (page.js) starts, so that the page's thread has nothing to do while
+// nothing on the screen moves. The page starts the worker and fetches the
+// program's WebAssembly at the same moment, and hands the bytes over when
+// they are here: nothing waits for another download. What the page sends
+// comes in as messages: the options, the WebAssembly, keystrokes, keys by
+// name, typed text, a pack's bytes; keys that come before the program runs
+// wait for it. What the program shows or asks for goes out as messages
+// (platform/web/web_display.js): a frame's rows, the bell, the end of the
+// run, what became of a pack. Its names are kept to itself: the program's
+// script shares the worker's global scope.
 (function () {
   'use strict';
 
   var count = 0;           // packs handed over so far
   var currentPack = null;  // the path of the pack taken
+  var options = null;      // the page's options, once they have come
+  var waitsForOptions = false;
+  var early = [];          // what came for the program before it ran
+  var running = false;
+  var wasm = {bytes: null, waiting: null};  // the program's WebAssembly, from the page
 
   function tellPage(message, transfer) { self.postMessage(message, transfer || []); }
 
@@ -50,30 +59,74 @@
     tellPage({packOpened: wrong || ''});
   }
 
-  // The start: which build of the program to load, its arguments, the files
-  // to offer when it ends, whether it reads packs.
-  function start(options) {
-    self.Module = {
-      arguments: options.arguments || [],  // the page's own options, as a command line (?baud=N)
-      downloads: options.downloads,
-      tellPage: tellPage,
-      print: function (text) { console.log(text); },
-      printErr: function (text) { console.warn(text); },
-      preRun: [function () {
-        if (options.packs) Module.FS_createPath('/', 'packs', true, true);
-      }],
-      onRuntimeInitialized: function () { tellPage({running: true}); },
-      onAbort: function (what) { tellPage({aborted: String(what)}); },
-    };
-    importScripts(options.script);
+  // The program's WebAssembly, once the page has it.
+  function wasmBytes() {
+    return new Promise(function (resolve) {
+      if (wasm.bytes) resolve(wasm.bytes);
+      else wasm.waiting = resolve;
+    });
   }
 
-  self.onmessage = function (e) {
-    var m = e.data;
-    if (m.start) start(m.start);
-    else if ('key' in m) Module._zelk_web_key(m.key);
+  // What the page says: the options (the program's arguments, the files to
+  // offer when it ends, whether it reads packs), its WebAssembly, and what
+  // is for the program.
+  function take(m) {
+    if ('key' in m) Module._zelk_web_key(m.key);
     else if ('press' in m) call('_zelk_web_press', m.press);
     else if ('type' in m) call('_zelk_web_type', m.type);
     else if (m.pack) openPack(m.pack);
+  }
+
+  self.Module = {
+    // The page's own options as a command line (?baud=N), put in this
+    // array once they have come: the runtime keeps it from the start.
+    arguments: [],
+    wasmBytes: wasmBytes,
+    // The ordinary build's instantiation; the JSPI build's own (jspi.js)
+    // wraps the instance and takes the same bytes.
+    instantiateWasm: function (imports, receive) {
+      wasmBytes()
+        .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
+        .then(function (result) { receive(result.instance, result.module); }, function (e) { tellPage({aborted: String(e)}); });
+      return {};
+    },
+    tellPage: tellPage,
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.warn(text); },
+    preRun: [function () {
+      if (!options) {
+        waitsForOptions = true;
+        Module.addRunDependency('options');
+      }
+    }],
+    onRuntimeInitialized: function () {
+      Module.downloads = options.downloads;
+      if (options.packs) Module.FS_createPath('/', 'packs', true, true);
+      tellPage({running: true});
+      // main runs next, and makes the page's host: the keys that came
+      // early go to it once it stands at its first wait.
+      setTimeout(function () {
+        running = true;
+        early.forEach(take);
+        early = [];
+      });
+    },
+    onAbort: function (what) { tellPage({aborted: String(what)}); },
+  };
+
+  self.onmessage = function (e) {
+    var m = e.data;
+    if (m.options) {
+      options = m.options;
+      Array.prototype.push.apply(Module.arguments, options.arguments || []);
+      if (waitsForOptions) Module.removeRunDependency('options');
+    } else if (m.wasm) {
+      wasm.bytes = m.wasm;
+      if (wasm.waiting) wasm.waiting(m.wasm);
+    } else if (running) {
+      take(m);
+    } else {
+      early.push(m);
+    }
   };
 })();

@@ -2,11 +2,15 @@
 // hands it (linked, dropped or picked) is its pack from then on. The page's
 // own options come as a command line (zelkview.html?baud=N: --baud N), read
 // as the binary reads its own.
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <string>
 
 #include "platform/launch/run_browser.h"
 #include "platform/runner/command_line.h"
 #include "view/zelkview.h"
+#include "web/demo_pack.h"
 
 int main(int argc, char** argv) {
   const platform::runner::BinaryInfo page = {.name = "zelkview", .binary = platform::runner::kViewer};
@@ -14,6 +18,14 @@ int main(int argc, char** argv) {
   if (line.action != platform::runner::CommandLine::Action::run) {
     std::fprintf(stderr, "%s\n", line.error.c_str());
     return 2;
+  }
+  // The demo pack, from the program itself into its folder.
+  mkdir("/pack", 0777);
+  for (const zelk_web::EmbeddedFile& file : zelk_web::demo_pack()) {
+    std::string path = std::string("/pack/") + file.name;
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr || std::fwrite(file.bytes, 1, file.size, f) != file.size) std::perror(path.c_str());
+    if (f != nullptr) std::fclose(f);
   }
   platform::dos::RunSettings settings = line.options.run;
   settings.reads_pack = true;

@@ -2,14 +2,11 @@
 // the wait is an import the program's stack is suspended on, and main is
 // entered through WebAssembly.promising. The module is instantiated here,
 // through Emscripten's instantiateWasm hook, because both wrappers must be
-// made around the instance's own import and export.
+// made around the instance's own import and export, from the bytes the page
+// fetched.
 Module['instantiateWasm'] = function(imports, receive) {
   imports['env']['zelk_web_wait'] = new WebAssembly.Suspending(imports['env']['zelk_web_wait']);
-  fetch(wasmBinaryFile, {credentials: 'same-origin'})
-    .then(function(response) {
-      if (!response.ok) throw 'failed to load ' + wasmBinaryFile + ': ' + response.status;
-      return response.arrayBuffer();
-    })
+  Module['wasmBytes']()  // the page's download (web/program_worker.js)
     .then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
     .then(function(result) {
       var exports = Object.assign({}, result.instance.exports);

@@ -27,9 +27,10 @@ if (!['jspi', 'asyncify'].includes(webBuild)) throw new Error(`ZELK_WEB_BUILD is
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// Serves `folder` until stop(); resolves once the server has said its address.
-export function serve(folder) {
-  const child = spawn('python3', [path.join(root, 'web/serve.py'), folder, '--port', '0'],
+// Serves `folder` until stop() (with web/serve.py, or the server script
+// `script`); resolves once the server has said its address.
+export function serve(folder, script = path.join(root, 'web/serve.py')) {
+  const child = spawn('python3', [script, folder, '--port', '0'],
                       {stdio: ['ignore', 'pipe', 'inherit']});
   return new Promise((resolve, reject) => {
     child.on('error', reject);

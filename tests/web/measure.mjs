@@ -9,10 +9,19 @@
 // one other browsers run (Asyncify); and each tick's work as timed inside
 // the program's worker.
 //
+// And the time to the first frame on a phone on a slow line (Chromium's
+// "Slow 3G"), with the time the loading sign was first painted; with
+// ZELK_BEFORE=DIR, the same for the site in DIR/site served by DIR/serve.py
+// (an earlier build of the pages and its server), the two loaded in turns in
+// the same run.
+//
 //   SITE=build-web/site node tests/web/measure.mjs
+//   ZELK_BEFORE=/tmp/before SITE=build-web/site node tests/web/measure.mjs
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
+
+import {PredefinedNetworkConditions} from 'puppeteer-core';
 
 import {launchBrowser, serve, site, sleep, withoutJspi} from './harness.mjs';
 
@@ -27,7 +36,7 @@ for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview',
   const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
   const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
   const built = program + build;
-  const names = [`${program}.html`, ...named, 'program_worker.js', `page_keys${build}.js`, `page_keys${build}.wasm`,
+  const names = [`${program}.html`, ...named, `page_keys${build}.js`, `page_keys${build}.wasm`,
                  `${built}.js`, `${built}.wasm`, `${built}.data`];
   let raw = 0, packed = 0;
   const parts = [];
@@ -42,6 +51,66 @@ for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview',
 
 const server = await serve(site);
 const browser = await launchBrowser();
+
+// The first frame of `url` on a phone over Chromium's slow 3G, and when the
+// loading sign (where the page has one) was first painted, in ms from the
+// start of loading; and the page's layout shift until then.
+async function slowFirstFrame(url) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
+  await page.evaluateOnNewDocument(() => {
+    window.zelkSlow = {signAt: null, shifts: 0};
+    const look = () => {
+      const sign = document.getElementById('loading');
+      if (sign && sign.getBoundingClientRect().height > 0 && window.zelkSlow.signAt === null) window.zelkSlow.signAt = performance.now();
+      if (!(window.zelkPage && window.zelkPage.frames > 0)) requestAnimationFrame(look);
+    };
+    requestAnimationFrame(look);
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) if (!e.hadRecentInput) window.zelkSlow.shifts += e.value;
+    }).observe({type: 'layout-shift', buffered: true});
+  });
+  await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 3G']);
+  await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 120000});
+  await page.waitForFunction(() => window.zelkPage && window.zelkPage.frames > 0, {timeout: 120000, polling: 50});
+  const got = await page.evaluate(() => ({
+    first: window.zelkPage.firstFrameMs,
+    sign: window.zelkSlow.signAt,
+    page: performance.getEntriesByType('navigation')[0].responseEnd,
+    shifts: window.zelkSlow.shifts,
+  }));
+  await context.close();
+  return got;
+}
+
+{
+  const before = process.env.ZELK_BEFORE;
+  const servers = [['now', server]];
+  if (before) servers.push(['before', await serve(path.join(before, 'site'), path.join(before, 'serve.py'))]);
+  const runs = 3;
+  for (const program of ['zelkview', 'zelkgen2']) {
+    const seen = new Map(servers.map(([name]) => [name, []]));
+    for (let run = 0; run < runs; ++run) {
+      for (const [name, s] of servers) seen.get(name).push(await slowFirstFrame(s.url + program + '.html'));
+    }
+    const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
+    const firsts = {};
+    for (const [name, got] of seen) {
+      firsts[name] = median(got.map((g) => g.first));
+      const signs = got.map((g) => (g.sign === null ? 'none' : `${(g.sign - g.page).toFixed(0)} ms`));
+      console.log(`slow 3G phone, ${program}, ${name}: first frame ${got.map((g) => g.first.toFixed(0)).join(', ')} ms ` +
+                  `(median ${firsts[name].toFixed(0)} ms, ${runs} loads); the page itself came at ` +
+                  `${median(got.map((g) => g.page)).toFixed(0)} ms, the loading sign after it: ${signs.join(', ')}; ` +
+                  `layout shift ${median(got.map((g) => g.shifts)).toFixed(4)}`);
+    }
+    if (before) {
+      console.log(`slow 3G phone, ${program}: the first frame ${(firsts.before / firsts.now).toFixed(2)} times sooner than before`);
+    }
+  }
+  servers.slice(1).forEach(([, s]) => s.stop());
+}
+
 const browserSession = await browser.target().createCDPSession();
 
 // The renderer processes' ids.
