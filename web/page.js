@@ -22,9 +22,10 @@
 
   // What the tests and a curious reader can look at: when the first frame
   // was drawn (ms since the page started loading), how many frames and bells
-  // came, how the run ended, and which build of the program runs ("jspi" or
-  // "asyncify").
-  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, bells: 0, status: null, build: null});
+  // came, how the run ended, which build of the program runs ("jspi" or
+  // "asyncify"), and whether the site is kept for a visit without the
+  // network (offline).
+  var page = (window.zelkPage = {firstFrameMs: null, frames: 0, bells: 0, status: null, build: null, offline: false});
 
   // ---- The layout: the screen as large as it fits beside or above the rest.
 
@@ -398,6 +399,7 @@
       if (page.firstFrameMs === null) {
         page.firstFrameMs = performance.now();
         loaded();
+        keepForOffline();
       }
       program.emit('drawn', page.frames);
     });
@@ -488,6 +490,27 @@
   }
   function loaded() {
     if (sign) sign.hidden = true;
+  }
+
+  // Once the program runs (so that nothing competes with its download), the
+  // site's service worker (sw.js) keeps the site and this build's program
+  // for a visit without the network; page.offline says when it has.
+  function keepForOffline() {
+    if (!('serviceWorker' in navigator)) return;
+    try {
+      navigator.serviceWorker.register('sw.js').then(function () {
+        return navigator.serviceWorker.ready;
+      }).then(function (registration) {
+        var channel = new MessageChannel();
+        channel.port1.onmessage = function (e) { page.offline = !!e.data.kept; };
+        registration.active.postMessage({build: page.build}, [channel.port2]);
+      }).catch(function () {
+        // No worker here (a sandboxed frame, a private window): the site
+        // stays the network's.
+      });
+    } catch (e) {
+      // The same.
+    }
   }
 
   // The bytes of `file`, counted as they come. Where the server compressed
