@@ -375,8 +375,17 @@
     showKeys();
     fit();
     var first = files.querySelector('a');
-    if (hadKeys && first) first.focus({preventScroll: true});
+    if (hadKeys && first) {
+      // Keys typed ahead for the program (Enter after Ctrl-C) that come in
+      // the moment after the end do not follow the link.
+      var endedAt = performance.now();
+      first.addEventListener('keydown', function (e) {
+        if (performance.now() - endedAt < kTypedAheadMs) e.preventDefault();
+      });
+      first.focus({preventScroll: true});
+    }
   }
+  var kTypedAheadMs = 500;
 
   // The screen as the program last sent it, and the rows of it not yet on
   // the canvas: drawn on the next animation frame, once however many frames
@@ -556,17 +565,15 @@
     };
     unsent.forEach(function (m) { worker.postMessage(m[0], m[1]); });
     unsent = [];
-    // The key table once the program's WebAssembly is here: keys pressed
-    // before it are kept, and the program's bytes have the line to
-    // themselves.
     download(name + suffix + '.wasm').then(function (bytes) {
       worker.postMessage({wasm: bytes}, [bytes]);
-      loadKeyTable();
     }, function (e) { missing(e.message); });
+    loadKeyTable();
   }
 
+  // The page's key table, its script and WebAssembly at once too: keys
+  // pressed before it is here are kept.
   function loadKeyTable() {
-
     var tableWasm = download('page_keys' + suffix + '.wasm');
     var table = document.createElement('script');
     table.src = 'page_keys' + suffix + '.js';

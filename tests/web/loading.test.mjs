@@ -55,9 +55,10 @@ async function loadSlowly(name, phone, whileLoading) {
   page.on('request', (r) => files.set(r.url(), {asked: Date.now() - started}));
   page.on('response', (r) => { files.get(r.url()).answered = Date.now() - started; });
   page.on('requestfinished', (r) => { files.get(r.url()).came = Date.now() - started; });
-  const loading = page.goto(pages.server.url + name, {waitUntil: 'domcontentloaded', timeout: 90000});
+  // The page's scripts have run (its keys are there) some 4 s before the
+  // program's first frame can come.
+  await page.goto(pages.server.url + name, {waitUntil: 'domcontentloaded', timeout: 90000});
   if (whileLoading) await whileLoading(page);
-  await loading;
   await page.waitForFunction(() => window.zelkPage && window.zelkPage.frames > 0, {timeout: 90000, polling: 50});
   const seen = await page.evaluate(() => ({
     ...window.zelkLoading,
@@ -115,7 +116,7 @@ describe('on a phone on a slow line', () => {
   test('a key tapped while the viewer loads takes it past the title', async () => {
     const {page, context} = await loadSlowly('zelkview.html', phones[0], async (p) => {
       // As soon as the keys are shown, before the program has come.
-      await p.waitForFunction(() => document.documentElement.classList.contains('fitted'), {timeout: 60000, polling: 20});
+      assert.ok(await p.evaluate(() => document.documentElement.classList.contains('fitted')), 'the page is shown');
       assert.equal(await p.evaluate(() => window.zelkPage.frames), 0, 'tapped before the first frame');
       await p.tap('[data-key="Space"]');
     });
