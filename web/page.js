@@ -387,12 +387,33 @@
   }
   var kTypedAheadMs = 500;
 
+  // The screen's text for a screen reader, a row an element, as the program
+  // sends the rows whose text changed; and what changed, said politely once
+  // the screen has stood still for a moment (a held arrow says only the
+  // entry it stopped on, typing the answer as it stands).
+  var textRows = [];
+  var screenText = document.getElementById('screen-text');
+  for (var r = 0; r < 25; ++r) textRows.push(screenText.appendChild(document.createElement('div')));
+  var said = document.getElementById('said');
+  var kSayAfterMs = 300;
+  var saying = {timer: 0, text: ''};
+  function textCame(text) {
+    text.lines.forEach(function (line, i) { textRows[text.first + i].textContent = line; });
+  }
+  function say(text) {
+    clearTimeout(saying.timer);
+    saying.text = text;
+    saying.timer = setTimeout(function () { said.textContent = saying.text; }, kSayAfterMs);
+  }
+
   // The screen as the program last sent it, and the rows of it not yet on
   // the canvas: drawn on the next animation frame, once however many frames
   // came since (a hidden page draws nothing).
   var image = null;
   var dirty = null;
   function frameCame(f) {
+    if (f.text) textCame(f.text);
+    if ('say' in f) say(f.say);
     if (!image) image = new ImageData(f.width, canvas.height);
     image.data.set(f.rows, f.top * f.width * 4);
     if (dirty) {

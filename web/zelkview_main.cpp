@@ -11,6 +11,7 @@
 #include "platform/runner/command_line.h"
 #include "view/zelkview.h"
 #include "web/demo_pack.h"
+#include "web/screen_guides.h"
 
 int main(int argc, char** argv) {
   const platform::runner::BinaryInfo page = {.name = "zelkview", .binary = platform::runner::kViewer};
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
   }
   platform::dos::RunSettings settings = line.options.run;
   settings.reads_pack = true;
-  return platform::launch::run_in_browser(zelkview::main, "/pack", settings);
+  return platform::launch::run_in_browser(zelkview::main, "/pack", web_pages::zelkview_guide(), settings);
 }

@@ -10,13 +10,14 @@
 
 namespace platform::launch {
 
-int run_in_browser(runner::Program program, const char* directory, const dos::RunSettings& settings) {
+int run_in_browser(runner::Program program, const char* directory, const web::ScreenGuide& guide,
+                   const dos::RunSettings& settings) {
   // Emscripten's file system starts with a umask of 0777, which would leave
   // ZELK.APP unreadable even to the page; a login's usual one instead.
   umask(022);
   mkdir(directory, 0777);
   if (chdir(directory) != 0) std::perror(directory);
-  web::WebHost host;
+  web::WebHost host(guide);
   runner::HostRun run = runner::run_on_host(host, program, settings, [&host](const machine::VgaText&) {
     host.finish();
     return 0;

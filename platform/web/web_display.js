@@ -12,10 +12,15 @@ mergeInto(LibraryManager.library, {
 
   // The pixel rows `top` up to `bottom` changed: a copy of them goes to the
   // page (handed over, not copied again), which draws on its next animation
-  // frame.
-  zelk_web_present: function(ptr, width, height, top, bottom) {
+  // frame. With them, for the page's accessibility tree, the text of the
+  // screen's rows that changed (text.first on) and, when there is something
+  // new to say, what to say.
+  zelk_web_present: function(ptr, width, height, top, bottom, textFirst, textEnd, textPtr, sayPtr) {
     var rows = HEAPU8.slice(ptr + top * width * 4, ptr + bottom * width * 4);
-    Module['tellPage']({frame: {width: width, top: top, bottom: bottom, rows: rows}}, [rows.buffer]);
+    var frame = {width: width, top: top, bottom: bottom, rows: rows};
+    if (textEnd > textFirst) frame.text = {first: textFirst, lines: UTF8ToString(textPtr).split('\n')};
+    if (sayPtr) frame.say = UTF8ToString(sayPtr);
+    Module['tellPage']({frame: frame}, [rows.buffer]);
   },
 
   // The program waits until the time is up (never, for -1) or zelk_web_wake

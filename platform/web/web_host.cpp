@@ -13,8 +13,11 @@
 
 // The page's side, in web_display.js.
 extern "C" {
-// The picture's pixel rows `top` up to `bottom` changed.
-void zelk_web_present(const std::uint8_t* rgba, int width, int height, int top, int bottom);
+// The picture's pixel rows `top` up to `bottom` changed, and the text of
+// the screen's rows `text_first` up to `text_end` (their lines, '\n' between
+// them); `say` is what to tell a screen reader, or null.
+void zelk_web_present(const std::uint8_t* rgba, int width, int height, int top, int bottom, int text_first,
+                      int text_end, const char* text, const char* say);
 void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for a key
 void zelk_web_wake();
 void zelk_web_bell();
@@ -34,7 +37,10 @@ WebHost* page_host = nullptr;
 
 }  // namespace
 
-WebHost::WebHost() : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4) { page_host = this; }
+WebHost::WebHost(ScreenGuide guide)
+    : pixels_(static_cast<std::size_t>(picture::kWidth * picture::kHeight) * 4), reader_(std::move(guide)) {
+  page_host = this;
+}
 
 WebHost::~WebHost() {
   if (page_host == this) page_host = nullptr;
@@ -85,8 +91,10 @@ void WebHost::present(bool paced) {
     // The page keeps the last picture: only the rows that changed are
     // drawn again (the clock's second, the marker's two rows).
     picture::render(screen, frame, pixels_.data(), kStride, picture::PixelFormat::kRgba, rows);
+    ScreenReaderFeed::Update text = reader_.update(screen, rows);
     zelk_web_present(pixels_.data(), picture::kWidth, picture::kHeight, rows.first * picture::kCellHeight,
-                     rows.end * picture::kCellHeight);
+                     rows.end * picture::kCellHeight, text.first, text.end, text.lines.c_str(),
+                     text.say ? text.say->c_str() : nullptr);
     shown_.drawn(screen, frame);
   }
   pacer().end(now, !rows.empty());

@@ -16,6 +16,7 @@
 
 #include "platform/display/display.h"
 #include "platform/picture/shown_picture.h"
+#include "platform/web/screen_text.h"
 
 namespace platform::web {
 
@@ -23,8 +24,9 @@ class WebHost : public display::Display {
  public:
   // Takes the keystrokes the page sends: its keyboard's, as its key table
   // made them (zelk_web_key), its own keys (zelk_web_press) and the text its
-  // field is given (zelk_web_type).
-  WebHost();
+  // field is given (zelk_web_type). Beside each frame the page gets the
+  // text of the rows that changed, and what `guide` finds worth saying.
+  explicit WebHost(ScreenGuide guide = {});
   ~WebHost() override;
   WebHost(const WebHost&) = delete;
   WebHost& operator=(const WebHost&) = delete;
@@ -58,6 +60,7 @@ class WebHost : public display::Display {
   picture::ShownPicture shown_;       // what the page shows
   std::uint64_t last_yield_us_ = 0;   // when serve last let the worker's event loop run
   std::vector<machine::Key> keys_;
+  ScreenReaderFeed reader_;
 };
 
 }  // namespace platform::web

@@ -107,6 +107,19 @@ for (const [name, launch] of browsers) {
       await page.close();
     });
 
+    test("the generator's Backspace key is drawn at one size in every browser", async () => {
+      const page = await browser.newPage();
+      await page.setViewport({width: 1000, height: 700});
+      await page.goto(pages.url + 'zelkgen2.html');
+      const glyph = await page.$eval('[data-key="Backspace"] svg', (svg) => {
+        const box = svg.getBoundingClientRect();
+        return {width: box.width, height: box.height, font: parseFloat(getComputedStyle(svg).fontSize)};
+      });
+      // 1.5em by 1em of the keys' 16 px font, whichever fonts the browser has.
+      assert.deepEqual(glyph, {width: 24, height: 16, font: 16});
+      await page.close();
+    });
+
     test("the generator's form keeps Tab; Esc then Tab, or Shift-Tab, moves on; the end focuses the download",
          async () => {
       const {page, frame} = await embedded('zelkgen2');

@@ -372,6 +372,25 @@ describe('the generator on a phone', () => {
     await page.close();
   });
 
+  test('on its side, the end\'s line and its download link are laid out to be read, in view', async () => {
+    const page = await openOnPhone('zelkgen2.html', phones[1]);
+    await toTheForm(page);
+    await tap(page, 'Ctrl-Z');
+    await tap(page, 'Enter');
+    await offeredFile(page);
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const lines = await page.evaluate(() => ['status', 'files'].map((id) => {
+      const box = document.getElementById(id).getBoundingClientRect();
+      const lineHeight = parseFloat(getComputedStyle(document.getElementById(id)).lineHeight);
+      return {id, lines: Math.round(box.height / lineHeight), width: box.width, right: box.right, bottom: box.bottom};
+    }));
+    for (const line of lines) {
+      assert.ok(line.width >= 180 && line.lines <= 3, `${line.id} not squeezed: ${JSON.stringify(line)}`);
+      assert.ok(line.right <= phones[1].width && line.bottom <= phones[1].height, `${line.id} in view`);
+    }
+    await page.close();
+  });
+
   test('the page\'s Ctrl-Z on the third answer, taken back by Backspace, with Enter leaves the rest blank', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[0]);
     const cdp = await page.createCDPSession();
