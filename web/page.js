@@ -361,6 +361,22 @@
     files.appendChild(document.createTextNode(' \u00b7 '));
   }
 
+  // A tap on one of the page's keys that ended the run (Enter, Q) is not
+  // over when the links to the file and to run it again take the keys'
+  // place: its click, still to come, must not follow a link. The links take
+  // clicks a moment after the finger that was down is lifted.
+  var kAfterTapMs = 300;
+  function guardLinks(fingerDown) {
+    files.style.pointerEvents = 'none';
+    var open = function () { setTimeout(function () { files.style.pointerEvents = ''; }, kAfterTapMs); };
+    if (!fingerDown) return open();
+    var lifted = function () {
+      ['pointerup', 'pointercancel'].forEach(function (type) { document.removeEventListener(type, lifted, true); });
+      open();
+    };
+    ['pointerup', 'pointercancel'].forEach(function (type) { document.addEventListener(type, lifted, true); });
+  }
+
   // The end: what the page shows then takes the focus, if the screen had
   // it (the first link, to the file written or to run it again), never the
   // field the program typed in.
@@ -369,6 +385,7 @@
     running = false;
     over = true;
     loaded();
+    guardLinks(!!held);
     release();
     hideControls();
     keyTarget.blur();

@@ -61,7 +61,8 @@ describe('the viewer page', () => {
       window.taken = {};
       document.addEventListener('keydown', (e) => { window.taken[e.key] = e.defaultPrevented; });
     });
-    for (const key of ['Space', 'ArrowDown', 'Tab', 'Backspace', 'F1', 'PageUp', 'Shift']) await page.keyboard.press(key);
+    // Tab last: it moves the focus on from the screen.
+    for (const key of ['Space', 'ArrowDown', 'Backspace', 'F1', 'PageUp', 'Shift', 'Tab']) await page.keyboard.press(key);
     assert.deepEqual(await page.evaluate(() => window.taken), {
       ' ': true, ArrowDown: true, Tab: false, Backspace: true, F1: true, PageUp: true, Shift: false,
     });
@@ -286,10 +287,14 @@ describe('the generator page', () => {
 });
 
 describe('a browser that cannot run the programs', () => {
-  const shown = (page) => page.evaluate(() => ({
-    canvas: getComputedStyle(document.getElementById('screen')).display !== 'none',
-    text: document.body.innerText.trim(),
-  }));
+  // What is seen: the page's heading is there for a screen reader only.
+  const shown = (page) => page.evaluate(() => {
+    document.querySelectorAll('.visually-hidden').forEach((e) => { e.style.display = 'none'; });
+    return {
+      canvas: getComputedStyle(document.getElementById('screen')).display !== 'none',
+      text: document.body.innerText.trim(),
+    };
+  });
 
   test('without scripts: one line says what is needed', async () => {
     const page = await open('zelkview.html', {running: false, javaScript: false});
