@@ -374,7 +374,7 @@ describe('the generator on a phone', () => {
 
   test('on its side, the end\'s line and its download link are laid out to be read, in view', async () => {
     const page = await openOnPhone('zelkgen2.html', phones[1]);
-    await toTheForm(page);
+    await toTheForm(page, () => tap(page, 'Space'));
     await tap(page, 'Ctrl-Z');
     await tap(page, 'Enter');
     await offeredFile(page);

@@ -8,7 +8,7 @@
 import assert from 'node:assert/strict';
 import {describe, test} from 'node:test';
 
-import {openPage, servedPages, sleep} from './harness.mjs';
+import {openPage, servedPages, toTheForm} from './harness.mjs';
 
 const pages = servedPages();
 const open = (name, options) => openPage(pages.browser, pages.server.url + name, options);
@@ -66,10 +66,7 @@ describe('a screen reader', () => {
 
   test("on the generator's form: the question, the answer as typed, the next question after Enter", async () => {
     const page = await open('zelkgen2.html');
-    await sleep(1500);
-    await page.keyboard.press('Space');
-    await sleep(1500);
-    await page.keyboard.press('Space');
+    await toTheForm(page, () => page.keyboard.press('Space'));
     await said(page, 'Handle:');
     await page.keyboard.type('Nyx');
     await said(page, 'Nyx');
