@@ -85,7 +85,7 @@ TEST_P(FormScreens, TellTheQuestionAskedAndTheAnswerTypedSoFar) {
       tm.host.type_at(t, s);
     t += 100;
   }
-  tm.host.stop_at(t + 2000);
+  tm.host.stop_at(t + 7000);  // past the title's pause (about 6.6 s), where typed keys wait
   tm.run(zelkgen2::main);
   EXPECT_EQ(focus_of(web_pages::zelkgen2_guide(), tm.machine.vga), GetParam().focus);
 }
