@@ -361,14 +361,18 @@
     files.appendChild(document.createTextNode(' \u00b7 '));
   }
 
-  // A tap on one of the page's keys that ended the run (Enter, Q) is not
-  // over when the links to the file and to run it again take the keys'
-  // place: its click, still to come, must not follow a link. The links take
-  // clicks a moment after the finger that was down is lifted.
-  var kAfterTapMs = 300;
+  // The links to the file and to run it again come when the run ends, and
+  // take the focus the screen had: what ended it is not over yet. A tap on
+  // one of the page's keys (Enter, Q) still has its click to come where the
+  // links now are, and keys typed ahead (Enters after Ctrl-C) would reach
+  // the focused link: the links follow no click until a moment after the
+  // finger that was down is lifted, or after the end.
+  var kAfterEndMs = 500;
+  var linksGuarded = false;
+  files.addEventListener('click', function (e) { if (linksGuarded) e.preventDefault(); }, true);
   function guardLinks(fingerDown) {
-    files.style.pointerEvents = 'none';
-    var open = function () { setTimeout(function () { files.style.pointerEvents = ''; }, kAfterTapMs); };
+    linksGuarded = true;
+    var open = function () { setTimeout(function () { linksGuarded = false; }, kAfterEndMs); };
     if (!fingerDown) return open();
     var lifted = function () {
       ['pointerup', 'pointercancel'].forEach(function (type) { document.removeEventListener(type, lifted, true); });
