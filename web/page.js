@@ -298,7 +298,8 @@
     // whole, rather than one of its controls, gives it to the screen.
     setTimeout(function () {
       var at = document.activeElement;
-      if (!over && (!at || at === document.body || at === document.documentElement)) takeKeyboard(false);
+      var page = !at || at === document.body || at === document.documentElement;
+      if (!over && page && document.hasFocus()) takeKeyboard(false);  // still here: not Tabbed away since
     });
   });
   // While the screen has the keys, a ring around it says so (the hint says
