@@ -397,17 +397,8 @@
     showKeys();
     fit();
     var first = files.querySelector('a');
-    if (hadKeys && first) {
-      // Keys typed ahead for the program (Enter after Ctrl-C) that come in
-      // the moment after the end do not follow the link.
-      var endedAt = performance.now();
-      first.addEventListener('keydown', function (e) {
-        if (performance.now() - endedAt < kTypedAheadMs) e.preventDefault();
-      });
-      first.focus({preventScroll: true});
-    }
+    if (hadKeys && first) first.focus({preventScroll: true});  // guarded against keys typed ahead (guardLinks)
   }
-  var kTypedAheadMs = 500;
 
   // The screen's text for a screen reader, a row an element, as the program
   // sends the rows whose text changed; and what changed, said politely once
