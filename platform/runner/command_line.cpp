@@ -147,7 +147,9 @@ class Parser {
   }
 
   // The mistake in one line, whatever the arguments it quotes hold: a
-  // control character (a line end, an escape) is shown as ^ and its letter.
+  // control character (a line end, an escape) is shown as ^ and its letter,
+  // and a byte past ASCII as '?', as every name from outside is shown (on a
+  // Latin-1 terminal 9Bh is a CSI).
   void fail(const std::string& what) {
     line_.action = CommandLine::Action::error;
     std::string shown;
@@ -157,7 +159,7 @@ class Parser {
         shown += '^';
         shown += static_cast<char>(b ^ 0x40);
       } else {
-        shown += c;
+        shown += b < 0x80 ? c : '?';
       }
     }
     line_.error = joined({binary_.name, ": ", shown, " (see '", binary_.name, " --help')"});

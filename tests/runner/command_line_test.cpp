@@ -252,10 +252,16 @@ TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
 }
 
 // A mistake is told in one line whatever the argument it quotes holds: line
-// ends and escapes are shown as ^ and their letter, never written as they are.
+// ends and escapes are shown as ^ and their letter, never written as they are,
+// and bytes past ASCII (an 8-bit CSI on a Latin-1 terminal) as '?'.
 TEST(CommandLine, AMistakeQuotingControlCharactersStaysOneLine) {
   EXPECT_EQ(parse(kGenerator, {"--bogus\n\x1b[2Jx\x7f"}).error,
             "zelkgen2: unrecognized option '--bogus^J^[[2Jx^?' (see 'zelkgen2 --help')");
+  EXPECT_EQ(parse(kGenerator, {"--bogus\x9b"
+                               "2J\xc3\xa9"})
+                .error,
+            "zelkgen2: unrecognized option '--bogus?2J?"
+            "?' (see 'zelkgen2 --help')");
   EXPECT_EQ(parse(kViewer, {"--baud=96\r00"}).error.find('\r'), std::string::npos);
 }
 
