@@ -1,12 +1,14 @@
 // The bytes the terminal's painters send for recorded changes of the screen,
 // and the time it takes to work them out: the cells (the renderer), and the
-// VGA picture at 720x400 in kitty's graphics protocol and in sixel. Counters:
+// VGA picture at 720x400 in kitty's graphics protocol and in sixel; and the
+// input decoder on a burst of what terminals send. Counters:
 //   bytes      what the painter sent for one frame of the change (the mean)
 //   reference  for a full screen: the same screen encoded plainly, row after
 //              row with CR LF, SGR only where a colour changes (blanks need
 //              no foreground), UTF-8 glyphs
 //   png        for a full screen in kitty: the snap's PNG of the picture, and
 //   png_base64 that as base64, as kitty's protocol carries it
+//   keys       for the input: the keys decoded from one burst
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -15,6 +17,7 @@
 
 #include "platform/machine/vga.h"
 #include "platform/picture/png_image.h"
+#include "platform/terminal/input_decoder.h"
 #include "platform/terminal/kitty_graphics.h"
 #include "platform/terminal/picture_painter.h"
 #include "platform/terminal/renderer.h"
@@ -184,6 +187,32 @@ void BM_UnchangedFrame(benchmark::State& state, Shown shown) {
   frames_after(state, shown, vga, [] {});
 }
 
+// A burst of what terminals send, a few kilobytes: typed text (UTF-8 among
+// it), the cursor and function keys in xterm's, rxvt's, kitty's and the
+// Linux console's forms, with and without modifiers, Alt as an Esc before a
+// key and before a sequence, a mouse report, and answers to the start's
+// queries and to another program's.
+void BM_DecodeInput(benchmark::State& state) {
+  std::string burst;
+  for (int i = 0; i < 40; ++i)
+    burst +=
+        "dir c:\\zelk\r\xc3\xa9t\xc3\xa9"
+        "\x1b[A\x1b[B\x1b[1;5C\x1bOD\x1bOP\x1b[15~\x1b[3;2~\x1b[5^\x1b[[A\x1b[97;5u\x1b[27;5;9~"
+        "\x1bx\x1b\x1b[B\x1b\x1bOQ\x1b[M !!\x1bOM"
+        "\x1b_Gi=31;OK\x1b\\\x1b[4;640;1000t\x1b[2;2R\x1b[?62;c\x1b]11;rgb:0000/0000/0000\x07";
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(burst.data());
+  InputDecoder decoder;
+  std::vector<machine::Key> keys;
+  for (auto _ : state) {
+    keys.clear();
+    decoder.feed(bytes, burst.size(), 0, keys);
+    benchmark::DoNotOptimize(keys.data());
+    benchmark::DoNotOptimize(decoder.take_reports());
+  }
+  state.counters["keys"] = static_cast<double>(keys.size());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(burst.size()));
+}
+
 }  // namespace
 
 #define EACH_WAY_SHOWN(bench)                    \
@@ -196,4 +225,5 @@ EACH_WAY_SHOWN(BM_ClockSecond);
 EACH_WAY_SHOWN(BM_PalettePulseFrame);
 EACH_WAY_SHOWN(BM_ScrollOneRow);
 EACH_WAY_SHOWN(BM_UnchangedFrame);
+BENCHMARK(BM_DecodeInput);
 BENCHMARK_MAIN();
