@@ -33,10 +33,9 @@ constexpr Mods mods_from_param(int m) {
   return Mods{(bits & 1) != 0, (bits & (2 | 8)) != 0, (bits & 4) != 0};  // Meta counts as Alt
 }
 
-constexpr machine::Modifiers modifiers(Mods m) {
-  return machine::Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt};
+constexpr machine::KeyPress press(machine::PcKey k, Mods m = {}) {
+  return machine::KeyPress{k, machine::Modifiers{.shift = m.shift, .ctrl = m.ctrl, .alt = m.alt}};
 }
-std::optional<machine::Key> extended(machine::PcKey k, Mods m) { return keystroke(k, modifiers(m)); }
 
 // ---- Keys with a character.
 
@@ -75,16 +74,16 @@ std::optional<machine::KeyPress> key_of_byte(char32_t b) {
 }
 
 std::optional<machine::Key> ascii_key(std::uint8_t b) {
-  std::optional<machine::KeyPress> press = key_of_byte(b);
-  return press ? keystroke(*press) : std::nullopt;
+  std::optional<machine::KeyPress> pressed = key_of_byte(b);
+  return pressed ? keystroke(*pressed) : std::nullopt;
 }
 
 // Alt and a character: the Alt column of the key that types it. A control
 // code sent with Alt stands for no key of its own.
 std::optional<machine::Key> alt_key(char32_t c) {
-  std::optional<machine::KeyPress> press = key_of_byte(c);
-  if (!press || press->mods.ctrl) return std::nullopt;
-  return keystroke(press->key, machine::Modifiers{.alt = true});
+  std::optional<machine::KeyPress> pressed = key_of_byte(c);
+  if (!pressed || pressed->mods.ctrl) return std::nullopt;
+  return keystroke(pressed->key, machine::Modifiers{.alt = true});
 }
 
 // A Unicode character typed with modifiers (kitty's CSI u, xterm's
@@ -95,14 +94,14 @@ std::optional<machine::Key> alt_key(char32_t c) {
 std::optional<machine::Key> character_key(char32_t c, Mods m) {
   if (m.alt) return alt_key(c >= U'A' && c <= U'Z' ? c + 0x20 : c);
   if (m.ctrl && c == U' ') c = U'@';
-  std::optional<machine::KeyPress> press = key_of_byte(c);
-  if (!press) return typed_key(c);
-  machine::PcKey k = press->key;
+  std::optional<machine::KeyPress> pressed = key_of_byte(c);
+  if (!pressed) return typed_key(c);
+  machine::PcKey k = pressed->key;
   bool control_key = k == machine::PcKey::Tab || k == machine::PcKey::Enter || k == machine::PcKey::Backspace;
   if (control_key || (k >= machine::PcKey::A && k <= machine::PcKey::Z) || k == machine::PcKey::Digit2)
-    press->mods.ctrl |= m.ctrl;
-  if (control_key) press->mods.shift |= m.shift;
-  return keystroke(*press);
+    pressed->mods.ctrl |= m.ctrl;
+  if (control_key) pressed->mods.shift |= m.shift;
+  return keystroke(*pressed);
 }
 
 // ---- Escape sequences.
@@ -256,53 +255,70 @@ std::optional<machine::PcKey> letter_key(std::uint8_t f) {
   }
 }
 
-std::optional<machine::Key> csi_key(const Sequence& s) {
+// xterm's modifyOtherKeys (CSI 27 ; m ; code ~) and kitty's keys (CSI code
+// ; m u): a character typed with modifiers, its Alt among them.
+bool is_character_form(const Sequence& s) {
+  return !s.private_ && (s.final_byte == 'u' || (s.final_byte == '~' && s.params[0] == 27 && s.count >= 3));
+}
+std::optional<machine::Key> csi_character(const Sequence& s) {
+  if (s.final_byte == 'u') return character_key(static_cast<char32_t>(s.params[0]), mods_from_param(param(s, 1, 1)));
+  return character_key(static_cast<char32_t>(s.params[2]), mods_from_param(s.params[1]));
+}
+
+// A cursor, editing or function key as CSI gives it: xterm's CSI n ; m ~ and
+// CSI 1 ; m letter, rxvt's CSI n $ ^ @ and its Shift-arrows CSI a-d.
+std::optional<machine::KeyPress> csi_press(const Sequence& s) {
   if (s.private_ && s.final_byte != '$') return std::nullopt;
   Mods m = mods_from_param(param(s, 1, 1));
   switch (s.final_byte) {
     case '~':
-      if (s.params[0] == 27 && s.count >= 3) {  // xterm modifyOtherKeys: CSI 27 ; m ; code ~
-        return character_key(static_cast<char32_t>(s.params[2]), mods_from_param(s.params[1]));
-      }
-      if (auto k = tilde_key(s.params[0])) return extended(*k, m);
+      if (auto k = tilde_key(s.params[0])) return press(*k, m);
       return std::nullopt;
     case '$':  // rxvt: Shift
     case '^':  // rxvt: Ctrl
     case '@':  // rxvt: Ctrl+Shift
-      if (auto k = tilde_key(s.params[0])) {
-        Mods r{s.final_byte != '^', false, s.final_byte != '$'};
-        return extended(*k, r);
-      }
+      if (auto k = tilde_key(s.params[0])) return press(*k, Mods{s.final_byte != '^', false, s.final_byte != '$'});
       return std::nullopt;
-    case 'u':  // kitty: CSI code ; m u
-      return character_key(static_cast<char32_t>(s.params[0]), m);
     case 'a':  // rxvt: Shift-arrows, which have no codes of their own
     case 'b':
     case 'c':
     case 'd':
-      return extended(*letter_key(static_cast<std::uint8_t>(s.final_byte - 'a' + 'A')), Mods{});
+      return press(*letter_key(static_cast<std::uint8_t>(s.final_byte - 'a' + 'A')));
     default:
       if (auto k = letter_key(s.final_byte)) {
         if (s.final_byte == 'Z') m.shift = true;
-        return extended(*k, m);
+        return press(*k, m);
       }
       return std::nullopt;
   }
 }
 
-std::optional<machine::Key> ss3_key(const Sequence& s) {
+// A key as SS3 gives it: the cursor keys and F1-F4 in application mode, and
+// the keypad's.
+std::optional<machine::KeyPress> ss3_press(const Sequence& s) {
   // Old forms put the modifier alone (SS3 5 A), newer ones after a 1 (SS3 1;5 A).
   Mods m = mods_from_param(s.count >= 2 ? param(s, 1, 1) : param(s, 0, 1));
   std::uint8_t f = s.final_byte;
   if (f >= 'a' && f <= 'd')
-    return extended(*letter_key(static_cast<std::uint8_t>(f - 'a' + 'A')), Mods{false, false, true});
-  if (f == 'M') return ascii_key(0x0D);  // keypad Enter
+    return press(*letter_key(static_cast<std::uint8_t>(f - 'a' + 'A')), Mods{false, false, true});
+  if (f == 'M') return key_of_byte(0x0D);  // keypad Enter
   // The keypad in application mode: SS3 j..y are * + , - . / 0-9, SS3 X is =.
   constexpr std::string_view kKeypad = "*+,-./0123456789";
-  if (f >= 'j' && f <= 'y') return ascii_key(static_cast<std::uint8_t>(kKeypad[static_cast<std::size_t>(f - 'j')]));
-  if (f == 'X') return ascii_key('=');
-  if (auto k = letter_key(f)) return extended(*k, m);
+  if (f >= 'j' && f <= 'y') return key_of_byte(static_cast<std::uint8_t>(kKeypad[static_cast<std::size_t>(f - 'j')]));
+  if (f == 'X') return key_of_byte('=');
+  if (auto k = letter_key(f)) return press(*k, m);
   return std::nullopt;
+}
+
+// A key after an Esc of its own (ESC ESC [ ..., as rxvt and some tmux
+// setups send Alt with a sequence): an extended key that its modifiers leave
+// as it is unmodified (none, or Shift with a grey key) gives its Alt column,
+// where the PC keyboard has one; any other key stays as its sequence gave it.
+std::optional<machine::Key> with_alt(machine::KeyPress pressed) {
+  std::optional<machine::Key> key = keystroke(pressed);
+  if (!key || key->ascii != 0 || key != keystroke(pressed.key)) return key;
+  std::optional<machine::Key> alt = keystroke(pressed.key, machine::Modifiers{.alt = true});
+  return alt ? alt : key;
 }
 
 }  // namespace
@@ -380,7 +396,7 @@ void InputDecoder::feed(const std::uint8_t* data, std::size_t size, std::uint64_
     }
     if (pending_size_ == 0) pending_since_us_ = now_us;
     pending_[pending_size_++] = b;
-    decode(keys, false);
+    if (!in_parameters()) decode(keys, false);
     if (pending_size_ == kMaxPending) {
       // No key's sequence is this long: drop it up to its end.
       pending_size_ = 0;
@@ -393,6 +409,16 @@ void InputDecoder::expire(std::uint64_t now_us, std::vector<machine::Key>& keys)
   if (in_string_ && now_us >= string_last_us_ + kReplyGapMicros) end_string(false);  // cut off: dropped
   if (pending_size_ == 0 || now_us < pending_since_us_ + pending_timeout()) return;
   decode(keys, true);
+}
+
+bool InputDecoder::in_parameters() const {
+  const std::size_t last = pending_size_ - 1;
+  const std::uint8_t b = pending_[last];
+  if (b < 0x30 || b > 0x3F || pending_size_ < 3 || pending_[0] != kEsc) return false;
+  const std::size_t at = pending_[1] == kEsc ? 1 : 0;  // after an Esc of Alt's
+  const std::uint8_t introducer = pending_[at + 1];
+  if (last < at + 2 || (introducer != '[' && introducer != 'O')) return false;
+  return introducer == 'O' || (pending_[at + 2] != 'M' && pending_[at + 2] != '[');
 }
 
 void InputDecoder::decode(std::vector<machine::Key>& keys, bool final) {
@@ -410,140 +436,115 @@ void InputDecoder::decode(std::vector<machine::Key>& keys, bool final) {
 
 std::size_t InputDecoder::decode_one(const std::uint8_t* p, std::size_t n, bool final,
                                      std::vector<machine::Key>& keys) {
-  auto emit = [&keys](std::optional<machine::Key> k) {
-    if (k) keys.push_back(*k);
-  };
-  if (p[0] != kEsc) {
-    if (p[0] < 0x80) {
-      emit(ascii_key(p[0]));
-      return 1;
-    }
-    if (!charset_.is_utf8()) {
-      std::optional<char32_t> c = charset_.typed(p[0]);
-      emit(c ? typed_key(*c) : machine::Key::refused_character());
-      return 1;
-    }
-    std::size_t used = 0;
-    char32_t cp = text::utf8::decode(p, n, used);
-    if (used == 0 && !final) return 0;  // cut off: wait for the rest
-    if (used > 1) {
-      emit(typed_key(cp));
-      return used;
-    }
-    // A byte that is no part of a character, or a character cut off for
-    // good: a Latin-1 character where UTF-8 was only taken on trust, else
-    // refused (a beep); a cut-off one is refused whole.
-    std::optional<char32_t> c = charset_.stray(p[0]);
-    emit(c ? typed_key(*c) : machine::Key::refused_character());
-    return c || used == 1 ? 1 : n;
+  const Step step = form(p, n, final);
+  if (step.key) keys.push_back(*step.key);
+  return step.used;
+}
+
+InputDecoder::Step InputDecoder::form(const std::uint8_t* p, std::size_t n, bool final) {
+  if (p[0] != kEsc) return character(p, n, final);
+  if (n == 1) return final ? Step{1, ascii_key(kEsc)} : Step{};
+  if (p[1] == '[' || p[1] == 'O') return sequence(p, n, final, false);
+  if (p[1] == kEsc) return alt_sequence(p, n, final);
+  if (std::optional<Step> string = control_string(p, n, final)) return *string;
+  // Alt with a key: Esc before what it types. Before a character that is
+  // not ASCII, no key's: the character alone.
+  if (p[1] >= 0x80) return Step{1};
+  return Step{2, alt_key(p[1])};
+}
+
+InputDecoder::Step InputDecoder::character(const std::uint8_t* p, std::size_t n, bool final) const {
+  if (p[0] < 0x80) return Step{1, ascii_key(p[0])};
+  if (!charset_.is_utf8()) {
+    std::optional<char32_t> c = charset_.typed(p[0]);
+    return Step{1, c ? typed_key(*c) : machine::Key::refused_character()};
   }
-  if (n == 1) {
-    if (!final) return 0;
-    emit(ascii_key(kEsc));
-    return 1;
-  }
+  std::size_t used = 0;
+  char32_t cp = text::utf8::decode(p, n, used);
+  if (used == 0 && !final) return Step{};  // cut off: wait for the rest
+  if (used > 1) return Step{used, typed_key(cp)};
+  // A byte that is no part of a character, or a character cut off for
+  // good: a Latin-1 character where UTF-8 was only taken on trust, else
+  // refused (a beep); a cut-off one is refused whole.
+  std::optional<char32_t> c = charset_.stray(p[0]);
+  return Step{c || used == 1 ? 1 : n, c ? typed_key(*c) : machine::Key::refused_character()};
+}
+
+InputDecoder::Step InputDecoder::alt_sequence(const std::uint8_t* p, std::size_t n, bool final) {
   // ESC ESC: Alt with a sequence (rxvt, some tmux setups), else two Escs.
-  bool alt = false;
-  const std::uint8_t* q = p;
-  std::size_t m = n;
-  if (p[1] == kEsc && n >= 3 && (p[2] == '[' || p[2] == 'O')) {
-    alt = true;
-    ++q, --m;
-  } else if (p[1] == kEsc) {
-    if (n == 2 && !final) return 0;
-    emit(ascii_key(kEsc));
-    return 1;
+  if (n >= 3 && (p[2] == '[' || p[2] == 'O')) {
+    Step step = sequence(p + 1, n - 1, final, true);
+    if (step.used != 0) ++step.used;
+    return step;
   }
-  std::uint8_t introducer = q[1];
+  if (n == 2 && !final) return Step{};
+  return Step{1, ascii_key(kEsc)};
+}
+
+std::optional<InputDecoder::Step> InputDecoder::control_string(const std::uint8_t* p, std::size_t n, bool final) {
   // A control string: an OSC (ESC ]), DCS (ESC P), APC (ESC _), PM (ESC ^)
   // or SOS (ESC X) and what follows, read up to its end and never typed: a
   // reply of kitty's graphics protocol (ESC _ G) is reported, any other
   // (what answers another program's query) dropped. Alone, the introducer
   // was Alt with that key, and so it is before an Esc or a control code,
   // which no string's body starts with.
-  if (!alt && (introducer == ']' || introducer == 'P' || introducer == '_' || introducer == '^' || introducer == 'X')) {
-    if (n == 2) {
-      if (!final) return 0;
-    } else if (p[2] >= 0x20 && p[2] != 0x7F) {
-      in_string_ = true;
-      graphics_string_ = introducer == '_' && p[2] == 'G';
-      string_escape_ = false;
-      string_last_us_ = pending_since_us_;
-      string_text_.clear();
-      return 3;  // the text of a reply we read starts after its "G"; the others' is dropped
-    }
-  }
-  if (introducer != '[' && introducer != 'O') {
-    if (introducer >= 0x80) return 1;  // Alt with a non-ASCII character: the character alone
-    emit(alt_key(introducer));
-    return 2;
-  }
-  // An X10 mouse report, CSI M and three bytes of any value: consumed whole,
-  // so that its bytes are never read as keys.
-  if (introducer == '[' && m >= 3 && q[2] == 'M') {
-    constexpr std::size_t kReport = 6;
-    if (m < kReport) return final ? n : 0;
-    return static_cast<std::size_t>(q - p) + kReport;
-  }
-  // Linux console F1-F5: CSI [ A .. CSI [ E.
-  if (introducer == '[' && m >= 3 && q[2] == '[') {
-    if (m == 3) return final ? n : 0;
-    if (q[3] >= 'A' && q[3] <= 'E') emit(extended(function_key(q[3] - 'A' + 1), Mods{}));
-    return static_cast<std::size_t>(q - p) + 4;
-  }
+  std::uint8_t introducer = p[1];
+  if (introducer != ']' && introducer != 'P' && introducer != '_' && introducer != '^' && introducer != 'X')
+    return std::nullopt;
+  if (n == 2) return final ? std::nullopt : std::optional<Step>(Step{});
+  if (p[2] < 0x20 || p[2] == 0x7F) return std::nullopt;
+  in_string_ = true;
+  graphics_string_ = introducer == '_' && p[2] == 'G';
+  string_escape_ = false;
+  string_last_us_ = pending_since_us_;
+  string_text_.clear();
+  return Step{3};  // the text of a reply we read starts after its "G"; the others' is dropped
+}
+
+// An X10 mouse report, CSI M and three bytes of any value: consumed whole,
+// so that its bytes are never read as keys.
+InputDecoder::Step InputDecoder::x10_mouse(std::size_t n, bool final) {
+  constexpr std::size_t kReport = 6;
+  if (n < kReport) return final ? Step{n} : Step{};
+  return Step{kReport};
+}
+
+// The Linux console's F1-F5: CSI [ A .. CSI [ E (an Esc before it adds no
+// Alt: no terminal sends one so).
+InputDecoder::Step InputDecoder::linux_function_key(const std::uint8_t* p, std::size_t n, bool final) {
+  if (n == 3) return final ? Step{n} : Step{};
+  if (p[3] >= 'A' && p[3] <= 'E') return Step{4, keystroke(function_key(p[3] - 'A' + 1))};
+  return Step{4};
+}
+
+InputDecoder::Step InputDecoder::sequence(const std::uint8_t* p, std::size_t n, bool final, bool alt) {
+  const std::uint8_t introducer = p[1];
+  if (introducer == '[' && n >= 3 && p[2] == 'M') return x10_mouse(n, final);
+  if (introducer == '[' && n >= 3 && p[2] == '[') return linux_function_key(p, n, final);
   Sequence seq;
   std::size_t used = 0;
-  switch (parse_body(q + 2, m - 2, seq, used)) {
+  switch (parse_body(p + 2, n - 2, seq, used)) {
     case Parse::incomplete:
-      if (!final) return 0;
+      if (!final) return Step{};
       // Time is up: Esc [ or Esc O alone was Alt with that key; anything
       // longer was a sequence cut off, dropped.
-      if (m == 2) emit(alt_key(introducer));
-      return n;
+      return Step{n, n == 2 ? alt_key(introducer) : std::nullopt};
     case Parse::malformed:
-      return static_cast<std::size_t>(q - p) + 2 + used;  // dropped; the byte that broke it comes next
+      return Step{2 + used};  // dropped; the byte that broke it comes next
     case Parse::complete:
       break;
   }
+  used += 2;
   if (introducer == '[' && !alt) {
     if (std::optional<TerminalReport> r = report_of(seq)) {
       report(std::move(*r));
-      return 2 + used;
+      return Step{used};
     }
   }
-  std::optional<machine::Key> key = introducer == '[' ? csi_key(seq) : ss3_key(seq);
-  if (key && alt && key->ascii == 0) {
-    // Alt with an extended key: the Alt column of the same key.
-    for (machine::PcKey k : {kUp,
-                             kDown,
-                             kRight,
-                             kLeft,
-                             kHome,
-                             kEnd,
-                             kPgUp,
-                             kPgDn,
-                             kIns,
-                             kDel,
-                             machine::PcKey::F1,
-                             machine::PcKey::F2,
-                             machine::PcKey::F3,
-                             machine::PcKey::F4,
-                             machine::PcKey::F5,
-                             machine::PcKey::F6,
-                             machine::PcKey::F7,
-                             machine::PcKey::F8,
-                             machine::PcKey::F9,
-                             machine::PcKey::F10,
-                             machine::PcKey::F11,
-                             machine::PcKey::F12}) {
-      if (key == keystroke(k)) {
-        key = extended(k, Mods{.alt = true});
-        break;
-      }
-    }
-  }
-  emit(key);
-  return static_cast<std::size_t>(q - p) + 2 + used;
+  if (introducer == '[' && is_character_form(seq)) return Step{used, csi_character(seq)};
+  std::optional<machine::KeyPress> pressed = introducer == '[' ? csi_press(seq) : ss3_press(seq);
+  if (!pressed) return Step{used};
+  return Step{used, alt ? with_alt(*pressed) : keystroke(*pressed)};
 }
 
 }  // namespace platform::terminal

@@ -91,9 +91,37 @@ class InputDecoder {
   static constexpr std::size_t kMaxReports = 16;
 
   void decode(std::vector<machine::Key>& keys, bool final);
+  // Whether the byte last added is a parameter byte (0-9 : ; < = > ?) of a
+  // CSI or SS3 sequence pending, after its introducer: it ends nothing, and
+  // the sequence waits for its final byte without being read again.
+  bool in_parameters() const;
   // Decodes one key or sequence at the start of pending_. Returns the bytes
   // used, or 0 when more bytes are needed.
   std::size_t decode_one(const std::uint8_t* p, std::size_t n, bool final, std::vector<machine::Key>& keys);
+
+  // What one form at the start of p[0..n) comes to: the bytes it takes (0
+  // when more are needed) and the key they make, if any. `final`: no more
+  // bytes are coming for it.
+  struct Step {
+    explicit Step(std::size_t used_bytes = 0, std::optional<machine::Key> made = std::nullopt)
+        : used(used_bytes), key(made) {}
+    std::size_t used;
+    std::optional<machine::Key> key;
+  };
+  // Which form p[0..n) starts with, decoded: a character typed, an Esc
+  // alone, a sequence, Alt with a sequence, a control string, or Alt with a
+  // key (Esc before what it types).
+  Step form(const std::uint8_t* p, std::size_t n, bool final);
+  // The forms, one each: a character typed (UTF-8 or the 8-bit set); an
+  // Esc before a sequence, which is Alt with its key; a control string's
+  // start; a CSI or SS3 sequence (an X10 mouse report and the Linux
+  // console's CSI [ among them), a key or one of our reports.
+  Step character(const std::uint8_t* p, std::size_t n, bool final) const;
+  Step alt_sequence(const std::uint8_t* p, std::size_t n, bool final);
+  std::optional<Step> control_string(const std::uint8_t* p, std::size_t n, bool final);
+  Step sequence(const std::uint8_t* p, std::size_t n, bool final, bool alt);
+  static Step x10_mouse(std::size_t n, bool final);
+  static Step linux_function_key(const std::uint8_t* p, std::size_t n, bool final);
 
   std::array<std::uint8_t, kMaxPending> pending_{};
   std::size_t pending_size_ = 0;
