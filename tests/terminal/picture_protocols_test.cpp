@@ -36,9 +36,14 @@ machine::VgaText screen(int variant = 0) {
   vga.cursor_shape = machine::kCursorHidden;
   for (int row = 0; row < machine::kRows; ++row)
     for (int col = 0; col < machine::kColumns; ++col) vga.at(col, row) = machine::Cell{0xB0, 0x17};
-  for (int c = 1; c < 16; ++c)
-    put(vga, 2 + c * 4 + variant, 2 + c, "C" + std::to_string(c) + "\xDB",
-        static_cast<std::uint8_t>(((c + variant) % 16) | (variant % 8) << 4));
+  for (int c = 1; c < 16; ++c) {
+    // Appended, not "C" + std::string: GCC 12 at -O2 takes that for a memcpy
+    // that may overlap (-Wrestrict, a false positive).
+    std::string text = "C";
+    text += std::to_string(c);
+    text += '\xDB';
+    put(vga, 2 + c * 4 + variant, 2 + c, text, static_cast<std::uint8_t>(((c + variant) % 16) | (variant % 8) << 4));
+  }
   return vga;
 }
 

@@ -122,7 +122,12 @@ TEST(Feed, SendsTheRowsThatChangedAndSaysWhatChanged) {
   ScreenReaderFeed::Update u = feed.update(title, {});
   EXPECT_EQ(u.first, 0);
   std::string all;
-  for (int r = 0; r < u.end; ++r) all += (r ? "\n" : "") + row_text(title, r);
+  for (int r = 0; r < u.end; ++r) {
+    // Appended, not "\n" + std::string: GCC 12 at -O2 takes that for a
+    // memcpy that may overlap (-Wrestrict, a false positive).
+    if (r) all += '\n';
+    all += row_text(title, r);
+  }
   EXPECT_EQ(u.lines, all);
   EXPECT_FALSE(u.say) << *u.say;
 
