@@ -37,15 +37,28 @@
   var arrangements = [false, true];
   var kPad = 8, kGap = 8;  // main's padding and gap (page.css)
 
-  // The screen's size in a space `w` x `h` CSS px: the largest whole factor
-  // of 720x400 that fits, sharp; in a smaller space shrunk smoothly with its
-  // shape kept, as the window does.
+  // The screen's size in a space `w` x `h` CSS px, chosen in the display's
+  // own pixels (devicePixelRatio of them to a CSS px: 1.25 and 1.5 at 125%
+  // and 150% display scaling): the largest whole number of them to each
+  // VGA pixel that fits, so that every stroke is as wide as every other;
+  // in a space too small for even one, shrunk smoothly with its shape kept,
+  // as the window does. So too on a dense display (a phone's, 2 or more
+  // device pixels to a CSS px), where only one device pixel to each VGA
+  // pixel fits but the smooth screen is half as large again (a phone on its
+  // side: 628 CSS px wide against 360); there smooth scaling is fine.
   function screenSize(w, h) {
+    var ratio = window.devicePixelRatio || 1;
+    var fits = Math.min((w * ratio) / 720, (h * ratio) / 400);
+    var whole = Math.floor(fits);
+    if (whole === 1 && ratio >= 2 && fits >= 1.5) whole = 0;
+    // A size of a third of a CSS px (1600 device pixels at 300%) is laid out
+    // in 64ths of one: rounded up, so that it never comes out a device pixel
+    // short, which would squeeze one VGA row.
+    var up = function (v) { return Math.ceil(v * 64) / 64; };
+    if (whole >= 1) return {w: up((720 * whole) / ratio), h: up((400 * whole) / ratio), smooth: false};
     var s = Math.min(w / 720, h / 400);
     if (!(s > 0)) return null;
-    var whole = Math.floor(s);
-    if (whole >= 1) s = whole;
-    return {w: 720 * s, h: 400 * s, smooth: whole < 1};
+    return {w: 720 * s, h: 400 * s, smooth: true};
   }
 
   function viewport() {
@@ -87,11 +100,36 @@
     } else {
       arrange(false, 0, screenSize(view.w, view.h));
     }
+    onDevicePixels();
     // The page is shown once laid out (page.css keeps it out of sight
     // until then), so that nothing on it moves as it loads.
     document.documentElement.classList.add('fitted');
   }
+  // A sharp screen set on whole device pixels: where the layout puts it at
+  // a fraction of one (centred in a space of an odd number of them), moved
+  // by that fraction, so that its rows are not sampled a pixel apart.
+  function onDevicePixels() {
+    canvas.style.transform = '';
+    if (canvas.classList.contains('smooth')) return;
+    var ratio = window.devicePixelRatio || 1;
+    var box = canvas.getBoundingClientRect();
+    var by = function (v) { return (Math.round(v * ratio) - v * ratio) / ratio; };
+    var dx = by(box.left), dy = by(box.top);
+    if (dx || dy) canvas.style.transform = 'translate(' + dx + 'px, ' + dy + 'px)';
+  }
   window.addEventListener('resize', fit);
+  // The display's scaling changed (the window moved to another screen, or
+  // the browser zoomed): the screen is chosen again in the new pixels.
+  (function watchScaling() {
+    if (!window.matchMedia) return;
+    var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    var changed = function () {
+      query.removeEventListener('change', changed);
+      fit();
+      watchScaling();
+    };
+    if (query.addEventListener) query.addEventListener('change', changed);
+  })();
   if (window.visualViewport) window.visualViewport.addEventListener('resize', fit);
 
   // What sits beside the screen changed: the page's other scripts call this.

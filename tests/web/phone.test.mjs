@@ -84,10 +84,12 @@ async function assertAllInView(page) {
   return screen;
 }
 
-// The screen as large as fits: the full width upright, nearly the full
-// height on its side.
+// The screen as large as fits: the full width upright (or, sharp, as many
+// whole device pixels to each VGA pixel as fit: at 2 to a CSS px, 360 CSS px
+// of a 390 wide phone), nearly the full height on its side.
 function assertScreenAsLarge(screen, phone) {
-  if (phone.width < phone.height) assert.ok(screen.width >= phone.width - 20, `screen ${screen.width} wide`);
+  const sharp = (screen.width * 2) % 720 === 0 && (screen.width * 2 + 720) / 2 > phone.width - 16;
+  if (phone.width < phone.height) assert.ok(screen.width >= phone.width - 20 || sharp, `screen ${screen.width} wide`);
   else assert.ok(screen.height >= phone.height * 0.85, `screen ${screen.height} high`);
 }
 
