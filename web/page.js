@@ -533,7 +533,7 @@
     worker.terminate();
   });
   program.on('aborted', function (what) {
-    stopped(what);
+    if (!forbidsWasm(what)) stopped(what);
     worker.terminate();
   });
 
@@ -550,7 +550,17 @@
   var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   page.build = suspends ? 'jspi' : 'asyncify';
   var suffix = suspends ? '' : '-asyncify';
+  // A Content-Security-Policy without 'wasm-unsafe-eval' (or 'unsafe-eval')
+  // lets no WebAssembly be compiled: one line that says what to allow, in
+  // place of the compiler's paragraph.
+  function forbidsWasm(what) {
+    if (!/Content Security Policy|wasm-unsafe-eval|unsafe-eval/i.test(String(what))) return false;
+    cannotRun(name + " cannot run here: the page's Content-Security-Policy forbids WebAssembly; " +
+              "allow it with 'wasm-unsafe-eval' in script-src.");
+    return true;
+  }
   var missing = function (file) {
+    if (forbidsWasm(file)) return;
     cannotRun(name + ' could not load ' + file + ': is the whole folder served?');
   };
 
@@ -654,7 +664,7 @@
       window.ZelkPageKeys({
         instantiateWasm: function (imports, receive) {
           tableWasm.then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-            .then(function (result) { receive(result.instance, result.module); }, function (e) { missing(e.message); });
+            .then(function (result) { receive(result.instance, result.module); }, function (e) { missing(String(e)); });
           return {};
         },
       }).then(function (module) {
