@@ -11,6 +11,7 @@
 #include "platform/picture/deflated_rows.h"
 #include "platform/picture/png_image.h"
 #include "platform/terminal/append_number.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 
@@ -119,11 +120,11 @@ void append_command(std::string_view keys, std::string_view more, const std::str
   do {
     std::size_t n = std::min(kChunk, encoded.size() - at);
     bool last = at + n == encoded.size();
-    out += "\x1b_G";
+    out += seq::kGraphicsStart;
     out += first ? keys : more;
     out += last ? "m=0;" : "m=1;";
     out.append(encoded, at, n);
-    out += "\x1b\\";
+    out += seq::kSt;
     at += n;
     first = false;
   } while (at < encoded.size());
@@ -138,7 +139,7 @@ void append_id(std::string& out) {
 
 void KittyGraphics::show_whole(const ScaledPicture& p, std::string& out) {
   remove(out);
-  out += "\x1b[H";
+  out += seq::kCursorHome;
   const PixelRect whole{0, 0, p.width(), p.height()};
   Pixels px = pixels_of(p, whole);
   std::string keys = "a=T,";
@@ -166,9 +167,11 @@ void KittyGraphics::replace(const ScaledPicture& p, PixelRect r, std::string& ou
 }
 
 void KittyGraphics::remove(std::string& out) {
-  out += "\x1b_Ga=d,d=I,";
+  out += seq::kGraphicsStart;
+  out += "a=d,d=I,";
   append_id(out);
-  out += ",q=2\x1b\\";
+  out += ",q=2";
+  out += seq::kSt;
 }
 
 bool is_kitty_image_error(const std::string& report_text) {

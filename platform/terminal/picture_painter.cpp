@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/terminal/sequences.h"
+
 namespace platform::terminal {
 
 namespace {
@@ -73,7 +75,7 @@ void PicturePainter::paint(const machine::VgaText& vga, std::uint64_t now_us, st
     next_.resize(kPixels);
     picture::render_indexed(vga, frame, pixels_.data(), kWidth);
     p.pixels = pixels_.data();
-    out += "\x1b[?25l";  // the picture draws the VGA's own cursor
+    out += seq::kHideCursor;  // the picture draws the VGA's own cursor
     protocol_->show_whole(p, out);
     whole_ = false;
   } else {

@@ -1,6 +1,7 @@
 #include "platform/terminal/renderer.h"
 
 #include "platform/terminal/append_number.h"
+#include "platform/terminal/sequences.h"
 #include "platform/text/cp437.h"
 
 namespace platform::terminal {
@@ -11,7 +12,7 @@ constexpr bool is_blank(std::uint8_t glyph) { return glyph == 0x20 || glyph == 0
 
 // CSI n <final>, with n left out when it is 1.
 void append_csi(std::string& out, int n, char final_byte) {
-  out += "\x1b[";
+  out += seq::kCsi;
   if (n != 1) append_number(out, n);
   out += final_byte;
 }
@@ -133,13 +134,12 @@ void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
   // that come in are painted by the diff that follows. They come in in the
   // pen's background across the whole terminal, so the pen is reset first:
   // past column 80 they keep the terminal's own colours.
-  out += "\x1b[0m\x1b[1;";
+  out += seq::kSgrReset;
   pen_fg_.reset();
   pen_bg_.reset();
-  append_number(out, machine::kRows);
-  out += 'r';
-  append_csi(out, best_lines, 'S');
-  out += "\x1b[r";
+  seq::append_scroll_region(out, 1, machine::kRows);
+  append_csi(out, best_lines, 'S');  // SU: scroll up
+  out += seq::kWholeScrollRegion;
   for (int row = 0; row < machine::kRows; ++row) {
     for (int col = 0; col < machine::kColumns; ++col) {
       std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col);
@@ -155,7 +155,7 @@ void Renderer::scroll_if_it_pays(const Frame& next, std::string& out) {
 // move on the row, or carriage return and line feeds.
 void Renderer::move_to(int col, int row, std::string& out) {
   if (cursor_known_ && cursor_col_ == col && cursor_row_ == row) return;
-  std::string best = "\x1b[";
+  std::string best(seq::kCsi);
   if (row != 0 || col != 0) append_number(best, row + 1);
   if (col != 0) {
     best += ';';
@@ -201,7 +201,7 @@ void Renderer::set_pen(const Shown& cell, std::string& out) {
   bool need_bg = pen_bg_ != cell.bg;
   bool need_fg = !is_blank(cell.glyph) && pen_fg_ != cell.fg;
   if (!need_bg && !need_fg) return;
-  out += "\x1b[";
+  out += seq::kCsi;
   if (need_fg) {
     append_sgr_colour(out, cell.fg, depth_, false);
     pen_fg_ = cell.fg;
@@ -216,7 +216,7 @@ void Renderer::set_pen(const Shown& cell, std::string& out) {
 
 void Renderer::show_cursor(const machine::VgaText& vga, std::string& out) {
   if (!vga.cursor_visible()) {
-    if (cursor_shown_ != false) out += "\x1b[?25l";
+    if (cursor_shown_ != false) out += seq::kHideCursor;
     cursor_shown_ = false;
     return;
   }
@@ -225,13 +225,11 @@ void Renderer::show_cursor(const machine::VgaText& vga, std::string& out) {
   int start = (vga.cursor_shape >> 8) & 0x1F;
   int style = start >= 5 ? 3 : 1;
   if (cursor_style_ != style) {
-    out += "\x1b[";
-    append_number(out, style);
-    out += " q";
+    seq::append_cursor_style(out, style);
     cursor_style_ = style;
   }
   move_to(vga.cursor_col(), vga.cursor_row(), out);
-  if (cursor_shown_ != true) out += "\x1b[?25h";
+  if (cursor_shown_ != true) out += seq::kShowCursor;
   cursor_shown_ = true;
 }
 
@@ -260,7 +258,7 @@ void Renderer::render(const machine::VgaText& vga, bool blink_on, std::string& o
         // terminal's right edge, else ECH, which stops there and leaves the
         // rest of the row in the terminal's own colours.
         if (terminal_columns_ == machine::kColumns)
-          out += "\x1b[K";
+          out += seq::kEraseToEnd;
         else
           append_csi(out, machine::kColumns - col, 'X');
         for (int c = col; c < machine::kColumns; ++c) front_[i + static_cast<std::size_t>(c - col)] = next[i];
@@ -270,7 +268,7 @@ void Renderer::render(const machine::VgaText& vga, bool blink_on, std::string& o
       auto byte = static_cast<unsigned char>(g.bytes[0]);
       bool either = g.length == 1 && (byte < 0x5F || byte >= 0xA0);  // the same in both sets
       if (g.line_drawing != line_drawing && !either) {
-        out += g.line_drawing ? "\x1b(0" : "\x1b(B";
+        out += g.line_drawing ? seq::kLineDrawingSet : seq::kAsciiSet;
         line_drawing = g.line_drawing;
       }
       out.append(g.bytes, g.length);
@@ -278,7 +276,7 @@ void Renderer::render(const machine::VgaText& vga, bool blink_on, std::string& o
       front_[i] = next[i];
     }
   }
-  if (line_drawing) out += "\x1b(B";  // no frame leaves the terminal in it
+  if (line_drawing) out += seq::kAsciiSet;  // no frame leaves the terminal in it
   show_cursor(vga, out);
 }
 

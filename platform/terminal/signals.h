@@ -10,12 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/sequences.h"
+
 namespace platform::terminal {
 
 // The bytes that give a terminal back to the shell: colours reset, ASCII in
 // place of a line drawing set a frame cut short may have left in, cursor
 // shown in its default shape, and the cursor on the line below the screen.
-inline constexpr std::string_view kRestoreSequence = "\x1b[0m\x1b(B\x1b[?25h\x1b[0 q\x1b[25;1H\r\n";
+inline constexpr std::string_view kRestoreSequence = seq::kRestore;
 
 // Catches, while it lives, every catchable signal whose default action ends
 // the process (SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGUSR1, SIGXFSZ, the

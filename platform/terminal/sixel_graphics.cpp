@@ -3,6 +3,7 @@
 #include <array>
 
 #include "platform/terminal/append_number.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 
@@ -42,7 +43,7 @@ void append_image(const ScaledPicture& p, PixelRect r, std::string& out) {
       }
     }
   // Aspect 1:1 (P1 9), pixels not given left as they are (P2 1).
-  out += "\x1bP9;1;0q\"1;1;";
+  out += seq::kSixelImage;
   append_number(out, r.width);
   out += ';';
   append_number(out, r.height);
@@ -93,16 +94,10 @@ void append_image(const ScaledPicture& p, PixelRect r, std::string& out) {
     }
     if (band + kBand < r.bottom()) out += '-';
   }
-  out += "\x1b\\";
+  out += seq::kSt;
 }
 
-void move_to_cell(int col, int row, std::string& out) {
-  out += "\x1b[";
-  append_number(out, row + 1);
-  out += ';';
-  append_number(out, col + 1);
-  out += 'H';
-}
+void move_to_cell(int col, int row, std::string& out) { seq::append_cursor_position(out, row + 1, col + 1); }
 
 }  // namespace
 
@@ -112,7 +107,7 @@ PixelRect SixelGraphics::align(PixelRect r) const {
 }
 
 void SixelGraphics::show_whole(const ScaledPicture& p, std::string& out) {
-  out += "\x1b[H";
+  out += seq::kCursorHome;
   append_image(p, PixelRect{0, 0, p.width(), p.height()}, out);
 }
 
@@ -121,6 +116,6 @@ void SixelGraphics::replace(const ScaledPicture& p, PixelRect r, std::string& ou
   append_image(p, r, out);
 }
 
-void SixelGraphics::remove(std::string& out) { out += "\x1b[0m\x1b[H\x1b[2J"; }
+void SixelGraphics::remove(std::string& out) { out += seq::kClearScreen; }
 
 }  // namespace platform::terminal

@@ -17,12 +17,14 @@
 #include <string>
 #include <string_view>
 
+#include "platform/terminal/sequences.h"
+
 namespace platform::terminal {
 
 // What ends kitty's upload of an image that was cut off between its chunks:
 // a last chunk with no data, its answer suppressed (q=2: errors too; the
 // image it ends is broken, and the next frame sends a whole one).
-inline constexpr std::string_view kKittyUploadEnd = "\x1b_Gm=0,q=2;\x1b\\";
+inline constexpr std::string_view kKittyUploadEnd = seq::kGraphicsUploadEnd;
 
 class StringTracker {
  public:

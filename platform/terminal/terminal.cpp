@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/display/real_clock.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/signals.h"
 
 namespace platform::terminal {
@@ -55,20 +56,16 @@ void Terminal::take() {
   query_size();
   // The screen fills the terminal from its top-left corner, as a DOS screen
   // fills the display. The shell's lines go up into the scrollback first.
-  std::string s = "\x1b[" + std::to_string(rows_) + ";1H";
+  std::string s;
+  seq::append_cursor_position(s, rows_, 1);
   s.append(static_cast<std::size_t>(rows_), '\n');
-  s += "\x1b[0m\x1b[H\x1b[2J";
+  s += seq::kClearScreen;
   write_patiently(s, kOwnSequencePatienceMicros);
 }
 
 void Terminal::give_back(std::uint64_t patience_us, int bottom_row) {
   std::string restore = closer();
-  restore += kRestoreSequence;
-  if (bottom_row != machine::kRows) {
-    // The same sequence with the picture's last row in place of the screen's.
-    std::string row = "\x1b[" + std::to_string(machine::kRows) + ";1H";
-    restore.replace(restore.find(row), row.size(), "\x1b[" + std::to_string(bottom_row) + ";1H");
-  }
+  restore += seq::restore(bottom_row);
   write_patiently(restore, patience_us);
   leave_raw();
   disarm_crash_restore();

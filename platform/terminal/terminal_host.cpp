@@ -10,6 +10,7 @@
 
 #include "platform/display/real_clock.h"
 #include "platform/terminal/kitty_graphics.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 
@@ -206,7 +207,7 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
     // A new size: the text area in pixels is asked again where the system
     // does not tell it and no cell size is known to reckon it from.
     reported_area_ = {};
-    if (picture_ && !terminal_.pixels().known() && !reported_cell_.known()) out_ += "\x1b[14t";
+    if (picture_ && !terminal_.pixels().known() && !reported_cell_.known()) out_ += seq::kTextAreaPixelsQuery;
   }
   choose_painter();
   pacer().set_fits(terminal_.fits());
@@ -222,13 +223,13 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
     picture_shown_ = false;
   }
   if (frame->repaint) {
-    out_ += "\x1b[0m\x1b[H\x1b[2J";
+    out_ += seq::kClearScreen;
     painter_->invalidate();
   }
   if (frame->draw_notice) {
     // One line each, cut to the terminal's width, as many as it has rows.
     const std::vector<std::string> lines = notice_lines();
-    out_ += "\x1b[0m\x1b[H\x1b[2J";
+    out_ += seq::kClearScreen;
     for (int i = 0; i < static_cast<int>(lines.size()) && i < terminal_.rows(); ++i) {
       if (i > 0) out_ += "\r\n";
       out_.append(lines[static_cast<std::size_t>(i)], 0, static_cast<std::size_t>(terminal_.columns()));

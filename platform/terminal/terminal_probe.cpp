@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/terminal/append_number.h"
+#include "platform/terminal/sequences.h"
 
 namespace platform::terminal {
 
@@ -10,28 +11,28 @@ std::string probe_queries(bool pictures) {
   std::string q;
   if (pictures) {
     // A 1x1 RGB image to query, never stored or shown (a=q).
-    q += "\x1b_Gi=";
+    q += seq::kGraphicsStart;
+    q += "i=";
     append_number(q, kGraphicsQueryId);
-    q += ",s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
-    q += "\x1b[14t\x1b[16t";  // the text area, then a cell, in pixels
-    q += kGraphicsLimitQuery;
+    q += ",s=1,v=1,a=q,t=d,f=24;AAAA";
+    q += seq::kSt;
+    q += seq::kTextAreaPixelsQuery;  // the text area, then a cell, in pixels
+    q += seq::kCellPixelsQuery;
+    q += seq::kGraphicsLimitQuery;
   }
   // U+00E9 is two bytes: a UTF-8 terminal moves one column, another two.
-  q += "\x1b[";
-  append_number(q, kProbeRow);
-  q += ";1H\xc3\xa9\x1b[6n\x1b[";
-  append_number(q, kProbeRow);
-  q += ";1H\x1b[K";
-  q += "\x1b[c";
+  seq::append_cursor_position(q, kProbeRow, 1);
+  q += "\xc3\xa9";
+  q += seq::kCursorReport;
+  seq::append_cursor_position(q, kProbeRow, 1);
+  q += seq::kEraseToEnd;
+  q += seq::kDeviceAttributes;
   return q;
 }
 
 std::string resize_request(int columns, int rows) {
-  std::string q = "\x1b[8;";
-  append_number(q, rows);
-  q += ';';
-  append_number(q, columns);
-  q += 't';
+  std::string q;
+  seq::append_resize_request(q, columns, rows);
   return q;
 }
 

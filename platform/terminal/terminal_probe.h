@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/terminal/input_decoder.h"
+#include "platform/terminal/sequences.h"
 #include "platform/terminal/terminal.h"
 
 namespace platform::terminal {
@@ -48,7 +49,7 @@ struct TerminalAbilities {
 // current geometry is that bounded by its window, which the text area
 // bounds the picture by already, so the maximum is asked (Pa 4, not 1) and
 // no resize changes it. The answer is CSI ? 2 ; 0 ; width ; height S.
-inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
+inline constexpr std::string_view kGraphicsLimitQuery = seq::kGraphicsLimitQuery;
 
 // XTWINOPS's resize of the text area to `rows` x `columns` cells (CSI 8 ;
 // rows ; columns t): xterm takes it where its window operations are allowed

@@ -30,6 +30,7 @@
 #include "platform/picture/picture.h"
 #include "platform/runner/run_program.h"
 #include "platform/terminal/kitty_graphics.h"
+#include "platform/terminal/sequences.h"
 #include "tests/support/graphics_decoders.h"
 #include "tests/support/pty_child.h"
 #include "tests/support/run_body.h"
@@ -568,6 +569,16 @@ TEST(TerminalHost, CtrlZInLineInputIsTheEndOfInputNotAStop) {
     EXPECT_EQ(std::string(buf, static_cast<std::size_t>(std::max<ssize_t>(n, 0))), "ab|ended");
     EXPECT_NE(pty.output().find("ab^Z"), std::string::npos) << "^Z echoed";
   }
+}
+
+// What gives the terminal back is the crash handler's fixed string for the
+// screen's last row, and differs from it only in the row for another.
+TEST(TerminalHost, TheRestoreBelowAnyRowIsTheCrashHandlersFixedOne) {
+  EXPECT_EQ(seq::restore(machine::kRows), kRestoreSequence);
+  std::string below_40 = seq::restore(40);
+  std::string want(kRestoreSequence);
+  want.replace(want.find("[25;1H"), 6, "[40;1H");
+  EXPECT_EQ(below_40, want);
 }
 
 TEST(TerminalHost, FinishGivesTheTerminalBackAsItWas) {
