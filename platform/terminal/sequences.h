@@ -15,8 +15,6 @@ namespace platform::terminal::seq {
 
 // ---- The introducers and terminators (ECMA-48 5.3, 8.3).
 inline constexpr std::string_view kCsi = "\x1b[";  // Control Sequence Introducer
-inline constexpr std::string_view kDcs = "\x1bP";  // Device Control String
-inline constexpr std::string_view kApc = "\x1b_";  // Application Program Command
 inline constexpr std::string_view kSt = "\x1b\\";  // String Terminator
 
 // ---- Rendition, cursor and erasing (ECMA-48 8.3).
@@ -32,14 +30,17 @@ static_assert(kClearScreen.substr(0, kSgrReset.size()) == kSgrReset &&
               kClearScreen.substr(kSgrReset.size(), kCursorHome.size()) == kCursorHome &&
               kClearScreen.substr(kSgrReset.size() + kCursorHome.size()) == kEraseScreen);
 
-// CUP: the cursor to row `row`, column `col` (1-based).
-inline void append_cursor_position(std::string& out, int row, int col) {
+// CSI a ; b and the final byte.
+inline void append_csi_pair(std::string& out, int a, int b, char final_byte) {
   out += kCsi;
-  append_number(out, row);
+  append_number(out, a);
   out += ';';
-  append_number(out, col);
-  out += 'H';
+  append_number(out, b);
+  out += final_byte;
 }
+
+// CUP: the cursor to row `row`, column `col` (1-based).
+inline void append_cursor_position(std::string& out, int row, int col) { append_csi_pair(out, row, col, 'H'); }
 
 // ---- DEC private modes and settings.
 inline constexpr std::string_view kHideCursor = "\x1b[?25l";      // DECTCEM reset (VT220)
@@ -57,13 +58,7 @@ inline void append_cursor_style(std::string& out, int style) {
 }
 
 // DECSTBM: scrolling in rows `top` to `bottom` (1-based).
-inline void append_scroll_region(std::string& out, int top, int bottom) {
-  out += kCsi;
-  append_number(out, top);
-  out += ';';
-  append_number(out, bottom);
-  out += 'r';
-}
+inline void append_scroll_region(std::string& out, int top, int bottom) { append_csi_pair(out, top, bottom, 'r'); }
 
 // A sixel image (VT340): DCS P1 ; P2 ; P3 q, with aspect 1:1 (P1 9) and the
 // pixels not given left as they are (P2 1), then its raster attributes
