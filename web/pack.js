@@ -104,10 +104,31 @@
     waiting = null;
   });
 
+  // The file name a Content-Disposition header gives (filename*=UTF-8''...
+  // before filename="..."), or null: a pack linked through a script's
+  // address (getfile.php?id=12) is named by its answer. A server of another
+  // origin shows the header only with Access-Control-Expose-Headers.
+  function dispositionName(header) {
+    if (!header) return null;
+    var name = null;
+    var extended = /filename\*\s*=\s*([^']*)'[^']*'([^;]+)/i.exec(header);
+    if (extended) {
+      try {
+        name = decodeURIComponent(extended[2].trim());
+      } catch (e) {
+        // A broken encoding: the plain name, if any.
+      }
+    }
+    var plain = name === null && /filename\s*=\s*("((?:[^"\\]|\\.)*)"|[^;]+)/i.exec(header);
+    if (plain) name = plain[2] !== undefined ? plain[2].replace(/\\(.)/g, '$1') : plain[1].trim();
+    return name ? name.split(/[\/\\]/).pop() || null : null;  // a name, never a path
+  }
+
   // The body of `url`, read as it comes, refused past kMaxBytes, given up
   // when the server says nothing for kStallMs or has not sent it all in
-  // kWholeMs.
-  function fetchPack(url) {
+  // kWholeMs; `named` hears the name its answer gives, if any, when it
+  // begins.
+  function fetchPack(url, named) {
     var controller = new AbortController();
     var stalled = false, late = false;
     var timer = 0;
@@ -127,6 +148,8 @@
     return fetch(url, {signal: controller.signal}).then(function (answer) {
       if (!answer.ok) throw new Error('the server answered ' + answer.status + (answer.statusText ? ' ' + answer.statusText : ''));
       if (Number(answer.headers.get('Content-Length')) > kMaxBytes) throw new Error(tooLarge);
+      var given = dispositionName(answer.headers.get('Content-Disposition'));
+      if (given) named(given);
       var reader = answer.body.getReader();
       var chunks = [];
       var got = 0;
@@ -162,7 +185,10 @@
 
   // ?pack=URL: fetched while the program starts on the demo pack, and
   // handed over once here whole. Only http and https: nothing but a download.
+  // Its name: the one its answer gives (Content-Disposition), else the one
+  // the archive gives with &name=, else the last part of its address.
   var link = new URLSearchParams(location.search).get('pack');
+  var linkName = new URLSearchParams(location.search).get('name');
   if (link !== null) {
     var url = null;
     try {
@@ -179,9 +205,12 @@
       } catch (e) {
         // Shown as it is written.
       }
-      name = shortName(name);
+      name = shortName(linkName || name);
       tell('Loading ' + name + ' \u2026; the demo pack meanwhile');
-      fetchPack(url.href).then(function (bytes) { hand(name, bytes); }, function (e) { refuse(name, e.message); });
+      fetchPack(url.href, function (given) {
+        name = shortName(given);
+        tell('Loading ' + name + ' \u2026; the demo pack meanwhile');
+      }).then(function (bytes) { hand(name, bytes); }, function (e) { refuse(name, e.message); });
     }
   }
 

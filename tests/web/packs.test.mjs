@@ -122,6 +122,38 @@ async function tricklingServer(body, {parts, everyMs}) {
 const focused = (page) => page.evaluate(() => document.activeElement.id);
 
 describe('the viewer page with a pack', () => {
+  test('a pack linked through a script is named by its answer, else by &name=', async () => {
+    // An archive's script on another origin, letting the page read the zip
+    // and its Content-Disposition.
+    const zip = fs.readFileSync(path.join(folder, 'other.zip'));
+    const dispositions = {'1': 'attachment; filename="zelk1295.zip"',
+                          '2': "attachment; filename=\"x.zip\"; filename*=UTF-8''%C3%A9t%C3%A9%201995.zip",
+                          '3': 'attachment; filename="../../etc/evil.zip"', '4': null};
+    const script = http.createServer((request, response) => {
+      const id = new URL(request.url, 'http://x').searchParams.get('id');
+      const headers = {'Content-Type': 'application/zip', 'Access-Control-Allow-Origin': '*',
+                       'Access-Control-Expose-Headers': 'Content-Disposition'};
+      if (dispositions[id]) headers['Content-Disposition'] = dispositions[id];
+      response.writeHead(200, headers).end(zip);
+    });
+    await new Promise((resolve) => script.listen(0, '127.0.0.1', resolve));
+    const at = `http://127.0.0.1:${script.address().port}/getfile.php`;
+    try {
+      for (const [query, line] of [[`?pack=${encodeURIComponent(at + '?id=1')}`, 'The pack: zelk1295.zip'],
+                                   [`?pack=${encodeURIComponent(at + '?id=2')}&name=given.zip`, 'The pack: \u00e9t\u00e9 1995.zip'],
+                                   [`?pack=${encodeURIComponent(at + '?id=3')}`, 'The pack: evil.zip'],
+                                   [`?pack=${encodeURIComponent(at + '?id=4')}&name=given.zip`, 'The pack: given.zip'],
+                                   [`?pack=${encodeURIComponent(at + '?id=4')}`, 'The pack: getfile.php']]) {
+        const page = await open(query);
+        await waitForPackLine(page, line);
+        await pieceIs(page, piece.other);
+        await page.close();
+      }
+    } finally {
+      script.close();
+    }
+  });
+
   test('?pack= a zip beside the page shows its piece', async () => {
     const page = await open('?pack=other.zip');
     await waitForPackLine(page, 'The pack: other.zip');
