@@ -444,12 +444,14 @@
   // entry it stopped on, typing the answer as it stands).
   var textRows = [];
   var screenText = document.getElementById('screen-text');
-  for (var r = 0; r < 25; ++r) textRows.push(screenText.appendChild(document.createElement('div')));
+  // The rows are inside the canvas, never laid out; each row's one text
+  // node is changed in place.
+  for (var r = 0; r < 25; ++r) textRows.push(screenText.appendChild(document.createElement('div')).appendChild(document.createTextNode('')));
   var said = document.getElementById('said');
   var kSayAfterMs = 300;
   var saying = {timer: 0, text: ''};
   function textCame(text) {
-    text.lines.forEach(function (line, i) { textRows[text.first + i].textContent = line; });
+    text.lines.forEach(function (line, i) { textRows[text.first + i].data = line; });
   }
   function say(text) {
     clearTimeout(saying.timer);
