@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/property_check.h"
 #include "platform/machine/keyboard.h"
 #include "platform/machine/vga.h"
 #include "platform/terminal/input_decoder.h"
@@ -30,13 +31,6 @@ using namespace platform;
 using namespace platform::terminal;
 
 namespace {
-
-// A property broken: the line that found it told, then the run ended.
-void check(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "%s:%d: the property does not hold\n", __FILE__, line);
-  std::abort();
-}
 
 // The sets of 8-bit terminals (and one iconv does not know: plain ASCII).
 constexpr const char* kSets[] = {"ISO-8859-1",  "ISO-8859-2", "ISO-8859-5",     "ISO-8859-7",

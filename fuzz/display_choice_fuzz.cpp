@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz/property_check.h"
 #include "platform/picture/picture.h"
 #include "platform/terminal/display_choice.h"
 #include "platform/terminal/input_decoder.h"
@@ -29,13 +30,6 @@ using namespace platform;
 using namespace platform::terminal;
 
 namespace {
-
-// A property broken: the line that found it told, then the run ended.
-void check(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "%s:%d: the property does not hold\n", __FILE__, line);
-  std::abort();
-}
 
 int number(const std::uint8_t* p) { return p[0] << 8 | p[1]; }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/property_check.h"
 #include "platform/picture/picture.h"
 #include "platform/terminal/kitty_graphics.h"
 #include "platform/terminal/picture_painter.h"
@@ -33,13 +34,6 @@ using namespace platform;
 using namespace platform::terminal;
 
 namespace {
-
-// A property broken: the line that found it told, then the run ended.
-void check(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "%s:%d: the property does not hold\n", __FILE__, line);
-  std::abort();
-}
 
 int number(const std::uint8_t* p) { return p[0] << 8 | p[1]; }
 
