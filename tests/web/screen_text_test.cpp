@@ -14,6 +14,7 @@
 #include "gen/zelkgen2.h"
 #include "tests/gen/generator_run.h"
 #include "tests/support/test_machine.h"
+#include "tests/view/viewer_fixture.h"
 #include "view/zelkview.h"
 #include "web/screen_guides.h"
 
@@ -23,10 +24,23 @@ using platform::web::focus_of;
 using platform::web::row_text;
 using platform::web::ScreenFocus;
 using platform::web::ScreenReaderFeed;
+using viewer_test::kDown;
+using viewer_test::kEnter;
+using viewer_test::kEsc;
+using viewer_test::kRight;
+using viewer_test::kSpace;
 
 namespace {
 
-constexpr Key kSpace{' ', 0x39}, kEnter{'\r', 0x1C}, kEsc{0x1B, 0x01}, kDown{0, 0x50}, kRight{0, 0x4D};
+// The viewer's screen after `keys`, 200 ms apart, and three seconds more.
+machine::VgaText viewer_screen(const std::vector<Key>& keys) {
+  TestMachine tm;
+  std::uint64_t t = 100;
+  for (const Key& k : keys) tm.host.key_at(t += 200, k);
+  tm.host.stop_at(t + 3000);
+  tm.run(zelkview::main);
+  return tm.machine.vga;
+}
 
 TEST(RowText, EachCellsGlyphAsUtf8WithoutTheBlanksAtTheEnd) {
   machine::VgaText vga;
@@ -46,12 +60,7 @@ struct ViewerCase {
 class ViewerScreens : public testing::TestWithParam<ViewerCase> {};
 
 TEST_P(ViewerScreens, TellTheSelectedEntryOnTheMenuOnly) {
-  TestMachine tm;
-  std::uint64_t t = 100;
-  for (const Key& k : GetParam().keys) tm.host.key_at(t += 200, k);
-  tm.host.stop_at(t + 3000);
-  tm.run(zelkview::main);
-  EXPECT_EQ(focus_of(web_pages::zelkview_guide(), tm.machine.vga), GetParam().focus);
+  EXPECT_EQ(focus_of(web_pages::zelkview_guide(), viewer_screen(GetParam().keys)), GetParam().focus);
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, ViewerScreens,
@@ -109,15 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
 // then only the rows whose text changed, and words only when the entry
 // changed.
 TEST(Feed, SendsTheRowsThatChangedAndSaysWhatChanged) {
-  auto screen_after = [](std::vector<Key> keys) {
-    TestMachine tm;
-    std::uint64_t t = 100;
-    for (const Key& k : keys) tm.host.key_at(t += 200, k);
-    tm.host.stop_at(t + 3000);
-    tm.run(zelkview::main);
-    return tm.machine.vga;
-  };
-  machine::VgaText title = screen_after({}), menu = screen_after({kSpace}), down = screen_after({kSpace, kDown});
+  machine::VgaText title = viewer_screen({}), menu = viewer_screen({kSpace}), down = viewer_screen({kSpace, kDown});
   ScreenReaderFeed feed(web_pages::zelkview_guide());
   ScreenReaderFeed::Update u = feed.update(title, {});
   EXPECT_EQ(u.first, 0);
