@@ -1,7 +1,7 @@
 // Starts a program's page: checks that the browser can run it, fits the
 // screen and the keys in the window, gives the program the keyboard, the
 // page's own keys and the phone's typing, starts the program in a worker of
-// its own (program_worker.js, which loads PROGRAM.js, made by Emscripten),
+// its own (PROGRAM.js, Emscripten's script with program_worker.js at its head),
 // draws what it sends and tells how the run ended, with the files it wrote.
 (function () {
   'use strict';
@@ -174,9 +174,9 @@
   // What the page (and its other scripts, the viewer's pack.js) reach the
   // program through: the options it starts with, a message for it, the
   // messages it sends, by kind ("frame", "bell", "running", "ended",
-  // "aborted", "packOpened"), and each frame drawn ("drawn").
-  // Messages sent before the worker is started wait for it.
-  var unsent = [];
+  // "aborted", "packOpened"), and each frame drawn ("drawn"). The worker
+  // is started as this script runs, before any other script or event can
+  // send; what comes before the program runs waits in the worker.
   var program = (window.zelkProgram = {
     options: {downloads: downloads, packs: false},
     listeners: {},
@@ -184,7 +184,6 @@
     emit: function (kind, value) { (this.listeners[kind] || []).forEach(function (listener) { listener(value); }); },
     send: function (message, transfer) {
       if (worker) worker.postMessage(message, transfer || []);
-      else unsent.push([message, transfer || []]);
     },
   });
 
@@ -647,8 +646,6 @@
       else missing(script);
       worker.terminate();
     };
-    unsent.forEach(function (m) { worker.postMessage(m[0], m[1]); });
-    unsent = [];
     download(name + suffix + '.wasm').then(function (bytes) {
       worker.postMessage({wasm: bytes}, [bytes]);
     }, function (e) { missing(e.message); });

@@ -12,7 +12,6 @@ namespace web_pages {
 inline platform::web::ScreenGuide zelkview_guide() {
   platform::web::ScreenGuide guide;
   for (const zelkview::slot& s : zelkview::slots) guide.entries.push_back({s.column, s.row});
-  guide.marked_colour = 15;
   return guide;
 }
 

@@ -58,7 +58,7 @@ class WebHost : public display::Display {
 
   std::vector<std::uint8_t> pixels_;  // the last picture, as the canvas's RGBA ImageData
   picture::ShownPicture shown_;       // what the page shows
-  std::uint64_t last_yield_us_ = 0;   // when serve last let the worker's event loop run
+  std::uint64_t last_yield_us_ = 0;   // when work_turn last let the worker's event loop run
   std::vector<machine::Key> keys_;
   ScreenReaderFeed reader_;
 };
