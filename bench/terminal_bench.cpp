@@ -33,11 +33,8 @@ using namespace platform::terminal;
 namespace {
 
 void load(machine::VgaText& vga, const ScreenImage& image) {
-  for (int row = 0; row < machine::kRows; ++row)
-    for (int col = 0; col < machine::kColumns; ++col) {
-      const std::size_t i = static_cast<std::size_t>(row * machine::kColumns + col) * 2;
-      vga.at(col, row) = machine::Cell{image.bytes[i], image.bytes[i + 1]};
-    }
+  for (std::size_t i = 0; i < machine::VgaText::kCells; ++i)
+    vga.cell(i) = machine::Cell{image.bytes[i * 2], image.bytes[i * 2 + 1]};
   vga.cursor_shape = machine::kCursorHidden;
 }
 

@@ -65,8 +65,7 @@ bool ApngAnimation::chunk(const char type[4], const std::string& data) {
 }
 
 void ApngAnimation::put(const IndexedPicture& picture, int delay, bool taken_off) {
-  if (!started_) {
-    started_ = true;
+  if (!shown()) {  // the first frame: the file's head first
     std::string ihdr, trns, actl;
     put_u32(ihdr, static_cast<std::uint32_t>(picture.width));
     put_u32(ihdr, static_cast<std::uint32_t>(picture.height));
@@ -107,7 +106,7 @@ void ApngAnimation::put(const IndexedPicture& picture, int delay, bool taken_off
 }
 
 void ApngAnimation::close() {
-  if (!started_ || !error_.empty()) return;
+  if (!shown() || !error_.empty()) return;
   if (!chunk("IEND", "")) return;
   std::string actl;
   put_u32(actl, frames_);

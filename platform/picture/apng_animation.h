@@ -35,7 +35,6 @@ class ApngAnimation : public Animation {
 
   Sink out_;
   Patch patch_;
-  bool started_ = false;
   std::uint32_t frames_ = 0;
   std::uint32_t sequence_ = 0;  // of the fcTL and fdAT chunks
 };

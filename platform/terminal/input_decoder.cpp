@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/machine/pc_keyboard.h"
+#include "platform/terminal/sequences.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
@@ -489,8 +490,7 @@ std::optional<InputDecoder::Step> InputDecoder::control_string(const std::uint8_
   // was Alt with that key, and so it is before an Esc or a control code,
   // which no string's body starts with.
   std::uint8_t introducer = p[1];
-  if (introducer != ']' && introducer != 'P' && introducer != '_' && introducer != '^' && introducer != 'X')
-    return std::nullopt;
+  if (!seq::introduces_string(introducer)) return std::nullopt;
   if (n == 2) return final ? std::nullopt : std::optional<Step>(Step{});
   if (p[2] < 0x20 || p[2] == 0x7F) return std::nullopt;
   in_string_ = true;

@@ -16,6 +16,9 @@ namespace platform::terminal::seq {
 // ---- The introducers and terminators (ECMA-48 5.3, 8.3).
 inline constexpr std::string_view kCsi = "\x1b[";  // Control Sequence Introducer
 inline constexpr std::string_view kSt = "\x1b\\";  // String Terminator
+// The bytes after ESC that open a control string (ECMA-48): OSC ], DCS P,
+// APC _, PM ^ and SOS X, each ended by ST.
+constexpr bool introduces_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
 
 // ---- Rendition, cursor and erasing (ECMA-48 8.3).
 inline constexpr std::string_view kSgrReset = "\x1b[0m";         // SGR 0: default colours and rendition

@@ -9,8 +9,6 @@ namespace {
 using text::ascii::kEsc;
 constexpr unsigned char kBel = 0x07, kCan = 0x18, kSub = 0x1A;
 
-bool introduces_string(unsigned char b) { return b == ']' || b == 'P' || b == '_' || b == '^' || b == 'X'; }
-
 }  // namespace
 
 void StringTracker::took(std::string_view bytes) {
@@ -21,7 +19,7 @@ void StringTracker::took(std::string_view bytes) {
         if (b == kEsc) state_ = State::escape;
         break;
       case State::escape:
-        if (introduces_string(b)) {
+        if (seq::introduces_string(b)) {
           state_ = State::string;
           introducer_ = static_cast<char>(b);
           keys_size_ = 0;
@@ -47,7 +45,7 @@ void StringTracker::took(std::string_view bytes) {
       case State::string_escape:
         if (b == '\\') {
           state_ = State::ground;
-          if (introducer_ == '_' && keys_size_ > 0 && keys_[0] == 'G') upload_open_ = keys_say_more();
+          if (graphics_command()) upload_open_ = keys_say_more();
         } else if (b == kCan || b == kSub) {
           state_ = State::ground;
         } else if (b != kEsc) {
@@ -83,8 +81,8 @@ std::string StringTracker::closer() const {
     out += static_cast<char>(kEsc);
     out += '\\';
   }
-  if (inside_string() && introducer_ == '_' && keys_size_ > 0 && keys_[0] == 'G') upload_open = keys_say_more();
-  if (upload_open) out += kKittyUploadEnd;
+  if (inside_string() && graphics_command()) upload_open = keys_say_more();
+  if (upload_open) out += seq::kGraphicsUploadEnd;
   return out;
 }
 

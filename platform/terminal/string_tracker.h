@@ -21,11 +21,6 @@
 
 namespace platform::terminal {
 
-// What ends kitty's upload of an image that was cut off between its chunks:
-// a last chunk with no data, its answer suppressed (q=2: errors too; the
-// image it ends is broken, and the next frame sends a whole one).
-inline constexpr std::string_view kKittyUploadEnd = seq::kGraphicsUploadEnd;
-
 class StringTracker {
  public:
   // Follows `bytes`, the next the terminal took.
@@ -53,6 +48,8 @@ class StringTracker {
   // Whether the keys of the graphics command being read say more chunks
   // follow (m=1).
   bool keys_say_more() const;
+  // The string is kitty's graphics command (APC G ...).
+  bool graphics_command() const { return introducer_ == '_' && keys_size_ > 0 && keys_[0] == 'G'; }
 
   State state_ = State::ground;
   char introducer_ = 0;  // the string's: ']', 'P', '_', '^' or 'X'

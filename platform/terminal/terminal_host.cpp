@@ -252,9 +252,13 @@ void TerminalHost::send_frame(bool paced, machine::Keyboard* keyboard) {
   // What the terminal answered while the frame went out (a write it did not
   // take at once reads the keys meanwhile) is acted on now, not only when the
   // next key comes: the text area that answers a resize's query, say.
-  std::vector<TerminalReport> meanwhile = input_.take_reports();
-  if (meanwhile.empty()) return;
-  for (const TerminalReport& r : meanwhile) take_report(r);
+  act_on_reports();
+}
+
+void TerminalHost::act_on_reports() {
+  std::vector<TerminalReport> reports = input_.take_reports();
+  if (reports.empty()) return;
+  for (const TerminalReport& r : reports) take_report(r);
   choose_painter();
 }
 
@@ -349,8 +353,7 @@ void TerminalHost::read_input(bool signalled, bool typed) {
   input_.read_keys(keyboard(), now_us());
   // What the terminal answered is acted on as it comes, whether or not a
   // frame follows before the program goes on.
-  for (const TerminalReport& r : input_.take_reports()) take_report(r);
-  choose_painter();
+  act_on_reports();
 }
 
 bool TerminalHost::take_input() {

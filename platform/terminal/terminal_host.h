@@ -107,6 +107,8 @@ class TerminalHost : public display::Display {
   std::vector<std::string> notice_lines() const;
   // Acts on an answer of the terminal that came after the probe.
   void take_report(const TerminalReport& report);
+  // The answers read so far acted on, and the painter chosen again if any came.
+  void act_on_reports();
   // The picture or the cells, for the terminal's size as it is now.
   void choose_painter();
   // What is known of the terminal's size now; the text area and a cell in

@@ -24,10 +24,7 @@ void TerminalInput::handle_signals() {
         terminal_.resized();
         break;
       case SIGTSTP:
-        if (holding_)
-          held_suspend_ = true;
-        else
-          terminal_.suspend();
+        suspend_or_hold();
         break;
       case SIGCONT:
         // Continued after a stop we did not make ourselves.
@@ -60,10 +57,7 @@ void TerminalInput::push_keys(machine::Keyboard& keyboard) {
     // Ctrl-Z stops the program, as the terminal's own key would, except in
     // line input, where it is DOS's end of input.
     if (k.ascii == kCtrlZ && signals_->stop_allowed() && !keyboard.reading_line()) {
-      if (!suspended && holding_)
-        held_suspend_ = true;
-      else if (!suspended)
-        terminal_.suspend();
+      if (!suspended) suspend_or_hold();
       suspended = true;
       continue;
     }

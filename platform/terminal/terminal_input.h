@@ -61,6 +61,13 @@ class TerminalInput {
   void set_charset(const TerminalCharset& charset) { decoder_.set_charset(charset); }
 
  private:
+  // A stop (Ctrl-Z, SIGTSTP): held while a frame goes out, else now.
+  void suspend_or_hold() {
+    if (holding_)
+      held_suspend_ = true;
+    else
+      terminal_.suspend();
+  }
   void push_keys(machine::Keyboard& keyboard);
 
   Terminal& terminal_;

@@ -48,8 +48,8 @@ struct TerminalAbilities {
 // resource (by default 1000x1000); xterm drops a larger image whole. Its
 // current geometry is that bounded by its window, which the text area
 // bounds the picture by already, so the maximum is asked (Pa 4, not 1) and
-// no resize changes it. The answer is CSI ? 2 ; 0 ; width ; height S.
-inline constexpr std::string_view kGraphicsLimitQuery = seq::kGraphicsLimitQuery;
+// no resize changes it (seq::kGraphicsLimitQuery). The answer is CSI ? 2 ;
+// 0 ; width ; height S.
 
 // XTWINOPS's resize of the text area to `rows` x `columns` cells (CSI 8 ;
 // rows ; columns t): xterm takes it where its window operations are allowed

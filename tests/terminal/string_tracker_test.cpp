@@ -6,13 +6,12 @@
 
 #include <string>
 
-using platform::terminal::kKittyUploadEnd;
 using platform::terminal::StringTracker;
 
 namespace {
 
 const std::string kSt = "\x1b\\";
-const std::string kEnd(kKittyUploadEnd);
+const std::string kEnd(platform::terminal::seq::kGraphicsUploadEnd);
 
 TEST(StringTracker, ClosesWhatTheOutputWasCutOffIn) {
   struct {

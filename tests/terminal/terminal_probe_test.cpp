@@ -211,7 +211,7 @@ TEST(Probe, TheQueriesEndWithTheDeviceAttributesAndRubOutTheirCharacter) {
     EXPECT_NE(q.find("\x1b[K", at), std::string::npos);
   }
   EXPECT_NE(probe_queries(true).find("\x1b_Gi=31,"), std::string::npos);
-  EXPECT_NE(probe_queries(true).find(kGraphicsLimitQuery), std::string::npos);
+  EXPECT_NE(probe_queries(true).find(seq::kGraphicsLimitQuery), std::string::npos);
 }
 
 // Without pictures (--text, tmux, screen) only what tmux and screen answer
