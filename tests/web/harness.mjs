@@ -230,3 +230,21 @@ export function servedPages(folder = () => site) {
   });
   return pages;
 }
+
+// Run before a page's scripts (evaluateOnNewDocument): each animation frame until the first frame of
+// the program, whether the loading sign was on it, and every layout shift.
+export function watchLoading() {
+  window.zelkLoading = {signAt: null, shifts: 0};
+  const look = () => {
+    const sign = document.getElementById('loading');
+    if (sign && window.zelkLoading.signAt === null && sign.getBoundingClientRect().height > 0 &&
+        /Loading/.test(sign.textContent)) {
+      window.zelkLoading.signAt = performance.now();
+    }
+    if (!(window.zelkPage && window.zelkPage.frames > 0)) requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+  new PerformanceObserver((list) => {
+    for (const e of list.getEntries()) if (!e.hadRecentInput) window.zelkLoading.shifts += e.value;
+  }).observe({type: 'layout-shift', buffered: true});
+}

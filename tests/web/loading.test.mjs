@@ -13,7 +13,7 @@ import {before, describe, test} from 'node:test';
 
 import {PredefinedNetworkConditions} from 'puppeteer-core';
 
-import {differingPixels, packFolder, servedPages, snaps, viewer} from './harness.mjs';
+import {differingPixels, packFolder, servedPages, snaps, viewer, watchLoading} from './harness.mjs';
 
 const pages = servedPages();
 
@@ -21,24 +21,6 @@ const phones = [
   {name: 'upright', width: 390, height: 844},
   {name: 'on its side', width: 844, height: 390},
 ];
-
-// Before the page's scripts: each animation frame until the first frame of
-// the program, whether the loading sign was on it, and every layout shift.
-function watchLoading() {
-  window.zelkLoading = {signAt: null, shifts: 0};
-  const look = () => {
-    const sign = document.getElementById('loading');
-    if (sign && window.zelkLoading.signAt === null && sign.getBoundingClientRect().height > 0 &&
-        /Loading/.test(sign.textContent)) {
-      window.zelkLoading.signAt = performance.now();
-    }
-    if (!(window.zelkPage && window.zelkPage.frames > 0)) requestAnimationFrame(look);
-  };
-  requestAnimationFrame(look);
-  new PerformanceObserver((list) => {
-    for (const e of list.getEntries()) if (!e.hadRecentInput) window.zelkLoading.shifts += e.value;
-  }).observe({type: 'layout-shift', buffered: true});
-}
 
 // `name` opened on `phone` over the slow line, `whileLoading` done as soon
 // as the page's keys are there; resolves at the program's first frame with

@@ -23,7 +23,7 @@ import zlib from 'node:zlib';
 
 import {PredefinedNetworkConditions} from 'puppeteer-core';
 
-import {launchBrowser, serve, site, sleep, withoutJspi} from './harness.mjs';
+import {launchBrowser, serve, site, sleep, watchLoading, withoutJspi} from './harness.mjs';
 
 const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
@@ -59,26 +59,15 @@ async function slowFirstFrame(url) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
   await page.setViewport({width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2});
-  await page.evaluateOnNewDocument(() => {
-    window.zelkSlow = {signAt: null, shifts: 0};
-    const look = () => {
-      const sign = document.getElementById('loading');
-      if (sign && sign.getBoundingClientRect().height > 0 && window.zelkSlow.signAt === null) window.zelkSlow.signAt = performance.now();
-      if (!(window.zelkPage && window.zelkPage.frames > 0)) requestAnimationFrame(look);
-    };
-    requestAnimationFrame(look);
-    new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (!e.hadRecentInput) window.zelkSlow.shifts += e.value;
-    }).observe({type: 'layout-shift', buffered: true});
-  });
+  await page.evaluateOnNewDocument(watchLoading);
   await page.emulateNetworkConditions(PredefinedNetworkConditions['Slow 3G']);
   await page.goto(url, {waitUntil: 'domcontentloaded', timeout: 120000});
   await page.waitForFunction(() => window.zelkPage && window.zelkPage.frames > 0, {timeout: 120000, polling: 50});
   const got = await page.evaluate(() => ({
     first: window.zelkPage.firstFrameMs,
-    sign: window.zelkSlow.signAt,
+    sign: window.zelkLoading.signAt,
     page: performance.getEntriesByType('navigation')[0].responseEnd,
-    shifts: window.zelkSlow.shifts,
+    shifts: window.zelkLoading.shifts,
   }));
   await context.close();
   return got;
