@@ -7,34 +7,34 @@
 #include <string>
 #include <vector>
 
-#include "platform/runner/command_line.h"
+#include "platform/launch/command_line.h"
 
 using namespace platform;
 
 namespace {
 
-const runner::BinaryInfo kBinaries[] = {
+const launch::BinaryInfo kBinaries[] = {
     {.name = "zelkview",
-     .binary = runner::kViewer,
+     .binary = launch::kViewer,
      .description = "",
      .directory_use = "",
      .keys = "",
      .exit_statuses = ""},
     {.name = "zelkgen2",
-     .binary = runner::kGenerator,
+     .binary = launch::kGenerator,
      .description = "",
      .directory_use = "",
      .keys = "",
      .exit_statuses = ""},
 };
 
-runner::CommandLine parse(const runner::BinaryInfo& binary, const std::vector<std::string>& args) {
+launch::CommandLine parse(const launch::BinaryInfo& binary, const std::vector<std::string>& args) {
   std::vector<const char*> argv{binary.name};
   for (const std::string& a : args) argv.push_back(a.c_str());
   return parse_command_line(binary, static_cast<int>(argv.size()), argv.data());
 }
 
-bool same(const runner::Options& a, const runner::Options& b) {
+bool same(const launch::Options& a, const launch::Options& b) {
   return a.directory == b.directory && a.script == b.script && a.window == b.window &&
          a.four_by_three == b.four_by_three && a.run.baud == b.run.baud;
 }
@@ -43,7 +43,7 @@ bool same(const runner::Options& a, const runner::Options& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const runner::BinaryInfo& binary = kBinaries[data[0] % 2];
+  const launch::BinaryInfo& binary = kBinaries[data[0] % 2];
   // The rest: the arguments, NUL between them.
   std::vector<std::string> args(1);
   for (std::size_t i = 1; i < size; ++i) {
@@ -54,19 +54,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (size == 1) args.clear();
 
-  runner::CommandLine line = parse(binary, args);
+  launch::CommandLine line = parse(binary, args);
   const std::string prefix = std::string(binary.name) + ": ";
   switch (line.action) {
-    case runner::CommandLine::Action::error:
+    case launch::CommandLine::Action::error:
       if (line.error.size() <= prefix.size() || line.error.compare(0, prefix.size(), prefix) != 0) std::abort();
       if (line.error.find('\n') != std::string::npos) std::abort();
       break;
-    case runner::CommandLine::Action::help:
-    case runner::CommandLine::Action::version:
+    case launch::CommandLine::Action::help:
+    case launch::CommandLine::Action::version:
       break;
-    case runner::CommandLine::Action::run: {
-      const runner::Options& o = line.options;
-      if (o.run.baud != 0 && (binary.binary != runner::kViewer || o.run.baud < 10 || o.run.baud > 10'000'000))
+    case launch::CommandLine::Action::run: {
+      const launch::Options& o = line.options;
+      if (o.run.baud != 0 && (binary.binary != launch::kViewer || o.run.baud < 10 || o.run.baud > 10'000'000))
         std::abort();
       std::vector<std::string> again;
       if (!o.directory.empty()) again.push_back("--directory=" + o.directory);
@@ -74,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (o.run.baud != 0) again.push_back("--baud=" + std::to_string(o.run.baud));
       if (o.window) again.emplace_back("--window");
       if (o.four_by_three) again.emplace_back("--aspect=4:3");
-      runner::CommandLine back = parse(binary, again);
-      if (back.action != runner::CommandLine::Action::run || !same(back.options, o)) std::abort();
+      launch::CommandLine back = parse(binary, again);
+      if (back.action != launch::CommandLine::Action::run || !same(back.options, o)) std::abort();
       break;
     }
   }
   // The same arguments, the same answer.
-  runner::CommandLine twice = parse(binary, args);
+  launch::CommandLine twice = parse(binary, args);
   if (twice.action != line.action || twice.error != line.error || !same(twice.options, line.options)) std::abort();
   return 0;
 }

@@ -6,9 +6,9 @@
 
 namespace {
 
-const platform::runner::BinaryInfo kGenerator = {
+const platform::launch::BinaryInfo kGenerator = {
     .name = "zelkgen2",
-    .binary = platform::runner::kGenerator,
+    .binary = platform::launch::kGenerator,
     .description =
         "The zELK application generator: the group's logo and title screens, each\n"
         "with its light grey breathing from black to bright blue and back (a cycle of\n"

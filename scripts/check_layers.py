@@ -16,7 +16,10 @@ The DOS programs' own code (every file of gen/ and view/ but each binary's
 main.cpp and the pack check beside the viewer's) includes only the C library of
 platform/libc/, the screens/ images, its own folder's program files and the
 standard C++ library, never a C or POSIX header, nor <cstdio> or <cstdlib>,
-whose exit, system and gets are not the platform's. With none of these faults,
+whose exit, system and gets are not the platform's. The web page's code is
+in a folder for each thread it runs on (platform/web/page, platform/web/worker,
+each built into a module of its own): neither includes the other's, only what
+their layer shares. With none of these faults,
 prints the folders of platform/ in an order where each uses only those before
 it: the layers, bottom first.
 
@@ -42,6 +45,9 @@ OUTSIDE_THE_PROGRAMS = {"gen/main.cpp", "view/main.cpp", "view/pack_folder.h", "
 PROGRAM_MAY_INCLUDE = ("platform/libc/", "screens/")
 # Standard headers that bring the host's own exit, system, gets and printf.
 HOST_C_LIBRARY = {"cstdio", "cstdlib", "csignal", "cstring"}
+# Folders of one layer whose code runs on threads of its own, in modules of
+# their own: none of them includes another's.
+THREAD_FOLDERS = ("platform/web/page", "platform/web/worker")
 FORWARD_DECLARATION = re.compile(r"^(?:class|struct) \w+;(?:\s*//.*)?$")
 
 
@@ -170,6 +176,19 @@ def program_includes(root):
     return problems
 
 
+def across_threads(edges):
+    """The includes from one thread's folder into another's, as lines to report."""
+    def thread_of(folder):
+        return next((t for t in THREAD_FOLDERS if folder == t or folder.startswith(t + "/")), None)
+
+    problems = []
+    for folder in sorted(edges):
+        for used, why in sorted(edges[folder].items()):
+            if thread_of(folder) and thread_of(used) and thread_of(used) != thread_of(folder):
+                problems.append(f"  {why}: {thread_of(folder)}/ runs on another thread than {thread_of(used)}/")
+    return problems
+
+
 def find_cycle(edges):
     """A list of folders forming a cycle, or None; depth first, iteratively."""
     state = {}  # folder -> 1 while on the path, 2 when done
@@ -254,6 +273,21 @@ def self_test():
                   file=sys.stderr)
             return 1
     with tempfile.TemporaryDirectory() as root:
+        tree(root, {
+            "platform/web/keys.h": "",
+            "platform/web/page/table.cpp": '#include "platform/web/keys.h"\n',
+            "platform/web/worker/host.cpp": '#include "platform/web/keys.h"\n',
+            "platform/web/worker/text/t.h": '#include "platform/web/worker/host.h"\n',
+        })
+        if across_threads(folder_graph(root)):
+            print("self-test: the threads' includes of what they share were reported", file=sys.stderr)
+            return 1
+        tree(root, {"platform/web/page/table.cpp": '#include "platform/web/worker/text/t.h"\n'})
+        problems = across_threads(folder_graph(root))
+        if len(problems) != 1 or "platform/web/page/table.cpp" not in problems[0]:
+            print("self-test: the page's include of the worker's code was not reported:", problems, file=sys.stderr)
+            return 1
+    with tempfile.TemporaryDirectory() as root:
         block = "namespace {} {{\n{}\n}}  // namespace {}\n"
         tree(root, {
             "platform/mid/m.h": block.format("platform::low", "class L;", "platform::low")
@@ -317,6 +351,11 @@ def main():
         print("includes that the README's table of layers does not allow:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
+    problems = across_threads(edges)
+    if problems:
+        print("includes from one thread's code into another's:", file=sys.stderr)
+        print("\n".join(problems), file=sys.stderr)
+        return 1
     problems = program_includes(root)
     if problems:
         print("includes that the programs' own code may not make:", file=sys.stderr)
@@ -327,8 +366,8 @@ def main():
         print("namespaces that are not their folder's:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
-    print("no include cycle between folders, every include as the README's layers allow, the programs on the"
-          " platform's C library only, every layer in its own namespace; the layers, bottom first:")
+    print("no include cycle between folders, every include as the README's layers allow, no thread's code"
+          " in another's, the programs on the platform's C library only, every layer in its own namespace; the layers, bottom first:")
     for level, folder in layer_levels(edges, "platform/"):
         print(f"  {level}  {folder}")
     return 0

@@ -12,16 +12,16 @@
 namespace {
 
 // The one operand names the pack, a folder or its zip archive, as -C does.
-std::string pack_operand(platform::runner::CommandLine& line, std::string_view pack) {
+std::string pack_operand(platform::launch::CommandLine& line, std::string_view pack) {
   if (pack.empty()) return "an empty name";
   if (!line.options.directory.empty()) return "-C names the pack already";
   line.options.directory = pack;
   return {};
 }
 
-const platform::runner::BinaryInfo kViewer = {
+const platform::launch::BinaryInfo kViewer = {
     .name = "zelkview",
-    .binary = platform::runner::kViewer,
+    .binary = platform::launch::kViewer,
     .description =
         "The zELK art pack viewer: a title screen, then a menu of the pack's 26 ANSI\n"
         "art pieces (KA-01.ANS to KA-15.ANS, LU-01.ANS to LU-06.ANS, MO-01.ANS to\n"
@@ -50,7 +50,7 @@ const platform::runner::BinaryInfo kViewer = {
 
 // After the run, in the folder it ran in: where the pieces were looked for,
 // when none was there.
-void tell_when_no_pieces(const platform::runner::BinaryInfo&, const platform::runner::Options& options) {
+void tell_when_no_pieces(const platform::launch::BinaryInfo&, const platform::launch::Options& options) {
   std::error_code error;
   std::filesystem::path here =
       options.run.pack ? std::filesystem::absolute(options.directory, error) : std::filesystem::current_path(error);

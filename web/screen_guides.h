@@ -4,7 +4,7 @@
 // each answer is typed, as its form shows them.
 #pragma once
 
-#include "platform/web/screen_text.h"
+#include "platform/web/worker/screen_text.h"
 #include "view/zelkview.h"
 
 namespace web_pages {

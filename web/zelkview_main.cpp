@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/launch/command_line.h"
 #include "platform/launch/run_browser.h"
-#include "platform/runner/command_line.h"
 #include "view/zelkview.h"
 #include "web/demo_pack.h"
 #include "web/screen_guides.h"
 
 int main(int argc, char** argv) {
-  const platform::runner::BinaryInfo page = {.name = "zelkview", .binary = platform::runner::kViewer};
-  platform::runner::CommandLine line = platform::runner::parse_command_line(page, argc, argv);
-  if (line.action != platform::runner::CommandLine::Action::run) {
+  const platform::launch::BinaryInfo page = {.name = "zelkview", .binary = platform::launch::kViewer};
+  platform::launch::CommandLine line = platform::launch::parse_command_line(page, argc, argv);
+  if (line.action != platform::launch::CommandLine::Action::run) {
     std::fprintf(stderr, "%s\n", line.error.c_str());
     return 2;
   }

@@ -55,9 +55,9 @@ struct RunSettings {
   int standard_input = -1;
   // The folder TYPE reads from: a pack's zip archive, or (null) the current
   // directory. A display may put another in while the program runs (a pack
-  // dropped on it); the next TYPE reads from that one.
+  // given to it); the next TYPE reads from that one.
   std::shared_ptr<Folder> pack;
-  // The program reads a pack (the viewer): a zip dropped on the display is
+  // The program reads a pack (the viewer): a zip given to the display is
   // taken as the pack.
   bool reads_pack = false;
 };

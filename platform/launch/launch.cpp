@@ -31,7 +31,7 @@ bool put(const std::string& text, std::FILE* stream) {
 // had is told in one line; the terminal is used where there is one. The exit
 // status of the run, or nullopt when no display would take it (told on
 // standard error, nothing run).
-std::optional<int> run_on_display(runner::Program program, const char* name, const runner::Options& options) {
+std::optional<int> run_on_display(runner::Program program, const char* name, const Options& options) {
 #ifdef ZELK_WINDOW
   bool terminal_there = isatty(STDOUT_FILENO) != 0;
   if (options.window || (!terminal_there && desktop_present())) {
@@ -49,7 +49,7 @@ std::optional<int> run_on_display(runner::Program program, const char* name, con
 // The -C folder entered, or for a binary that reads a pack, a pack's zip
 // archive opened in its place and checked whole. False when neither can be
 // had, told in one line on standard error.
-bool enter_folder(const runner::BinaryInfo& binary, runner::Options& options) {
+bool enter_folder(const BinaryInfo& binary, Options& options) {
   const std::string& dir = options.directory;
   const std::string shown = text::ascii::shown_name(dir);
   struct stat st;
@@ -76,26 +76,25 @@ bool enter_folder(const runner::BinaryInfo& binary, runner::Options& options) {
 
 }  // namespace
 
-int launch(const runner::BinaryInfo& binary, runner::Program program, int argc, const char* const* argv,
-           AfterRun after_run) {
+int launch(const BinaryInfo& binary, runner::Program program, int argc, const char* const* argv, AfterRun after_run) {
   claim_standard_streams();
   // A write past a file-size limit (ulimit -f) would end the process on the
   // spot, before the answers it could not write are told: ignored, it is a
   // failed write (EFBIG) like any other, of ZELK.APP, a snap or a message.
   signal(SIGXFSZ, SIG_IGN);
-  runner::CommandLine line = parse_command_line(binary, argc, argv);
+  CommandLine line = parse_command_line(binary, argc, argv);
   switch (line.action) {
-    case runner::CommandLine::Action::error:
+    case CommandLine::Action::error:
       put(line.error + '\n', stderr);
       return 2;
-    case runner::CommandLine::Action::help:
+    case CommandLine::Action::help:
       return put(help_text(binary), stdout) ? 0 : 2;
-    case runner::CommandLine::Action::version:
+    case CommandLine::Action::version:
       return put(version_text(binary), stdout) ? 0 : 2;
-    case runner::CommandLine::Action::run:
+    case CommandLine::Action::run:
       break;
   }
-  runner::Options& options = line.options;
+  Options& options = line.options;
   // A script is read and checked before anything else happens, its files
   // named from where the command was started.
   std::optional<script::Script> scripted;

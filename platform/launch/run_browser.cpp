@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "platform/runner/run_on_host.h"
-#include "platform/web/web_host.h"
+#include "platform/web/worker/web_host.h"
 
 namespace platform::launch {
 

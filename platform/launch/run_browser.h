@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/runner/run_program.h"
-#include "platform/web/screen_text.h"
+#include "platform/web/worker/screen_text.h"
 
 namespace platform::launch {
 

@@ -97,10 +97,11 @@ class Host {
   // its closing.
   virtual void program_ended() {}
 
-  // Set by the runner while a program that reads a pack runs: a file dropped
-  // on the display (the window, the web page), by its path, taken as the pack
-  // from the next piece on. Returns what is wrong with it, or an empty string.
-  std::function<std::string(const std::string& path)> file_dropped;
+  // Set by the runner while a program that reads a pack runs: a pack the
+  // display was given (a zip dropped on the window; on the web page a link,
+  // a pick or a drop), by its path, taken as the pack from the next piece on.
+  // Returns what is wrong with it, or an empty string.
+  std::function<std::string(const std::string& path)> pack_given;
 
  protected:
   const VgaText& screen() const { return *screen_; }

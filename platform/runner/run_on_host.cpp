@@ -12,7 +12,7 @@ namespace platform::runner {
 
 namespace {
 
-// A pack's zip archive dropped on the display: the folder of the process's
+// A pack's zip archive given to the display: the folder of the process's
 // pieces from its next TYPE on, when it opens whole.
 std::string take_pack(dos::Process& process, const std::string& path) {
   std::string error;
@@ -28,10 +28,10 @@ HostRun run_on_host(machine::Host& host, Program program, const dos::RunSettings
   auto machine = std::make_unique<machine::Machine>(host);
   dos::Process process(*machine);
   process.settings = settings;
-  if (settings.reads_pack) host.file_dropped = [&process](const std::string& path) { return take_pack(process, path); };
+  if (settings.reads_pack) host.pack_given = [&process](const std::string& path) { return take_pack(process, path); };
   // The process goes with this call, and the host may go with the display
   // given back (the window's does): forgotten before that, on every way out.
-  auto forget_drops = [&host] { host.file_dropped = nullptr; };
+  auto forget_packs = [&host] { host.pack_given = nullptr; };
   HostRun run;
   int ending_signal = 0;
   try {
@@ -41,11 +41,11 @@ HostRun run_on_host(machine::Host& host, Program program, const dos::RunSettings
   } catch (const machine::DisplayEnded& e) {
     ending_signal = e.sig;
   } catch (...) {
-    forget_drops();
+    forget_packs();
     if (give_back) give_back(machine->vga);
     throw;
   }
-  forget_drops();
+  forget_packs();
   if (give_back) {
     int late = give_back(machine->vga);
     if (ending_signal == 0) ending_signal = late;

@@ -285,8 +285,8 @@ void WindowHost::handle(const SDL_Event& e) {
 
 void WindowHost::take_dropped_file(char* file) {
   std::unique_ptr<char, void (*)(void*)> owned(file, SDL_free);
-  if (file == nullptr || !file_dropped) return;  // a program that reads no pack
-  std::string error = file_dropped(file);
+  if (file == nullptr || !pack_given) return;  // a program that reads no pack
+  std::string error = pack_given(file);
   if (!error.empty())
     std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(),
                  text::ascii::shown_name(file).c_str(), error.c_str());

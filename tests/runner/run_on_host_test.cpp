@@ -127,10 +127,10 @@ TEST(RunOnHostDeathTest, ASignalThatEndedTheRunEndsTheProcessAfterTheMessages) {
 
 }  // namespace
 
-// A pack dropped on the display while a program that reads one runs is its
+// A pack given to the display while a program that reads one runs is its
 // folder from the next TYPE on; a zip that does not open leaves the folder as
 // it was and says why; after the run, and for a program that reads no pack,
-// the display has nowhere to hand a drop.
+// the display has nowhere to hand a pack.
 class DroppedPack : public testing_support::InTemporaryDirectory {};
 
 TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
@@ -141,9 +141,9 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
   std::string refused;
   auto body = [&] {
     libc::system("TYPE KA-01.ANS");
-    refused = host.file_dropped("bad.zip");
+    refused = host.pack_given("bad.zip");
     libc::system("TYPE KA-01.ANS");
-    EXPECT_EQ(host.file_dropped("drop.zip"), "");
+    EXPECT_EQ(host.pack_given("drop.zip"), "");
     libc::system("TYPE KA-01.ANS");
   };
   dos::RunSettings settings;
@@ -155,9 +155,9 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
   });
   EXPECT_EQ(screen.substr(0, 45), "from the folder from the folder from the zip ");
   EXPECT_EQ(refused, "not a zip archive");
-  EXPECT_FALSE(host.file_dropped) << "the process went with the run";
+  EXPECT_FALSE(host.pack_given) << "the process went with the run";
 
-  auto takes_none = [&] { EXPECT_FALSE(host.file_dropped); };
+  auto takes_none = [&] { EXPECT_FALSE(host.pack_given); };
   run_on_host(host, as_program(takes_none), dos::RunSettings{});
 }
 
@@ -176,7 +176,7 @@ TEST(RunOnHost, AHostDestroyedWithTheDisplayIsNotTouchedAfter) {
     SCOPED_TRACE(c.name);
     auto host = std::make_unique<headless::HeadlessHost>();
     dos::RunSettings settings;
-    settings.reads_pack = true;  // the runner hands the host its drops
+    settings.reads_pack = true;  // the runner takes the packs the host is given
     try {
       run_on_host(*host, c.program, settings, [&host](const machine::VgaText&) {
         host.reset();

@@ -3,7 +3,7 @@
 // screens (the viewer's selected entry, the generator's question and the
 // answer typed), run on the headless machine; what is sent and said as the
 // screen changes.
-#include "platform/web/screen_text.h"
+#include "platform/web/worker/screen_text.h"
 
 #include <gtest/gtest.h>
 

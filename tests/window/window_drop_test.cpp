@@ -29,10 +29,10 @@ TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   auto host = std::make_unique<WindowHost>(WindowOptions{"zelkview", false});
   auto machine = std::make_unique<platform::machine::Machine>(*host);
   std::vector<std::string> given;
-  host->file_dropped = [&](const std::string& path) {
+  host->pack_given = [&](const std::string& path) {
     given.push_back(path);
     return path.ends_with(".zip") && path != "/home/ann/zelk1295.zip" ? std::string("not a zip archive")
-                                                                        : std::string();
+                                                                      : std::string();
   };
   // A name that would retitle the terminal and clear it, were it written raw.
   const char* hostile = "/home/ann/evil\x1b]0;PWNED\a\x1b[2J.zip";
@@ -47,7 +47,7 @@ TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   EXPECT_EQ(given, (std::vector<std::string>{"/home/ann/zelk1295.zip", "/home/ann/bad.zip", hostile}));
 
   // The generator reads no pack: its runner sets no callback.
-  host->file_dropped = nullptr;
+  host->pack_given = nullptr;
   drop("/home/ann/zelk1295.zip");
   testing::internal::CaptureStderr();
   host->serve();

@@ -1,4 +1,4 @@
-#include "platform/web/screen_text.h"
+#include "platform/web/worker/screen_text.h"
 
 #include <algorithm>
 #include <cstddef>

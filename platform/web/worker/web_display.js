@@ -1,5 +1,5 @@
 // The program's side of the browser display (an Emscripten JS library). The
-// program runs in a worker (web/program_worker.js), so that the page's own
+// program runs in a worker (program_worker.js), so that the page's own
 // thread does nothing while nothing on the screen moves: the worker's timers
 // wake the program, and what the page must show or do (a frame's rows, the
 // bell, the end of the run, what became of a pack) goes to the page as a

@@ -6,7 +6,7 @@
 // fetched.
 Module['instantiateWasm'] = function(imports, receive) {
   imports['env']['zelk_web_wait'] = new WebAssembly.Suspending(imports['env']['zelk_web_wait']);
-  Module['wasmBytes']()  // the page's download (web/program_worker.js)
+  Module['wasmBytes']()  // the page's download (program_worker.js)
     .then(function(bytes) { return WebAssembly.instantiate(bytes, imports); })
     .then(function(result) {
       var exports = Object.assign({}, result.instance.exports);

@@ -1,4 +1,4 @@
-#include "platform/runner/command_line.h"
+#include "platform/launch/command_line.h"
 
 #include <array>
 #include <charconv>
@@ -10,7 +10,7 @@
 #error "ZELK_VERSION is set by the build from the project's version"
 #endif
 
-namespace platform::runner {
+namespace platform::launch {
 
 namespace {
 
@@ -338,4 +338,4 @@ std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> tabl
 
 std::string version_text(const BinaryInfo& binary) { return std::string(binary.name) + " (zelk) " ZELK_VERSION "\n"; }
 
-}  // namespace platform::runner
+}  // namespace platform::launch

@@ -16,7 +16,7 @@
 
 #include "platform/display/display.h"
 #include "platform/picture/shown_picture.h"
-#include "platform/web/screen_text.h"
+#include "platform/web/worker/screen_text.h"
 
 namespace platform::web {
 

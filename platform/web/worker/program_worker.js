@@ -7,7 +7,7 @@
 // comes in as messages: the options, the WebAssembly, keystrokes, keys by
 // name, typed text, a pack's bytes; keys that come before the program runs
 // wait for it. What the program shows or asks for goes out as messages
-// (platform/web/web_display.js): a frame's rows, the bell, the end of the
+// (web_display.js): a frame's rows, the bell, the end of the
 // run, what became of a pack. Its names are kept to itself: the program's
 // script shares the worker's global scope.
 (function () {
@@ -42,7 +42,7 @@
     try {
       Module.FS_createDataFile('/packs', path.slice(7), new Uint8Array(bytes), true, false);
       Module.onPackOpened = function (error) { wrong = error; };
-      call('_zelk_web_file_dropped', path);
+      call('_zelk_web_pack_given', path);
     } catch (e) {
       wrong = String(e && e.message ? e.message : e);
     }

@@ -1,4 +1,4 @@
-#include "platform/web/web_host.h"
+#include "platform/web/worker/web_host.h"
 
 #include <emscripten.h>
 #include <signal.h>
@@ -111,14 +111,14 @@ std::optional<std::uint64_t> WebHost::next_wake(std::uint64_t now) {
 
 }  // namespace platform::web
 
-// What the page sends the program's worker (web/program_worker.js): the
+// What the page sends the program's worker (program_worker.js): the
 // keystrokes of its keyboard, its on-screen keys and the text its field was
-// given (web/page.js), the pack a visitor gave it (web/pack.js), while a run
-// is on it.
+// given (page/page.js), the pack a visitor gave it (page/pack.js), while a
+// run is on it.
 extern "C" {
 
 // A keystroke the page's key table made of a key event, packed as
-// platform/web/packed_key.h packs it (platform/web/page_keys.cpp).
+// platform/web/packed_key.h packs it (page/page_keys.cpp).
 EMSCRIPTEN_KEEPALIVE void zelk_web_key(int packed) {
   using platform::web::page_host;
   if (page_host) page_host->key_from_page(platform::web::unpack_key(packed));
@@ -140,10 +140,10 @@ EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
 // A file the worker put in the program's file system at `path` (a pack
 // linked, dropped or picked): taken as the pack when the running program
 // reads one. The worker hears what is wrong with it, or an empty string.
-EMSCRIPTEN_KEEPALIVE void zelk_web_file_dropped(const char* path) {
+EMSCRIPTEN_KEEPALIVE void zelk_web_pack_given(const char* path) {
   using platform::web::page_host;
   std::string said = "the program is not running, or reads no pack";
-  if (page_host != nullptr && page_host->file_dropped) said = page_host->file_dropped(path);
+  if (page_host != nullptr && page_host->pack_given) said = page_host->pack_given(path);
   zelk_web_pack_opened(said.c_str());
 }
 }

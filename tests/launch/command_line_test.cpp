@@ -1,6 +1,6 @@
 // The binaries' command line: what each form of each option asks for, the
 // one line a mistake gets, and --help listing what the table holds.
-#include "platform/runner/command_line.h"
+#include "platform/launch/command_line.h"
 
 #include <gtest/gtest.h>
 
@@ -8,27 +8,27 @@
 #include <string>
 #include <vector>
 
-using platform::runner::CommandLine;
+using platform::launch::CommandLine;
 
 namespace {
 
-const platform::runner::BinaryInfo kViewer = {"zelkview",
-                                              platform::runner::kViewer,
+const platform::launch::BinaryInfo kViewer = {"zelkview",
+                                              platform::launch::kViewer,
                                               "The viewer.\n",
                                               "read the pieces from DIR",
                                               "  Enter  shows a piece\n",
                                               "  0  quit with Q\n"};
-const platform::runner::BinaryInfo kGenerator = {"zelkgen2",
-                                                 platform::runner::kGenerator,
+const platform::launch::BinaryInfo kGenerator = {"zelkgen2",
+                                                 platform::launch::kGenerator,
                                                  "The generator.\n",
                                                  "write ZELK.APP in DIR",
                                                  "  Enter  ends an answer\n",
                                                  "  1  always\n"};
 
-CommandLine parse(const platform::runner::BinaryInfo& binary, const std::vector<const char*>& args) {
+CommandLine parse(const platform::launch::BinaryInfo& binary, const std::vector<const char*>& args) {
   std::vector<const char*> argv = {binary.name};
   argv.insert(argv.end(), args.begin(), args.end());
-  return platform::runner::parse_command_line(binary, static_cast<int>(argv.size()), argv.data());
+  return platform::launch::parse_command_line(binary, static_cast<int>(argv.size()), argv.data());
 }
 
 using Action = CommandLine::Action;
@@ -141,15 +141,15 @@ std::string take_as_directory(CommandLine& line, std::string_view arg) {
   line.options.directory = arg;
   return {};
 }
-const platform::runner::OptionSpec kAlike[] = {
-    {'w', "window", nullptr, "open a window", platform::runner::kBothBinaries, ignore},
-    {'\0', "width", "N", "the width", platform::runner::kBothBinaries, take_as_directory},
-    {'b', "baud", "N", "the line speed\nof a modem", platform::runner::kViewer, take_as_directory},
+const platform::launch::OptionSpec kAlike[] = {
+    {'w', "window", nullptr, "open a window", platform::launch::kBothBinaries, ignore},
+    {'\0', "width", "N", "the width", platform::launch::kBothBinaries, take_as_directory},
+    {'b', "baud", "N", "the line speed\nof a modem", platform::launch::kViewer, take_as_directory},
 };
 
-CommandLine parse_alike(const platform::runner::BinaryInfo& binary, std::vector<const char*> args) {
+CommandLine parse_alike(const platform::launch::BinaryInfo& binary, std::vector<const char*> args) {
   args.insert(args.begin(), binary.name);
-  return platform::runner::parse_command_line(binary, static_cast<int>(args.size()), args.data(), kAlike);
+  return platform::launch::parse_command_line(binary, static_cast<int>(args.size()), args.data(), kAlike);
 }
 
 TEST(CommandLine, AStartOfTwoNamesIsAmbiguousAndNamesBoth) {
@@ -171,11 +171,11 @@ TEST(CommandLine, AnOptionOfTheOtherBinaryIsUnknown) {
 }
 
 TEST(CommandLine, HelpAlignsEveryLineOfAnOptionsText) {
-  std::string help = platform::runner::help_text(kViewer, kAlike);
+  std::string help = platform::launch::help_text(kViewer, kAlike);
   EXPECT_NE(help.find("\n  -w, --window          open a window\n"), std::string::npos) << help;
   EXPECT_NE(help.find("\n      --width=N         the width\n"), std::string::npos) << help;
   EXPECT_NE(help.find("\n  -b, --baud=N          the line speed of a modem\n"), std::string::npos) << help;
-  EXPECT_EQ(platform::runner::help_text(kGenerator, kAlike).find("baud"), std::string::npos);
+  EXPECT_EQ(platform::launch::help_text(kGenerator, kAlike).find("baud"), std::string::npos);
 }
 
 // A long help is filled into lines that fit 79 columns, its words kept whole
@@ -184,9 +184,9 @@ TEST(CommandLine, HelpFillsALongTextWithin79Columns) {
   const std::string words =
       "show the program in a window on the desktop rather than in the terminal, at the largest whole scale "
       "that fits, with every key of a PC keyboard";
-  const platform::runner::OptionSpec long_help[] = {
-      {'\0', "window", nullptr, words.c_str(), platform::runner::kBothBinaries, ignore}};
-  std::string help = platform::runner::help_text(kViewer, long_help);
+  const platform::launch::OptionSpec long_help[] = {
+      {'\0', "window", nullptr, words.c_str(), platform::launch::kBothBinaries, ignore}};
+  std::string help = platform::launch::help_text(kViewer, long_help);
   std::size_t at = help.find("      --window          show the program");
   ASSERT_NE(at, std::string::npos) << help;
   std::string lines = help.substr(at, help.find("\n\nKeys:", at) - at + 1);
@@ -229,7 +229,7 @@ TEST(CommandLine, BaudIsALineSpeedForTheViewer) {
 // A binary that takes an operand takes one, wherever it stands, after "--"
 // too, and --help names it.
 TEST(CommandLine, AnOperandIsTakenOnceWhereverItStands) {
-  platform::runner::BinaryInfo with_pack = kViewer;
+  platform::launch::BinaryInfo with_pack = kViewer;
   with_pack.operand = "PACK";
   with_pack.apply_operand = [](CommandLine& line, std::string_view pack) -> std::string {
     if (pack.empty()) return "an empty name";
@@ -243,7 +243,7 @@ TEST(CommandLine, AnOperandIsTakenOnceWhereverItStands) {
   EXPECT_EQ(parse(with_pack, {"a", "b"}).error, "zelkview: unexpected argument 'b'" + kSeeHelp);
   EXPECT_EQ(parse(with_pack, {"a", "--", "b"}).error, "zelkview: unexpected argument 'b'" + kSeeHelp);
   EXPECT_EQ(parse(with_pack, {""}).error, "zelkview: PACK '': an empty name" + kSeeHelp);
-  EXPECT_EQ(platform::runner::help_text(with_pack).rfind("Usage: zelkview [OPTION]... [PACK]\n", 0), 0u);
+  EXPECT_EQ(platform::launch::help_text(with_pack).rfind("Usage: zelkview [OPTION]... [PACK]\n", 0), 0u);
 }
 
 TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
@@ -269,15 +269,15 @@ TEST(CommandLine, AMistakeQuotingControlCharactersStaysOneLine) {
 // argument; the keys and exit statuses the binary gives; and nothing of the
 // options only the other binary takes.
 TEST(CommandLine, HelpListsTheBinarysOptionsKeysAndStatuses) {
-  for (const platform::runner::BinaryInfo* binary : {&kViewer, &kGenerator}) {
-    std::string help = platform::runner::help_text(*binary);
+  for (const platform::launch::BinaryInfo* binary : {&kViewer, &kGenerator}) {
+    std::string help = platform::launch::help_text(*binary);
     SCOPED_TRACE(help);
     EXPECT_EQ(help.rfind(std::string("Usage: ") + binary->name + " [OPTION]...\n", 0), 0u);
     EXPECT_NE(help.find(binary->description), std::string::npos);
     EXPECT_NE(help.find(std::string("Keys:\n") + binary->keys), std::string::npos);
     EXPECT_NE(help.find(std::string("Exit status:\n") + binary->exit_statuses), std::string::npos);
     EXPECT_NE(help.find(binary->directory_use), std::string::npos);
-    for (const platform::runner::OptionSpec& o : platform::runner::option_table()) {
+    for (const platform::launch::OptionSpec& o : platform::launch::option_table()) {
       std::string names = std::string("--") + o.long_name + (o.argument ? std::string("=") + o.argument : "");
       if (o.short_name != '\0') names = std::string("-") + o.short_name + ", " + names;
       std::size_t at = help.find(" " + names + " ");
@@ -302,15 +302,15 @@ TEST(CommandLine, ScriptTakesAFileAndKeepsTheFolderApart) {
   EXPECT_EQ(parse(kViewer, {"--script="}).error, "zelkview: option '--script': an empty file name" + kSeeHelp);
   EXPECT_EQ(parse(kViewer, {}).options.script, "") << "no script: the display";
   // --help says what a script holds.
-  std::string help = platform::runner::help_text(kGenerator);
+  std::string help = platform::launch::help_text(kGenerator);
   for (const char* command :
        {"wait SECONDS", "key NAME", "type TEXT", "snap NAME.png", "snap NAME.txt", "record FILE SECONDS"})
     EXPECT_NE(help.find("\n  " + std::string(command)), std::string::npos) << command;
 }
 
 TEST(CommandLine, VersionNamesTheBinaryAndTheProjectVersion) {
-  EXPECT_EQ(platform::runner::version_text(kViewer), "zelkview (zelk) " ZELK_PROJECT_VERSION "\n");
-  EXPECT_EQ(platform::runner::version_text(kGenerator), "zelkgen2 (zelk) " ZELK_PROJECT_VERSION "\n");
+  EXPECT_EQ(platform::launch::version_text(kViewer), "zelkview (zelk) " ZELK_PROJECT_VERSION "\n");
+  EXPECT_EQ(platform::launch::version_text(kGenerator), "zelkgen2 (zelk) " ZELK_PROJECT_VERSION "\n");
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "platform/dos/process.h"
 
-namespace platform::runner {
+namespace platform::launch {
 
 // The binaries, as bits, for the options that only some of them take.
 enum Binary : unsigned {
@@ -81,4 +81,4 @@ CommandLine parse_command_line(const BinaryInfo& binary, int argc, const char* c
 std::string help_text(const BinaryInfo& binary, std::span<const OptionSpec> table = option_table());
 std::string version_text(const BinaryInfo& binary);
 
-}  // namespace platform::runner
+}  // namespace platform::launch
