@@ -1,5 +1,6 @@
-"""The measurements that live beside the end-to-end tests they share a
-desktop or a browser with, run by name: each test's own --measure mode."""
+"""The measurements made by other programs, run by name: those that live
+beside the end-to-end tests they share a desktop or a browser with (each
+test's own --measure mode), and the benchmarks."""
 
 import os
 import subprocess
@@ -11,12 +12,20 @@ E2E = os.path.join(ROOT, "tests", "e2e")
 
 
 class EndToEnd:
-    def __init__(self, name, summary, targets, command, add_arguments=lambda parser: None):
+    def __init__(self, name, summary, targets, command, add_arguments=lambda parser: None, env=lambda args: {}):
         self.NAME, self.SUMMARY, self.TARGETS = name, summary, targets
-        self.command, self.add_arguments = command, add_arguments
+        self.command, self.add_arguments, self.env = command, add_arguments, env
 
     def run(self, args, build):
-        subprocess.run(self.command(args, build), cwd=ROOT, check=True)
+        """The program's figures passed on line by line through this process's
+        standard output, where --write keeps them."""
+        env = {**os.environ, "PYTHONUNBUFFERED": "1", **self.env(args)}
+        with subprocess.Popen(self.command(args, build), cwd=ROOT, env=env, stdout=subprocess.PIPE, text=True,
+                              errors="replace") as program:
+            for line in program.stdout:
+                print(line, end="", flush=True)
+        if program.returncode != 0:
+            raise subprocess.CalledProcessError(program.returncode, program.args)
 
 
 def before_argument(parser):
@@ -36,6 +45,32 @@ MEASUREMENTS = [
              lambda args, build: [sys.executable, os.path.join(E2E, "terminal_pictures_e2e_test.py"), "--measure",
                                   build.zelkview, PACK, *([os.path.abspath(args.before)] if args.before else [])],
              before_argument),
-    EndToEnd("web", "the web pages in headless Chromium: what each loads, the first frame, the idle menu's cost",
-             [], lambda args, build: ["bash", os.path.join(ROOT, "scripts", "web.sh"), "--measure"]),
+    EndToEnd("web", "the web pages in headless Chromium: what each loads, the first frame, the idle menu's cost, "
+             "the first frame on a slow line",
+             [], lambda args, build: ["bash", os.path.join(ROOT, "scripts", "web.sh"), "--measure"],
+             lambda parser: parser.add_argument("--before", metavar="DIR",
+                                                help="an earlier build's site, DIR/site served by DIR/serve.py, "
+                                                     "loaded in turns with this one on the slow line"),
+             lambda args: {"ZELK_BEFORE": os.path.abspath(args.before)} if args.before else {}),
+]
+
+
+def benchmark(name, summary):
+    def filter_argument(parser):
+        parser.add_argument("--filter", metavar="REGEX", help="only the benchmarks whose names match")
+
+    program = name.replace("-", "_")
+    return EndToEnd(name, summary, [program],
+                    lambda args, build: [build.program(f"bench/{program}"),
+                                         *([f"--benchmark_filter={args.filter}"] if args.filter else [])],
+                    filter_argument)
+
+
+MEASUREMENTS += [
+    benchmark("ansi-bench", "the console driver in MB/s on block art and on text beside its ceiling and libvterm; "
+              "TYPE of 64 MiB on the headless machine beside read() of the same file (bench/ansi_bench)"),
+    benchmark("terminal-bench", "the terminal's bytes and time per frame as cells, kitty and sixel; the input "
+              "decoder (bench/terminal_bench)"),
+    benchmark("picture-bench", "the VGA picture drawn as RGBA or indexed, the blink check, a PNG snap "
+              "(bench/picture_bench)"),
 ]
