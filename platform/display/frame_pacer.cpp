@@ -5,7 +5,7 @@
 namespace platform::display {
 
 std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool paced) {
-  held_back_ = paced && last_frame_us_ && now_us < *last_frame_us_ + machine::kFrameMicros;
+  held_back_ = paced && pace_holds(now_us);
   if (held_back_) return std::nullopt;
   Frame f;
   f.blink_on = blink_on_at(now_us);
@@ -23,14 +23,18 @@ std::optional<FramePacer::Frame> FramePacer::begin(std::uint64_t now_us, bool pa
 
 void FramePacer::end(std::uint64_t now_us, bool sent) {
   if (!sent) return;
-  last_frame_us_ = now_us;
+  last_frame_ = machine::frame_at(now_us);
   ++frames_sent_;
+}
+
+bool FramePacer::pace_holds(std::uint64_t now_us) const {
+  return last_frame_ && machine::frame_at(now_us) <= *last_frame_;
 }
 
 std::optional<std::uint64_t> FramePacer::wake_at(std::uint64_t now_us, bool blinking) const {
   std::optional<std::uint64_t> wake;
   auto sooner = [&wake](std::uint64_t t) { wake = wake ? std::min(*wake, t) : t; };
-  if (held_back_ && now_us < *last_frame_us_ + machine::kFrameMicros) sooner(*last_frame_us_ + machine::kFrameMicros);
+  if (held_back_ && pace_holds(now_us)) sooner(machine::frame_start(*last_frame_ + 1));
   if (blinking) sooner(next_text_blink_turn(now_us));
   return wake;
 }

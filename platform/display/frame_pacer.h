@@ -1,13 +1,19 @@
 // When a display's frames go out, the same for every display (the terminal,
-// a window, a web canvas): at most one frame per VGA refresh, at once when the
-// last went out a refresh ago or more, a repaint of everything after the
-// display lost what it showed, the notice instead of the screen while the
-// display is too small for 80x25 (drawn once), and the bell: however many
-// were rung since the last frame, one rings, and none sooner than
-// kBellGapMicros after the last, so that a file of BEL bytes or a key held at
-// a full field beeps a few times a second, not thousands. Only times and flags live here: what the display shows (its
-// one front buffer) is the display's own, and it tells whether a frame sent anything, so that a screen standing still
-// costs no frame.
+// a window, a web canvas): at most one frame per VGA refresh, counted on the
+// machine's frame clock (refresh.h), at once when the last went out in an
+// earlier refresh. A program that writes at each retrace (a palette ramp)
+// wakes just after it, sometimes a few microseconds sooner in its refresh
+// than the time before: counted by refresh, that frame goes out then, where
+// a refresh's length after the last frame would hold it back for those
+// microseconds and wake the display again for them. Also a repaint of
+// everything after the display lost what it showed, the notice instead of
+// the screen while the display is too small for 80x25 (drawn once), and the
+// bell: however many were rung since the last frame, one rings, and none
+// sooner than kBellGapMicros after the last, so that a file of BEL bytes or
+// a key held at a full field beeps a few times a second, not thousands. Only
+// times and flags live here: what the display shows (its one front buffer)
+// is the display's own, and it tells whether a frame sent anything, so that
+// a screen standing still costs no frame.
 //
 // Time comes from the caller, so the pacing is tested without a display.
 #pragma once
@@ -55,8 +61,8 @@ class FramePacer {
   // Whether the display can show the 80x25 screen now.
   void set_fits(bool fits) { fits_ = fits; }
 
-  // When the display must next wake for a frame: the end of the pace when a
-  // frame was held back by it, and, while cells blink, the next change of
+  // When the display must next wake for a frame: the next refresh when a
+  // frame was held back by the pace, and, while cells blink, the next change of
   // phase. Nothing when neither is ahead: a program polling a screen that
   // stands still wakes only for its own waits.
   std::optional<std::uint64_t> wake_at(std::uint64_t now_us, bool blinking) const;
@@ -65,13 +71,17 @@ class FramePacer {
   std::uint64_t frames_sent() const { return frames_sent_; }
 
  private:
+  // Whether a paced frame at `now_us` waits: one went out in this refresh.
+  bool pace_holds(std::uint64_t now_us) const;
+
   bool fits_ = true;
   bool repaint_ = false;
   bool notice_shown_ = false;
   bool bell_asked_ = false;  // since the last frame
   bool held_back_ = false;   // the last frame asked for waits for the pace
   std::optional<std::uint64_t> last_bell_us_;
-  std::optional<std::uint64_t> last_frame_us_;
+  // The refresh the last frame that sent anything went out in.
+  std::optional<std::uint64_t> last_frame_;
   std::uint64_t frames_sent_ = 0;
 };
 

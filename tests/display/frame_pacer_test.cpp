@@ -17,15 +17,35 @@ using platform::display::kBellGapMicros;
 constexpr std::uint64_t kRefresh = 14'285;
 constexpr std::uint64_t kPhase = 228'560;
 
-TEST(FramePacer, APacedFrameWaitsOneRefreshAfterAFrameThatSentSomething) {
+// A paced frame waits for the next refresh after the one a frame that sent
+// something went out in, however early in its refresh that frame was: a
+// program writing at each retrace, woken a little sooner after it than the
+// last time, has its frame sent at once.
+TEST(FramePacer, APacedFrameWaitsForTheNextRefreshAfterAFrameThatSentSomething) {
+  const struct {
+    std::uint64_t sent, asked;
+    bool goes;
+  } cases[] = {
+      {1'000, 1'000 + 10, false},                 // the same refresh
+      {1'000, kRefresh - 1, false},               // its last microsecond
+      {1'000, kRefresh, true},                    // the next retrace
+      {kRefresh + 900, 2 * kRefresh + 40, true},  // woken sooner after the retrace than the frame before
+      {kRefresh - 1, kRefresh, true},             // the refresh turned in between
+      {5 * kRefresh, 9 * kRefresh + 7, true},
+  };
+  for (const auto& c : cases) {
+    FramePacer p;
+    ASSERT_TRUE(p.begin(c.sent, true)) << "the first frame goes at once";
+    p.end(c.sent, true);
+    EXPECT_EQ(p.begin(c.asked, true).has_value(), c.goes) << c.sent << " then " << c.asked;
+    EXPECT_TRUE(p.begin(c.asked, false)) << "an unpaced frame is never held back";
+  }
   FramePacer p;
-  ASSERT_TRUE(p.begin(1'000, true)) << "the first frame goes at once";
+  p.begin(1'000, true);
   p.end(1'000, true);
-  EXPECT_FALSE(p.begin(1'000 + kRefresh - 1, true));
-  EXPECT_TRUE(p.begin(1'000 + kRefresh - 1, false)) << "an unpaced frame is never held back";
-  ASSERT_TRUE(p.begin(1'000 + kRefresh, true));
-  p.end(1'000 + kRefresh, false);
-  EXPECT_TRUE(p.begin(1'000 + kRefresh + 1, true)) << "a frame that sent nothing starts no pace";
+  ASSERT_TRUE(p.begin(kRefresh, true));
+  p.end(kRefresh, false);
+  EXPECT_TRUE(p.begin(kRefresh + 1, true)) << "a frame that sent nothing starts no pace";
   EXPECT_EQ(p.frames_sent(), 1u);
 }
 
@@ -107,7 +127,7 @@ TEST(FramePacer, BlinkPhasesAreSixteenRefreshesLong) {
   }
 }
 
-TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
+TEST(FramePacer, WakesAtTheNextRefreshOrAtTheNextBlinkWhicheverIsFirst) {
   FramePacer p;
   EXPECT_EQ(p.wake_at(5'000, false), std::nullopt) << "nothing ahead";
   EXPECT_EQ(p.wake_at(5'000, true), kPhase);
@@ -115,14 +135,14 @@ TEST(FramePacer, WakesAtTheEndOfThePaceOrAtTheNextBlinkWhicheverIsFirst) {
   p.end(5'000, true);
   EXPECT_EQ(p.wake_at(6'000, false), std::nullopt) << "no frame waits for the pace";
   EXPECT_FALSE(p.begin(6'000, true)) << "held back";
-  EXPECT_EQ(p.wake_at(6'000, false), 5'000 + kRefresh);
+  EXPECT_EQ(p.wake_at(6'000, false), kRefresh) << "the next retrace, not a refresh after the frame";
   EXPECT_EQ(p.wake_at(kPhase - 100, true), kPhase) << "the blink before the pace's end";
-  p.begin(kPhase - 100, true);
-  p.end(kPhase - 100, true);
-  EXPECT_FALSE(p.begin(kPhase - 50, true));
-  EXPECT_EQ(p.wake_at(kPhase - 50, true), kPhase);
-  EXPECT_EQ(p.wake_at(kPhase + 10, true), kPhase - 100 + kRefresh);
-  EXPECT_EQ(p.wake_at(kPhase - 100 + kRefresh, false), std::nullopt) << "the pace is over";
+  p.begin(kPhase - 100 - kRefresh, true);
+  p.end(kPhase - 100 - kRefresh, true);
+  EXPECT_FALSE(p.begin(kPhase - 50 - kRefresh, true));
+  EXPECT_EQ(p.wake_at(kPhase - 50 - kRefresh, true), kPhase - kRefresh) << "the retrace before the blink's";
+  EXPECT_EQ(p.wake_at(kPhase - kRefresh, true), kPhase) << "the pace is over";
+  EXPECT_EQ(p.wake_at(kPhase - kRefresh, false), std::nullopt);
 }
 
 // Hours into a run, a display's blinking cells turn at the very microsecond
