@@ -68,7 +68,7 @@
       return;
     }
     handed.push(name);
-    program.send({pack: bytes}, [bytes]);
+    program.send('pack', {bytes: bytes}, [bytes]);
     giveKeysBack();
   }
   program.on('packOpened', function (wrong) {

@@ -3,6 +3,8 @@
 // page's own keys and the phone's typing, starts the program in a worker of
 // its own (PROGRAM.js, Emscripten's script with program_worker.js at its head),
 // draws what it sends and tells how the run ended, with the files it wrote.
+// The page and the worker speak the messages of one table (messages.js, at
+// the head of this file as the site serves it).
 (function () {
   'use strict';
   var script = document.currentScript;
@@ -172,35 +174,36 @@
   var worker = null;    // the program's thread (PROGRAM.js)
 
   // What the page (and its other scripts, the viewer's pack.js) reach the
-  // program through: the options it starts with, a message for it, the
-  // messages it sends, by kind ("frame", "bell", "running", "ended",
-  // "aborted", "packOpened"), and each frame drawn ("drawn"). The worker
-  // is started as this script runs, before any other script or event can
-  // send; what comes before the program runs waits in the worker.
+  // program through: the options it starts with, a message of the table for
+  // it (by kind, with its fields), and what became of a pack ("packOpened")
+  // and each frame drawn ("drawn"), for the listeners of its other scripts.
+  // The worker is started as this script runs, before any other script or
+  // event can send; what comes before the program runs waits in the worker.
   var program = (window.zelkProgram = {
-    options: {downloads: downloads, packs: false},
+    options: {arguments: [], downloads: downloads, packs: false},
     listeners: {},
     on: function (kind, listener) { (this.listeners[kind] = this.listeners[kind] || []).push(listener); },
     emit: function (kind, value) { (this.listeners[kind] || []).forEach(function (listener) { listener(value); }); },
-    send: function (message, transfer) {
+    send: function (kind, fields, transfer) {
+      var message = zelkMessages.message('toWorker', kind, fields);
       if (worker) worker.postMessage(message, transfer || []);
     },
   });
 
   // A keystroke, a key by its name ("Down", "Ctrl-C") or typed text for the
   // program: one that comes while it loads waits for it in its worker.
-  function tell(message) {
-    if (!over) program.send(message);
+  function tell(kind, fields) {
+    if (!over) program.send(kind, fields);
   }
   // Whatever the field holds goes first: a phone's keyboard sends the space
   // that ends a composed word, or a key comes, before the field is read.
   function press(key) {
     takeField();
-    tell({press: key});
+    tell('press', {name: key});
   }
   function type(text) {
     takeField();
-    if (text) tell({type: text});
+    if (text) tell('type', {text: text});
   }
 
   // The generator's page has a text field, which takes every key typed on a
@@ -216,7 +219,7 @@
     if (composing || !typing || !typing.value) return;
     var text = typing.value;
     typing.value = '';
-    tell({type: text});
+    tell('type', {text: text});
   }
   if (typing) typing.addEventListener('beforeinput', function (e) {
     switch (e.inputType) {
@@ -285,7 +288,7 @@
   function keyOf(e) { return [e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey]; }
   function tellKey(pressed) {
     var key = keystroke.apply(null, pressed);
-    if (key >= 0) tell({key: key});
+    if (key >= 0) tell('key', {packed: key});
     return key >= 0;
   }
   keyTarget.addEventListener('keydown', function (e) {
@@ -526,17 +529,24 @@
     ended();
   }
 
-  program.on('frame', frameCame);
-  program.on('bell', bell);
-  program.on('running', function () { running = true; });
-  program.on('ended', function (end) {
-    programEnded(end);
-    worker.terminate();
-  });
-  program.on('aborted', function (what) {
-    if (!forbidsWasm(what)) stopped(what);
-    worker.terminate();
-  });
+  // What the worker says, each message of the table to its handler; one
+  // the page cannot read, or one the worker could not, is a fault of the
+  // page's or the program's code, thrown as an error where it is seen.
+  var readWorker = zelkMessages.reader('toPage', {
+    running: function () { running = true; },
+    frame: frameCame,
+    bell: bell,
+    ended: function (end) {
+      programEnded(end);
+      worker.terminate();
+    },
+    aborted: function (m) {
+      if (!forbidsWasm(m.what)) stopped(m.what);
+      worker.terminate();
+    },
+    packOpened: function (m) { program.emit('packOpened', m.wrong); },
+    refused: function (m) { throw new Error('zelk: the worker refused ' + m.what); },
+  }, function (what) { throw new Error('zelk: the page refused ' + what); });
 
   // ---- The start: everything the program needs asked for at once.
 
@@ -638,16 +648,14 @@
                 (window.origin === 'null' ? ': this frame is sandboxed without allow-same-origin (it needs allow-scripts allow-same-origin)' : ': ' + e.message));
       return;
     }
-    worker.onmessage = function (e) {
-      Object.keys(e.data).forEach(function (kind) { program.emit(kind, e.data[kind]); });
-    };
+    worker.onmessage = function (e) { readWorker(e.data); };
     worker.onerror = function (e) {
       if (running) stopped(e.message);
       else missing(script);
       worker.terminate();
     };
     download(name + suffix + '.wasm').then(function (bytes) {
-      worker.postMessage({wasm: bytes}, [bytes]);
+      program.send('wasm', {bytes: bytes}, [bytes]);
     }, function (e) { missing(e.message); });
     loadKeyTable();
   }
@@ -675,7 +683,7 @@
     document.head.appendChild(table);
   }
   start();
-  function sendOptions() { program.send({options: program.options}); }
+  function sendOptions() { program.send('options', program.options); }
   if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', sendOptions);
   else sendOptions();
 })();

@@ -4,10 +4,11 @@
 // nothing on the screen moves. The page starts the worker and fetches the
 // program's WebAssembly at the same moment, and hands the bytes over when
 // they are here: nothing waits for another download. What the page sends
-// comes in as messages: the options, the WebAssembly, keystrokes, keys by
+// comes in as the messages of the table both sides load (messages.js, just
+// before this file): the options, the WebAssembly, keystrokes, keys by
 // name, typed text, a pack's bytes; keys that come before the program runs
-// wait for it. What the program shows or asks for goes out as messages
-// (web_display.js): a frame's rows, the bell, the end of the
+// wait for it. What the program shows or asks for goes out as messages of
+// the same table (web_display.js): a frame's rows, the bell, the end of the
 // run, what became of a pack. Its names are kept to itself: the program's
 // script shares the worker's global scope.
 (function () {
@@ -21,16 +22,20 @@
   var running = false;
   var wasm = {bytes: null, waiting: null};  // the program's WebAssembly, from the page
 
-  function tellPage(message, transfer) { self.postMessage(message, transfer || []); }
+  function tellPage(kind, fields, transfer) {
+    self.postMessage(zelkMessages.message('toPage', kind, fields), transfer || []);
+  }
 
-  // Calls the program's `name` with `text` as a C string.
+  // Calls the program's `name` with `text` as a C string; returns what it
+  // returns.
   function call(name, text) {
     var bytes = new TextEncoder().encode(text);
     var at = Module._malloc(bytes.length + 1);
     Module.HEAPU8.set(bytes, at);
     Module.HEAPU8[at + bytes.length] = 0;
-    Module[name](at);
+    var result = Module[name](at);
     Module._free(at);
+    return result;
   }
 
   // A pack's bytes, put in the file system under a name of the worker's own
@@ -41,8 +46,7 @@
     var wrong = null;
     try {
       Module.FS_createDataFile('/packs', path.slice(7), new Uint8Array(bytes), true, false);
-      Module.onPackOpened = function (error) { wrong = error; };
-      call('_zelk_web_pack_given', path);
+      wrong = Module.UTF8ToString(call('_zelk_web_pack_given', path));
     } catch (e) {
       wrong = String(e && e.message ? e.message : e);
     }
@@ -56,7 +60,7 @@
       if (currentPack) Module.FS_unlink(currentPack);  // a piece being read keeps it open
       currentPack = path;
     }
-    tellPage({packOpened: wrong || ''});
+    tellPage('packOpened', {wrong: wrong || ''});
   }
 
   // The program's WebAssembly, once the page has it.
@@ -67,15 +71,34 @@
     });
   }
 
+  // A message for the program, which waits while the program is not yet
+  // running.
+  function forProgram(take) {
+    return function (m) {
+      if (running) take(m);
+      else early.push(function () { take(m); });
+    };
+  }
+
   // What the page says: the options (the program's arguments, the files to
   // offer when it ends, whether it reads packs), its WebAssembly, and what
-  // is for the program.
-  function take(m) {
-    if ('key' in m) Module._zelk_web_key(m.key);
-    else if ('press' in m) call('_zelk_web_press', m.press);
-    else if ('type' in m) call('_zelk_web_type', m.type);
-    else if (m.pack) openPack(m.pack);
-  }
+  // is for the program. A message this worker cannot read goes back to the
+  // page, which reports it.
+  var read = zelkMessages.reader('toWorker', {
+    options: function (m) {
+      options = m;
+      Array.prototype.push.apply(Module.arguments, m.arguments);
+      if (waitsForOptions) Module.removeRunDependency('options');
+    },
+    wasm: function (m) {
+      wasm.bytes = m.bytes;
+      if (wasm.waiting) wasm.waiting(m.bytes);
+    },
+    key: forProgram(function (m) { Module._zelk_web_key(m.packed); }),
+    press: forProgram(function (m) { call('_zelk_web_press', m.name); }),
+    type: forProgram(function (m) { call('_zelk_web_type', m.text); }),
+    pack: forProgram(function (m) { openPack(m.bytes); }),
+  }, function (what) { tellPage('refused', {what: what}); });
 
   self.Module = {
     // The page's own options as a command line (?baud=N), put in this
@@ -87,7 +110,7 @@
     instantiateWasm: function (imports, receive) {
       wasmBytes()
         .then(function (bytes) { return WebAssembly.instantiate(bytes, imports); })
-        .then(function (result) { receive(result.instance, result.module); }, function (e) { tellPage({aborted: String(e)}); });
+        .then(function (result) { receive(result.instance, result.module); }, function (e) { tellPage('aborted', {what: String(e)}); });
       return {};
     },
     tellPage: tellPage,
@@ -102,31 +125,17 @@
     onRuntimeInitialized: function () {
       Module.downloads = options.downloads;
       if (options.packs) Module.FS_createPath('/', 'packs', true, true);
-      tellPage({running: true});
+      tellPage('running');
       // main runs next, and makes the page's host: the keys that came
       // early go to it once it stands at its first wait.
       setTimeout(function () {
         running = true;
-        early.forEach(take);
+        early.forEach(function (take) { take(); });
         early = [];
       });
     },
-    onAbort: function (what) { tellPage({aborted: String(what)}); },
+    onAbort: function (what) { tellPage('aborted', {what: String(what)}); },
   };
 
-  self.onmessage = function (e) {
-    var m = e.data;
-    if (m.options) {
-      options = m.options;
-      Array.prototype.push.apply(Module.arguments, options.arguments || []);
-      if (waitsForOptions) Module.removeRunDependency('options');
-    } else if (m.wasm) {
-      wasm.bytes = m.wasm;
-      if (wasm.waiting) wasm.waiting(m.wasm);
-    } else if (running) {
-      take(m);
-    } else {
-      early.push(m);
-    }
-  };
+  self.onmessage = function (e) { read(e.data); };
 })();

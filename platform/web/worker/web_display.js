@@ -2,8 +2,8 @@
 // program runs in a worker (program_worker.js), so that the page's own
 // thread does nothing while nothing on the screen moves: the worker's timers
 // wake the program, and what the page must show or do (a frame's rows, the
-// bell, the end of the run, what became of a pack) goes to the page as a
-// message through Module.tellPage.
+// bell, the end of the run) goes to the page as a message of the table both
+// sides load (messages.js) through Module.tellPage.
 mergeInto(LibraryManager.library, {
   $zelkWeb: {
     wakeUp: null,  // resumes the waiting program
@@ -17,10 +17,14 @@ mergeInto(LibraryManager.library, {
   // new to say, what to say.
   zelk_web_present: function(ptr, width, height, top, bottom, textFirst, textEnd, textPtr, sayPtr) {
     var rows = HEAPU8.slice(ptr + top * width * 4, ptr + bottom * width * 4);
-    var frame = {width: width, top: top, bottom: bottom, rows: rows};
-    if (textEnd > textFirst) frame.text = {first: textFirst, lines: UTF8ToString(textPtr).split('\n')};
-    if (sayPtr) frame.say = UTF8ToString(sayPtr);
-    Module['tellPage']({frame: frame}, [rows.buffer]);
+    Module['tellPage']('frame', {
+      width: width,
+      top: top,
+      bottom: bottom,
+      rows: rows,
+      text: textEnd > textFirst ? {first: textFirst, lines: UTF8ToString(textPtr).split('\n')} : undefined,
+      say: sayPtr ? UTF8ToString(sayPtr) : undefined,
+    }, [rows.buffer]);
   },
 
   // The program waits until the time is up (never, for -1) or zelk_web_wake
@@ -56,7 +60,7 @@ mergeInto(LibraryManager.library, {
   },
 
   // The PC speaker's beep, which the page plays.
-  zelk_web_bell: function() { Module['tellPage']({bell: true}); },
+  zelk_web_bell: function() { Module['tellPage']('bell'); },
 
   // The run ended: the page hears the status, the messages the program left,
   // and the bytes of the files it asked for (Module.downloads) from the
@@ -73,12 +77,6 @@ mergeInto(LibraryManager.library, {
         // Not written: nothing to offer.
       }
     });
-    Module['tellPage']({ended: {status: status, messages: UTF8ToString(messagesPtr), files: files}}, buffers);
-  },
-
-  // What the program made of a file put in its file system (a pack), told
-  // to Module.onPackOpened.
-  zelk_web_pack_opened: function(errorPtr) {
-    if (Module['onPackOpened']) Module['onPackOpened'](UTF8ToString(errorPtr));
+    Module['tellPage']('ended', {status: status, messages: UTF8ToString(messagesPtr), files: files}, buffers);
   },
 });

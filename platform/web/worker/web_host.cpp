@@ -22,7 +22,6 @@ void zelk_web_wait(int timeout_ms);  // returns to the event loop; -1 waits for 
 void zelk_web_wake();
 void zelk_web_bell();
 void zelk_web_ended(int status, const char* messages);
-void zelk_web_pack_opened(const char* error);  // what was wrong with a pack, or ""
 }
 
 namespace platform::web {
@@ -139,11 +138,13 @@ EMSCRIPTEN_KEEPALIVE void zelk_web_type(const char* utf8) {
 
 // A file the worker put in the program's file system at `path` (a pack
 // linked, dropped or picked): taken as the pack when the running program
-// reads one. The worker hears what is wrong with it, or an empty string.
-EMSCRIPTEN_KEEPALIVE void zelk_web_pack_given(const char* path) {
+// reads one. Returns what is wrong with it, or an empty string, which the
+// worker reads before it gives the program anything else.
+EMSCRIPTEN_KEEPALIVE const char* zelk_web_pack_given(const char* path) {
   using platform::web::page_host;
-  std::string said = "the program is not running, or reads no pack";
+  static std::string said;
+  said = "the program is not running, or reads no pack";
   if (page_host != nullptr && page_host->pack_given) said = page_host->pack_given(path);
-  zelk_web_pack_opened(said.c_str());
+  return said.c_str();
 }
 }
