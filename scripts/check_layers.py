@@ -11,7 +11,7 @@ layers it builds on, directly or through them, and nothing else. An include
 that the table does not allow, or a folder it does not name, fails the check.
 Each layer's code is in namespace platform::<layer> (platform/dos/con's too):
 a file of platform/ that opens another namespace of platform fails the check,
-unless the block only declares a class of a layer it builds on, by name. With
+unless the block only declares a class of a layer it builds on, by name.
 The DOS programs' own code (every file of gen/ and view/ but each binary's
 main.cpp and the pack check beside the viewer's) includes only the C library of
 platform/libc/, the screens/ images, its own folder's program files and the
@@ -19,13 +19,16 @@ standard C++ library, never a C or POSIX header, nor <cstdio> or <cstdlib>,
 whose exit, system and gets are not the platform's. The web page's code is
 in a folder for each thread it runs on (platform/web/page, platform/web/worker,
 each built into a module of its own): neither includes the other's, only what
-their layer shares. With none of these faults,
-prints the folders of platform/ in an order where each uses only those before
-it: the layers, bottom first.
+their layer shares. The README's map of the code ("| where | what it owns |")
+names each folder in bold, in the tree's order, with its files under it by
+name: a name there that is not in the tree, or a folder or file out of order,
+fails the check. With none of these faults, prints the folders of platform/ in
+an order where each uses only those before it: the layers, bottom first.
 
 Usage: check_layers.py [ROOT]      (ROOT defaults to the repository)
        check_layers.py --self-test  (the check run on small trees that break each rule)
 """
+import glob
 import os
 import re
 import sys
@@ -189,6 +192,54 @@ def across_threads(edges):
     return problems
 
 
+MAP_HEADER = re.compile(r"^\|\s*where\s*\|\s*what it owns\s*\|")
+MAP_ROW = re.compile(r"^\|([^|]*)\|")
+BACKTICKED = re.compile(r"`([^`]+)`")
+
+
+def map_problems(root, readme):
+    """The README's map of the code against the tree: every folder it names (a
+    first cell of one bold name ending in /) is there and comes after the one
+    before in the tree's order; every file it names under a folder (a.h/.cpp is
+    a.h and a.cpp; a * matches at least one) is there, in order of name. The
+    problems as lines to report."""
+    problems, folder, last_folder, last_file, in_map = [], "", None, None, False
+    for number, line in enumerate(readme.splitlines(), 1):
+        if MAP_HEADER.match(line):
+            in_map = True
+            continue
+        if not in_map or line.startswith("|---"):
+            continue
+        row = MAP_ROW.match(line)
+        if not row:
+            break
+        cell = row.group(1).strip()
+        names = BACKTICKED.findall(cell)
+        if cell.startswith("**`"):
+            folder = names[0]
+            parts = folder.rstrip("/").split("/")
+            if not folder.endswith("/") or not os.path.isdir(os.path.join(root, folder)):
+                problems.append(f"  README.md:{number}: the map names a folder {folder} that is not there")
+                folder = None  # its files are not looked for
+            elif last_folder is not None and parts <= last_folder:
+                problems.append(f"  README.md:{number}: the map has {folder} after {'/'.join(last_folder)}/,"
+                                " out of the tree's order")
+            last_folder, last_file = parts, None
+            continue
+        for name in names if folder is not None else []:
+            stem = name[:-len("/.cpp")] if name.endswith("/.cpp") else None
+            for path in [stem, stem.rsplit(".", 1)[0] + ".cpp"] if stem else [name]:
+                where = os.path.join(root, folder, path)
+                if not (glob.glob(where) if "*" in path else os.path.isfile(where)):
+                    problems.append(f"  README.md:{number}: the map names {folder}{path}, which is not there")
+        if names:
+            if last_file is not None and names[0].lower() < last_file:
+                problems.append(f"  README.md:{number}: the map has {folder}{names[0]} after {folder}{last_file},"
+                                " out of order")
+            last_file = names[0].lower()
+    return problems
+
+
 def find_cycle(edges):
     """A list of folders forming a cycle, or None; depth first, iteratively."""
     state = {}  # folder -> 1 while on the path, 2 when done
@@ -326,6 +377,31 @@ def self_test():
             print("self-test: a program's include of the machine, a display or the host's C library was not"
                   " reported:", problems, file=sys.stderr)
             return 1
+    with tempfile.TemporaryDirectory() as root:
+        tree(root, {name: "" for name in ("top.txt", "a/x.h", "a/x.cpp", "a/y.h", "a/y.py", "a/b/z.ANS", "c/w.sh")})
+        rows = ["| `top.txt` | t |", "| **`a/`** | a |", "| `x.h/.cpp` | x |", "| `y.py` | y |",
+                "| **`a/b/`** | b |", "| `*.ANS` | z |", "| **`c/`** | c |", "| `w.sh` | w |"]
+
+        def map_of(rows):
+            return "| where | what it owns |\n|---|---|\n" + "\n".join(rows) + "\n\nAfter the map.\n"
+
+        if map_problems(root, map_of(rows)):
+            print("self-test: a true map was reported:", map_problems(root, map_of(rows)), file=sys.stderr)
+            return 1
+        cases = [
+            ("a folder that is not there", {6: "| **`d/`** | d |"}, None, "a folder d/ that is not there"),
+            ("a file that is not there", {7: "| `v.sh` | v |"}, None, "c/v.sh, which is not there"),
+            ("the .cpp of a .h/.cpp not there", {3: "| `y.h/.cpp` | y |"}, None, "a/y.cpp, which is not there"),
+            ("a pattern matching nothing", {5: "| `*.ans` | z |"}, None, "a/b/*.ans, which is not there"),
+            ("a folder out of order", None, [0, 1, 2, 3, 6, 7, 4, 5], "a/b/ after c/"),
+            ("a file out of order", None, [0, 1, 3, 2, 4, 5, 6, 7], "a/x.h/.cpp after a/y.py"),
+        ]
+        for what, changed, order, told in cases:
+            broken = [changed.get(i, row) for i, row in enumerate(rows)] if changed else [rows[i] for i in order]
+            problems = map_problems(root, map_of(broken))
+            if len(problems) != 1 or told not in problems[0]:
+                print(f"self-test: {what} in the map was not reported as such:", problems, file=sys.stderr)
+                return 1
     print("self-test passed")
     return 0
 
@@ -364,6 +440,12 @@ def main():
     problems = namespaces_off_folder(root, table)
     if problems:
         print("namespaces that are not their folder's:", file=sys.stderr)
+        print("\n".join(problems), file=sys.stderr)
+        return 1
+    with open(os.path.join(root, "README.md"), encoding="utf-8") as f:
+        problems = map_problems(root, f.read())
+    if problems:
+        print("the README's map of the code is not the tree:", file=sys.stderr)
         print("\n".join(problems), file=sys.stderr)
         return 1
     print("no include cycle between folders, every include as the README's layers allow, no thread's code"
