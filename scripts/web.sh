@@ -32,6 +32,10 @@ if ! [[ $port =~ ^[0-9]+$ ]] || [ "$port" -lt 1 ] || [ "$port" -gt 65535 ]; then
   exit 2
 fi
 
+# With --measure, standard output is the figures alone (scripts/measure.py web
+# --write keeps them): what comes before them goes to standard error.
+if [ "$mode" = measure ]; then exec 3>&1 1>&2; fi
+
 if [ "$mode" = test ] || [ "$mode" = measure ] || [ "$mode" = screenshots ]; then
   bash scripts/install_packages.sh web-test
 else
@@ -79,6 +83,6 @@ case "$mode" in
     node --test tests/web/
     ZELK_WEB_BUILD=asyncify node --test tests/web/
     ;;
-  measure) tests_web; node tests/web/measure.mjs ;;
+  measure) tests_web; node tests/web/measure.mjs >&3 ;;
   screenshots) tests_web; node tests/web/screenshots.mjs docs ;;
 esac

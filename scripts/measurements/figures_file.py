@@ -9,6 +9,7 @@ import datetime
 import os
 import platform
 import re
+import textwrap
 
 from measurements.common import ROOT
 
@@ -70,7 +71,7 @@ def section(name, summary, command, figures, when=None, where=None, load=None):
     when = when or datetime.date.today().isoformat()
     where = where or machine()
     load = load or load_average()
-    lines = [f"## {name}", "", summary[0].upper() + summary[1:] + ".", "", f"    {command}", "",
+    lines = [f"## {name}", "", textwrap.fill(summary[0].upper() + summary[1:] + ".", 100), "", f"    {command}", "",
              f"Measured {when} on {where}; load average {load}:", ""]
     lines += [f"    {line}".rstrip() for line in figures.rstrip("\n").splitlines()]
     return "\n".join(lines) + "\n\n"
