@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/dos/files/zip_folder.h"
 #include "platform/launch/command_line.h"
 #include "platform/launch/run_browser.h"
 #include "view/zelkview.h"
@@ -29,6 +30,6 @@ int main(int argc, char** argv) {
     if (f != nullptr) std::fclose(f);
   }
   platform::dos::RunSettings settings = line.options.run;
-  settings.reads_pack = true;
+  settings.open_pack = &platform::dos::open_zip_folder;
   return platform::launch::run_in_browser(zelkview::main, "/pack", web_pages::zelkview_guide(), settings);
 }

@@ -57,9 +57,12 @@ struct RunSettings {
   // directory. A display may put another in while the program runs (a pack
   // given to it); the next TYPE reads from that one.
   std::shared_ptr<Folder> pack;
-  // The program reads a pack (the viewer): a zip given to the display is
-  // taken as the pack.
-  bool reads_pack = false;
+  // How a program that reads packs (the viewer) opens a zip given to the
+  // display, which is then taken as the pack; null for a program that reads
+  // none. Given by the program's start, so that only a program that reads
+  // packs carries the zip reader.
+  using PackOpener = std::shared_ptr<Folder> (*)(const std::string& path, std::string& error);
+  PackOpener open_pack = nullptr;
 };
 
 class Process {

@@ -100,7 +100,7 @@ int launch(const BinaryInfo& binary, runner::Program program, int argc, const ch
   std::optional<script::Script> scripted;
   if (!options.script.empty() && !(scripted = script::load(options.script, "", binary.name))) return 2;
   if (!options.directory.empty() && !enter_folder(binary, options)) return 2;
-  options.run.reads_pack = binary.reads_pack;
+  if (binary.reads_pack) options.run.open_pack = &dos::open_zip_folder;
   std::optional<int> status = scripted ? script::run(*scripted, program, binary.name, options.run)
                                        : run_on_display(program, binary.name, options);
   if (!status) return 2;

@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/dos/files/zip_folder.h"
 #include "platform/runner/end_by_signal.h"
 
 namespace platform::runner {
@@ -16,7 +15,7 @@ namespace {
 // pieces from its next TYPE on, when it opens whole.
 std::string take_pack(dos::Process& process, const std::string& path) {
   std::string error;
-  std::shared_ptr<dos::Folder> pack = dos::open_zip_folder(path, error);
+  std::shared_ptr<dos::Folder> pack = process.settings.open_pack(path, error);
   if (pack) process.settings.pack = std::move(pack);
   return error;
 }
@@ -28,7 +27,7 @@ HostRun run_on_host(machine::Host& host, Program program, const dos::RunSettings
   auto machine = std::make_unique<machine::Machine>(host);
   dos::Process process(*machine);
   process.settings = settings;
-  if (settings.reads_pack) host.pack_given = [&process](const std::string& path) { return take_pack(process, path); };
+  if (settings.open_pack) host.pack_given = [&process](const std::string& path) { return take_pack(process, path); };
   // The process goes with this call, and the host may go with the display
   // given back (the window's does): forgotten before that, on every way out.
   auto forget_packs = [&host] { host.pack_given = nullptr; };

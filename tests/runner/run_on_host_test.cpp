@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/dos/files/zip_folder.h"
 #include "platform/headless/headless_host.h"
 #include "platform/headless/screen_dump.h"
 #include "platform/libc/console.h"
@@ -147,7 +148,7 @@ TEST_F(DroppedPack, IsTheFolderFromTheNextTypeOn) {
     libc::system("TYPE KA-01.ANS");
   };
   dos::RunSettings settings;
-  settings.reads_pack = true;
+  settings.open_pack = &dos::open_zip_folder;
   std::string screen;
   run_on_host(host, as_program(body), settings, [&](const machine::VgaText& last) {
     screen = headless::text_at(last, 1, 1, 80);
@@ -176,7 +177,7 @@ TEST(RunOnHost, AHostDestroyedWithTheDisplayIsNotTouchedAfter) {
     SCOPED_TRACE(c.name);
     auto host = std::make_unique<headless::HeadlessHost>();
     dos::RunSettings settings;
-    settings.reads_pack = true;  // the runner takes the packs the host is given
+    settings.open_pack = &dos::open_zip_folder;  // the runner takes the packs the host is given
     try {
       run_on_host(*host, c.program, settings, [&host](const machine::VgaText&) {
         host.reset();
