@@ -554,10 +554,10 @@
   // waits leave the program's stack where it stands, smaller and quicker;
   // any other, the build whose waits unwind the program and rewind it
   // (PROGRAM-asyncify.*). The program's script is its worker; its
-  // WebAssembly is fetched here at the same time and handed to it, and so
-  // is the page's key table's, beside its script: no download waits for
-  // another. The options go once the page is read, so that the page's
-  // scripts after this one (the viewer's pack.js) have given theirs.
+  // WebAssembly is fetched here at the same time and handed to it: neither
+  // download waits for the other. The options go once the page is read, so
+  // that the page's scripts after this one (the viewer's pack.js) have given
+  // theirs.
   var suspends = typeof WebAssembly.Suspending === 'function' && typeof WebAssembly.promising === 'function';
   page.build = suspends ? 'jspi' : 'asyncify';
   var suffix = suspends ? '' : '-asyncify';
@@ -656,12 +656,14 @@
     };
     download(name + suffix + '.wasm').then(function (bytes) {
       program.send('wasm', {bytes: bytes}, [bytes]);
+      loadKeyTable();
     }, function (e) { missing(e.message); });
-    loadKeyTable();
   }
 
-  // The page's key table, its script and WebAssembly at once too: keys
-  // pressed before it is here are kept.
+  // The page's key table, its script and WebAssembly together, once the
+  // program's WebAssembly has come, so that on a slow line they take none
+  // of its bytes' time before the first frame: keys pressed before the
+  // table is here are kept, and told once it is.
   function loadKeyTable() {
     var tableWasm = download('page_keys' + suffix + '.wasm');
     var table = document.createElement('script');
