@@ -215,7 +215,107 @@ struct AnsiConsole::Actions {
 
 void AnsiConsole::write(machine::Machine& m, const std::uint8_t* data, std::size_t size) {
   Actions actions{m, *this};
-  parser_.feed(actions, data, size);
+  const std::uint8_t* p = data;
+  const std::uint8_t* const end = data + size;
+  // The common bytes in the driver's own loop, each thing it leaves through
+  // the parser, until the write is done.
+  while (p != end) {
+    if (wrap_ && parser_.reading_text()) p = draw_common(m, p, end);
+    if (p != end) p = parser_.feed_event(actions, p, end);
+  }
+}
+
+// Runs of characters, CR, LF, and SGR and CUF sequences that this write
+// holds whole with nothing in them but digits and ';': what art is made of,
+// drawn here in one loop on locals, with none of the parser's states and
+// events. It stops before any other byte or sequence, and before a sequence
+// that the write ends inside, for the parser to read from its ESC; what it
+// draws is what the parser's events draw from the same bytes. Wrap is on.
+const std::uint8_t* AnsiConsole::draw_common(machine::Machine& m, const std::uint8_t* p,
+                                             const std::uint8_t* const end) {
+  machine::VgaText& vga = m.vga;
+  int col = vga.cursor_col(), row = vga.cursor_row();
+  machine::Cell* line = vga.row(row);
+  std::uint8_t attr = attribute_;
+  auto line_feed = [&] {
+    if (row < machine::kRows - 1)
+      ++row;
+    else
+      vga.scroll_screen_up(attr);
+    line = vga.row(row);
+  };
+  while (p != end) {
+    const std::uint8_t b = *p;
+    if (!AnsiParser::is_control(b)) {
+      // Art changes colour every one to four characters: a run as short as
+      // that is drawn a character at a time as it is read. A run that fills
+      // the next eight bytes (prose) is scanned for its end first and drawn
+      // a row's room at a time.
+      if (end - p < 8 || !AnsiParser::printable_8(p)) {
+        for (; p != end && !AnsiParser::is_control(*p); ++p) {
+          line[col] = machine::Cell{*p, attr};
+          if (++col == machine::kColumns) {
+            col = 0;
+            line_feed();
+          }
+        }
+        continue;
+      }
+      const std::uint8_t* const stop = AnsiParser::text_run_end(p, end);
+      do {
+        const std::ptrdiff_t room = std::min<std::ptrdiff_t>(machine::kColumns - col, stop - p);
+        for (std::ptrdiff_t i = 0; i < room; ++i) line[col + i] = machine::Cell{p[i], attr};
+        p += room;
+        col += static_cast<int>(room);
+        if (col == machine::kColumns) {
+          col = 0;
+          line_feed();
+        }
+      } while (p != stop);
+      continue;
+    }
+    if (b == '\r') {
+      col = 0;
+      ++p;
+      continue;
+    }
+    if (b == '\n') {
+      line_feed();
+      ++p;
+      continue;
+    }
+    if (b != AnsiParser::kEsc || end - p < 2 || p[1] != '[') break;
+    // The parameters, each folded into the SGR effect as it ends, and the
+    // first kept for CUF, as the parser and its events do.
+    const std::uint8_t* q = p + 2;
+    std::uint8_t value = 0, first = 0, and_mask = 0xFF, or_value = 0x00;
+    bool none_yet = true;
+    for (; q != end; ++q) {
+      const unsigned digit = static_cast<unsigned>(*q) - '0';
+      if (digit <= 9) {
+        value = static_cast<std::uint8_t>(value * 10 + digit);
+        continue;
+      }
+      const SgrEffect& e = kSgrEffect[value];
+      and_mask = static_cast<std::uint8_t>(and_mask & e.and_mask);
+      or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
+      if (none_yet) first = value;
+      none_yet = false;
+      value = 0;
+      if (*q != ';') break;
+    }
+    if (q == end) break;
+    if (*q == 'm')
+      attr = static_cast<std::uint8_t>((attr & and_mask) | or_value);
+    else if (*q == 'C')
+      col = std::min(machine::kColumns - 1, col + (first == 0 ? 1 : first));
+    else
+      break;
+    p = q + 1;
+  }
+  vga.move_cursor(col, row);
+  attribute_ = attr;
+  return p;
 }
 
 }  // namespace platform::dos

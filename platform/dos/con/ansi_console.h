@@ -9,7 +9,9 @@
 // Output is a teletype: wrap is immediate after column 80, a line feed on the
 // last row scrolls. Escape sequences are read by its parser (ansi_parser.h),
 // whose memory is fixed, so no input can make it grow; a sequence may be
-// split across writes.
+// split across writes. What art is mostly made of (characters, CR, LF, colour
+// and cursor-forward sequences) the driver draws in one loop of its own
+// while the parser is between sequences, and hands it the rest.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +43,10 @@ class AnsiConsole {
  private:
   // What the parser's events mean, acted on one machine (ansi_console.cpp).
   struct Actions;
+
+  // The bytes art is mostly made of, drawn without the parser from `p` on;
+  // returns where it stopped (ansi_console.cpp).
+  const std::uint8_t* draw_common(machine::Machine& m, const std::uint8_t* p, const std::uint8_t* end);
 
   AnsiParser parser_;
   std::uint8_t attribute_ = 0x07;

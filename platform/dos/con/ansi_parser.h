@@ -55,12 +55,24 @@ class AnsiParser {
   }
 
   template <typename Handler>
-  void feed(Handler& h, const std::uint8_t* data, std::size_t size);
+  void feed(Handler& h, const std::uint8_t* data, std::size_t size) {
+    read<false>(h, data, data + size);
+  }
+  // Reads from `p` to the end of the next event after which the parser is
+  // among characters again (a run of them with the control byte after it, a
+  // sequence's final byte, an ESC that starts none), or to `end`; returns
+  // where it stopped.
+  template <typename Handler>
+  const std::uint8_t* feed_event(Handler& h, const std::uint8_t* p, const std::uint8_t* end) {
+    return read<true>(h, p, end);
+  }
+
+  // Whether the parser is among characters, not inside a sequence.
+  bool reading_text() const { return state_ == State::text; }
 
   // The end of one piece of input: a sequence it left unfinished is dropped.
   void reset() { state_ = State::text; }
 
- private:
   // The first byte acted on from `p` on, or `end`. Art is mostly runs of
   // characters, so they are scanned eight bytes at a time: the subtraction
   // borrows into a byte's top bit only for a byte below 0x20 (bytes of 0x80
@@ -68,15 +80,10 @@ class AnsiParser {
   // so the lowest bit set is that byte. One below 0x20 that is drawn (a NUL,
   // a smiley) is passed and the scan goes on after it.
   static const std::uint8_t* text_run_end(const std::uint8_t* p, const std::uint8_t* end) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
     for (;;) {
       std::uint64_t low = 0;
-      for (std::uint64_t x; end - p >= 8; p += 8) {
-        std::memcpy(&x, p, 8);
-        // Bytes in memory order: the first is the word's lowest on a
-        // little-endian machine, its highest on a big-endian one.
-        if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
-        low = (x - kOnes * 0x20) & ~x & kHighs;
+      for (; end - p >= 8; p += 8) {
+        low = low_bytes_in_8(p);
         if (low != 0) break;
       }
       if (low == 0) break;
@@ -87,6 +94,25 @@ class AnsiParser {
     while (p != end && !is_control(*p)) ++p;
     return p;
   }
+
+  // Whether none of the eight bytes at `p` is below 0x20.
+  static bool printable_8(const std::uint8_t* p) { return low_bytes_in_8(p) == 0; }
+
+ private:
+  // The top bit of each of the eight bytes at `p`, in memory order, set for
+  // the first below 0x20 and perhaps for some after it.
+  static std::uint64_t low_bytes_in_8(const std::uint8_t* p) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    // Bytes in memory order: the first is the word's lowest on a
+    // little-endian machine, its highest on a big-endian one.
+    if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+    return (x - kOnes * 0x20) & ~x & kHighs;
+  }
+
+  template <bool kOneEvent, typename Handler>
+  const std::uint8_t* read(Handler& h, const std::uint8_t* p, const std::uint8_t* end);
 
   enum class State : std::uint8_t {
     text,      // bytes are characters
@@ -112,10 +138,8 @@ class AnsiParser {
   Kept kept_;
 };
 
-template <typename Handler>
-void AnsiParser::feed(Handler& h, const std::uint8_t* data, std::size_t size) {
-  const std::uint8_t* p = data;
-  const std::uint8_t* const end = data + size;
+template <bool kOneEvent, typename Handler>
+const std::uint8_t* AnsiParser::read(Handler& h, const std::uint8_t* p, const std::uint8_t* const end) {
   // Every pass consumes at least one byte, whatever the state.
   while (p != end) {
     switch (state_) {
@@ -158,7 +182,9 @@ void AnsiParser::feed(Handler& h, const std::uint8_t* data, std::size_t size) {
         break;
       }
     }
+    if (kOneEvent && state_ == State::text) break;
   }
+  return p;
 }
 
 template <typename Handler>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,18 +46,25 @@ std::ostream& operator<<(std::ostream& os, const SequenceCase& c) { return os <<
 
 class Sequences : public testing::TestWithParam<SequenceCase> {};
 
+// Each case in one write, and in writes of 1, 3 and 8 bytes: the driver
+// draws the common bytes of a write itself and gives the rest, and any
+// sequence a write cuts, to its parser, so both ways are checked alike.
 TEST_P(Sequences, LeaveTheirCellsAndCursor) {
   const SequenceCase& c = GetParam();
-  TestMachine tm;
-  tm.process().console.write(tm.machine, c.input);
-  const machine::VgaText& vga = tm.machine.vga;
-  for (const Want& w : c.cells) {
-    EXPECT_EQ(headless::cell_at(vga, w.col, w.row), (machine::Cell{w.ch, w.attr}))
-        << "cell (" << w.col << ", " << w.row << ")\n"
-        << headless::dump_screen(vga);
+  for (std::size_t size : {c.input.size(), std::size_t{1}, std::size_t{3}, std::size_t{8}}) {
+    SCOPED_TRACE("writes of " + std::to_string(size) + " bytes");
+    TestMachine tm;
+    for (std::size_t at = 0; at < c.input.size(); at += size)
+      tm.process().console.write(tm.machine, std::string_view(c.input).substr(at, size));
+    const machine::VgaText& vga = tm.machine.vga;
+    for (const Want& w : c.cells) {
+      EXPECT_EQ(headless::cell_at(vga, w.col, w.row), (machine::Cell{w.ch, w.attr}))
+          << "cell (" << w.col << ", " << w.row << ")\n"
+          << headless::dump_screen(vga);
+    }
+    EXPECT_EQ(vga.cursor_col() + 1, c.cursor_col) << headless::dump_screen(vga);
+    EXPECT_EQ(vga.cursor_row() + 1, c.cursor_row) << headless::dump_screen(vga);
   }
-  EXPECT_EQ(vga.cursor_col() + 1, c.cursor_col) << headless::dump_screen(vga);
-  EXPECT_EQ(vga.cursor_row() + 1, c.cursor_row) << headless::dump_screen(vga);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -81,6 +89,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, 25, ' ', 0x97}, {80, 25, ' ', 0x97}, {1, 24, ' ', 0x07}},
                      1,
                      25},
+        SequenceCase{"a run longer than eight wraps at the row's end",
+                     ESC "[1;75Habcdefghijkl",
+                     {{75, 1, 'a', 0x07}, {80, 1, 'f', 0x07}, {1, 2, 'g', 0x07}, {6, 2, 'l', 0x07}},
+                     7,
+                     2},
+        SequenceCase{
+            "a run longer than eight scrolls at the bottom right",
+            ESC "[25;78H" ESC "[32mabcdefghij",
+            {{78, 24, 'a', 0x02}, {80, 24, 'c', 0x02}, {1, 25, 'd', 0x02}, {7, 25, 'j', 0x02}, {8, 25, ' ', 0x02}},
+            8,
+            25},
+        SequenceCase{"drawn low bytes inside a long run",
+                     std::string("abcdefgh\x01ijklmnopq\x1frs\x00t", 23),
+                     {{9, 1, 0x01, 0x07}, {19, 1, 0x1F, 0x07}, {22, 1, 0x00, 0x07}, {23, 1, 't', 0x07}},
+                     24,
+                     1},
         SequenceCase{"NUL and other bytes are characters",
                      std::string("\0A\x01\x7f", 4),
                      {{1, 1, 0x00, 0x07}, {2, 1, 'A', 0x07}, {3, 1, 0x01, 0x07}, {4, 1, 0x7F, 0x07}},
@@ -150,6 +174,12 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1, 1, 'b', 0x61}, {2, 1, 'm', 0x25}, {3, 1, 'c', 0x43}, {4, 1, 'w', 0x07}},
                      5,
                      1},
+        SequenceCase{"? in an SGR is skipped", ESC "[?1;3?4mA", {{1, 1, 'A', 0x09}}, 2, 1},
+        SequenceCase{"CUF stops at column 80 and the next character wraps",
+                     ESC "[1;70H" ESC "[20Cab",
+                     {{80, 1, 'a', 0x07}, {1, 2, 'b', 0x07}},
+                     2,
+                     2},
         SequenceCase{"an empty parameter counts as 0", ESC "[1;;33ma", {{1, 1, 'a', 0x06}}, 2, 1},
         SequenceCase{"ESC[m resets", ESC "[1;44m" ESC "[ma", {{1, 1, 'a', 0x07}}, 2, 1},
         SequenceCase{
@@ -259,6 +289,66 @@ TEST(Driver, SplitWritesGiveTheSameScreen) {
     split.process().console.write(split.machine, std::string_view(art).substr(cut));
     ASSERT_EQ(headless::dump_screen(split.machine.vga), headless::dump_screen(whole.machine.vga)) << "cut at " << cut;
     ASSERT_EQ(split.process().console.attribute(), whole.process().console.attribute());
+  }
+}
+
+// Art and prose with every kind of byte the driver knows, made from a fixed
+// seed: in writes of any size it must leave the screen that one write
+// leaves, although the common bytes and the sequences a write holds whole
+// are drawn by another loop than the parser's.
+TEST(Driver, WritesOfAnySizeGiveTheScreenOfOne) {
+  std::mt19937 rng(34);
+  auto below = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  std::string art;
+  while (art.size() < 60000) {
+    switch (below(12)) {
+      case 0:
+      case 1:
+      case 2: {  // SGR, one to four codes, any of them, some empty or past 255
+        art += ESC "[";
+        for (int i = 0, n = 1 + below(4); i < n; ++i) {
+          if (i > 0) art += ';';
+          if (below(8) != 0) art += std::to_string(below(8) == 0 ? below(300) : below(50));
+        }
+        art += 'm';
+        break;
+      }
+      case 3:  // CUF, the count missing, 0, small or wrapping
+        art += ESC "[" + (below(4) == 0 ? std::string() : std::to_string(below(4) == 0 ? below(300) : below(12))) + "C";
+        break;
+      case 4:
+        art += "\r\n";
+        break;
+      case 5:  // a control byte on its own
+        art += "\r\n\b\t\a"[below(5)];
+        break;
+      case 6: {  // another sequence: a move, an erase, a save and restore, wrap off and on
+        static const char* const kOthers[] = {ESC "[12;70H", ESC "[K",           ESC "[s",  ESC "[u",
+                                              ESC "[=7l",    ESC "[=7h",         ESC "[3A", ESC "[2D",
+                                              ESC "[;5f",    ESC "[0;59;\"x\"p", ESC "x"};
+        art += kOthers[below(11)];
+        break;
+      }
+      default: {  // characters: mostly short runs, some long, any byte that is not acted on
+        for (int i = 0, n = below(6) == 0 ? 9 + below(90) : 1 + below(4); i < n; ++i) {
+          std::uint8_t b = static_cast<std::uint8_t>(below(256));
+          art += AnsiParser::is_control(b) ? static_cast<char>('a' + below(26)) : static_cast<char>(b);
+        }
+        break;
+      }
+    }
+  }
+  TestMachine whole;
+  whole.process().console.write(whole.machine, art);
+  for (std::size_t size : {1, 2, 5, 13, 64, 4096}) {
+    TestMachine split;
+    for (std::size_t at = 0; at < art.size(); at += size)
+      split.process().console.write(split.machine, std::string_view(art).substr(at, size));
+    ASSERT_EQ(headless::dump_screen(split.machine.vga), headless::dump_screen(whole.machine.vga))
+        << "writes of " << size;
+    EXPECT_EQ(split.machine.vga.cursor_col(), whole.machine.vga.cursor_col()) << "writes of " << size;
+    EXPECT_EQ(split.machine.vga.cursor_row(), whole.machine.vga.cursor_row()) << "writes of " << size;
+    EXPECT_EQ(split.process().console.attribute(), whole.process().console.attribute()) << "writes of " << size;
   }
 }
 
