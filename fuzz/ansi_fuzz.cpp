@@ -1,5 +1,6 @@
 // The console driver on any bytes, split into writes at fuzzed places. After
-// every write the cursor must be on the 80x25 screen; at the end, ESC[H and
+// every write the cursor must be on the 80x25 screen; the screen at the end
+// must be the one a single write of the bytes leaves; then ESC[H and
 // one character must land in the top-left cell, which shows that no input
 // leaves the driver stuck in a state that swallows what follows. A hang is
 // caught by libFuzzer's timeout, a write outside the screen by ASan.
@@ -29,6 +30,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         m.vga.cursor_row() >= machine::kRows)
       std::abort();
   }
+  // However the bytes were cut into writes, the screen is the one that a
+  // single write of them leaves (the driver draws the bytes it can in a loop
+  // of its own and leaves the rest, and any sequence a write cuts, to its
+  // parser: the two must agree).
+  static machine::Machine whole_m(host);
+  whole_m.vga = machine::VgaText{};
+  dos::AnsiConsole whole;
+  if (size > 1) whole.write(whole_m, data + 1, size - 1);
+  if (!(whole_m.vga == m.vga) || whole.attribute() != console.attribute()) std::abort();
   console.write(m, "\x1b[HZ");
   if (m.vga.at(0, 0).ch != 'Z' || m.vga.cursor_row() != 0 || m.vga.cursor_col() != 1) std::abort();
   return 0;
