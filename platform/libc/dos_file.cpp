@@ -18,23 +18,6 @@ namespace platform::libc {
 
 namespace {
 
-// What the program wrote, as lines a terminal can show: code page 437 turned
-// into UTF-8, carriage returns and other control bytes left out.
-std::string readable_lines(std::string_view text) {
-  std::string out;
-  char glyph[4];
-  for (char c : text) {
-    auto b = static_cast<unsigned char>(c);
-    if (b == '\n') {
-      out += '\n';
-    } else if (b >= 0x20) {
-      out.append(glyph, text::cp437::put_utf8(text::cp437::kGlyphs[b], glyph));
-    }
-  }
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
 // Why a file could not be written, in DOS's words where DOS had them.
 std::string reason(int error) {
   if (error == EACCES || error == EPERM) return "Access denied";
@@ -47,7 +30,7 @@ bool commit(dos::Process& p, const dos::TextFile& file) {
   int error = dos::replace_file(file.name(), file.bytes());
   if (error == 0) return true;
   p.messages_after_exit.push_back(file.name() + " could not be written: " + reason(error) + ". What it was to hold:\n" +
-                                  readable_lines(file.text()));
+                                  text::cp437::readable_lines(file.text()));
   return false;
 }
 

@@ -35,4 +35,19 @@ const std::array<Utf8Glyph, 256>& utf8_glyphs() {
   return table;
 }
 
+std::string readable_lines(std::string_view bytes) {
+  std::string out;
+  char glyph[4];
+  for (char c : bytes) {
+    auto b = static_cast<unsigned char>(c);
+    if (b == '\n' || b == '\t') {
+      out += c;
+    } else if (b >= 0x20) {
+      out.append(glyph, put_utf8(kGlyphs[b], glyph));
+    }
+  }
+  if (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 }  // namespace platform::text::cp437

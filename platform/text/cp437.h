@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace platform::text::cp437 {
 
@@ -89,5 +91,10 @@ struct Utf8Glyph {
   char bytes[3];
 };
 const std::array<Utf8Glyph, 256>& utf8_glyphs();
+
+// A DOS text file's bytes as lines to read and copy elsewhere: UTF-8, one
+// '\n' a line, tabs kept, carriage returns and the other control bytes left
+// out, no line end after the last line.
+std::string readable_lines(std::string_view bytes);
 
 }  // namespace platform::text::cp437

@@ -31,4 +31,21 @@ TEST(Cp437, Utf8FormsMatchTheGlyphTable) {
   }
 }
 
+TEST(Cp437, ReadableLinesAreTheFileAsItReads) {
+  struct Case {
+    std::string bytes, lines;
+  };
+  const Case cases[] = {
+      {"zELK Application\r\n\rName:  Nyx\r\n", "zELK Application\nName:  Nyx"},  // CR LF CR, the last line end
+      {"Ren\x82 Tillman\r\n\xB0\xDB\r\n", "Ren\u00e9 Tillman\n\u2591\u2588"},
+      {"a\tb\x01"
+       "c\x1A\x7F\r\n",
+       "a\tbc\u2302"},  // a tab kept, control codes left out, 7Fh a glyph
+      {std::string("x\0y\xFF", 4), "xy\u00a0"},
+      {"\r\n\r\n", "\n"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readable_lines(c.bytes), c.lines) << c.bytes;
+}
+
 }  // namespace
