@@ -1,9 +1,10 @@
 // The pages as an art archive embeds them, in Chromium and in Firefox ESR
-// (focus and Tab are each browser's own): the viewer in a frame of another
-// origin on a long page leaves the page's keys alone until the screen is
-// clicked, and Tab moves on from its screen; the generator's form keeps Tab
-// but for Shift-Tab and Esc then Tab; the end gives the focus to its first
-// link.
+// (focus, Tab and downloads are each browser's own): the viewer in a frame of
+// another origin on a long page leaves the page's keys alone until the screen
+// is clicked, and Tab moves on from its screen; the generator's form keeps
+// Tab but for Shift-Tab and Esc then Tab; the end gives the focus to its
+// first link; in a sandboxed frame that may give no download, the answers
+// are shown to be copied.
 //
 //   SITE=build-web/site node --test tests/web/embed.test.mjs
 import assert from 'node:assert/strict';
@@ -12,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, launchFirefox, serve, site, sleep, toTheForm, webBuild} from './harness.mjs';
+import {launchBrowser, launchFirefox, serve, site, sleep, toTheForm, webBuild, zelkApp, zelkAppLines} from './harness.mjs';
 
 // Firefox picks its build by itself: it runs once, with the first pass.
 const browsers = [['Chromium', launchBrowser]];
@@ -106,6 +107,92 @@ for (const [name, launch] of browsers) {
       assert.equal(await page.evaluate(() => window.scrollY), 0, 'the archive did not scroll');
       await page.close();
     });
+
+    // The generator's frame with each sandbox, on a page of its own origin
+    // (whose frame's attributes the page can read) or another's (where it
+    // can tell only that there is a sandbox). Where a download cannot come,
+    // the page says so and shows the file's text; where it may not, it says
+    // that too and offers both; the download comes wherever it is allowed.
+    const answers = ['Nyx', 'Ren\u00e9 Tillman', '', '', '', ''];
+    const sandboxes = [
+      {sandbox: 'allow-scripts allow-same-origin', same: true, line: /^This frame is sandboxed without allow-downloads, so ZELK\.APP cannot be downloaded here/, link: false, comes: false},
+      {sandbox: 'allow-scripts allow-same-origin', same: false, line: /^This frame is sandboxed and may not allow downloads \(allow-downloads\)/, link: true, comes: false},
+      {sandbox: 'allow-scripts allow-same-origin allow-downloads', same: false, line: /may not allow downloads/, link: true, comes: true},
+      {sandbox: 'allow-scripts allow-same-origin allow-downloads', same: true, line: null, link: true, comes: true},
+      {sandbox: null, same: false, line: null, link: true, comes: true},
+    ];
+    for (const frame of sandboxes) {
+      const where = `${frame.sandbox ? `sandbox="${frame.sandbox}"` : 'no sandbox'}, ${frame.same ? 'the same' : 'another'} origin`;
+      test(`the generator's end in a frame with ${where}: ${frame.comes ? 'the download comes' : 'no download, the answers shown'}`,
+           async () => {
+        const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-downloads-'));
+        const context = await browser.createBrowserContext({downloadBehavior: {policy: 'allow', downloadPath: downloads}});
+        try {
+          const page = await context.newPage();
+          await page.setViewport({width: 1000, height: 800});
+          await page.goto(frame.same ? pages.url + 'index.html' : archive.url.replace('127.0.0.1', 'localhost') + 'zelkgen2.html');
+          await page.evaluate((src, sandbox) => {
+            const element = document.createElement('iframe');
+            Object.assign(element, {src, width: 900, height: 700, title: 'The program'});
+            if (sandbox) element.setAttribute('sandbox', sandbox);
+            document.body.replaceChildren(element);
+          }, pages.url + 'zelkgen2.html', frame.sandbox);
+          const program = await (await page.$('iframe')).contentFrame();
+          await program.waitForFunction(() => window.zelkPage && window.zelkPage.frames > 0, {timeout: 20000});
+          await (await program.$('#screen')).click();
+          await toTheForm(program, () => page.keyboard.press(' '));
+          for (const answer of answers.slice(0, 2)) {
+            await page.keyboard.type(answer);
+            await page.keyboard.press('Enter');
+          }
+          await page.keyboard.down('Control');
+          await page.keyboard.press('z');
+          await page.keyboard.up('Control');
+          await page.keyboard.press('Enter');
+          await program.waitForFunction(() => window.zelkPage.status !== null, {timeout: 10000});
+          const end = await program.evaluate(() => ({
+            lines: [...document.querySelectorAll('#files .file-line')].map((e) => e.textContent),
+            text: document.querySelector('#files textarea')?.value ?? null,
+            link: !!document.querySelector('#files a[download]'),
+            focused: document.activeElement.tagName,
+          }));
+          if (frame.line) {
+            assert.equal(end.lines.length, 1, 'one line');
+            assert.match(end.lines[0], frame.line);
+            assert.equal(end.text, zelkAppLines(answers), 'the answers as the file holds them');
+            // A key that copies them where the page may write to the clipboard: in Chromium a frame of
+            // another origin may not unless the archive allows it (allow="clipboard-write").
+            const copy = await program.$('#files button');
+            assert.equal(!!copy, name === 'Firefox' || frame.same, 'a key to copy the text');
+            if (copy) {
+              await copy.click();
+              await program.waitForFunction(() => document.querySelector('#files [role=status]').textContent !== '');
+              assert.equal(await program.$eval('#files [role=status]', (e) => e.textContent), ' Copied.');
+              if (name === 'Chromium') {
+                await context.overridePermissions(new URL(pages.url).origin, ['clipboard-read']);
+                assert.equal(await program.evaluate(() => navigator.clipboard.readText()), zelkAppLines(answers));
+              }
+            }
+          } else {
+            assert.deepEqual([end.lines, end.text], [[], null], 'no word of a download that comes');
+          }
+          assert.equal(end.link, frame.link, 'the download offered');
+          assert.equal(end.focused, frame.link ? 'A' : 'TEXTAREA', 'the focus on what the end shows first');
+          if (frame.link) {
+            await sleep(600);  // the links follow clicks a moment after the end
+            await (await program.$('#files a[download]')).click();
+            const deadline = Date.now() + (frame.comes ? 10000 : 1500);
+            while (!fs.existsSync(path.join(downloads, 'ZELK.APP')) && Date.now() < deadline) await sleep(100);
+            if (frame.comes) assert.deepEqual(fs.readFileSync(path.join(downloads, 'ZELK.APP')), zelkApp(answers));
+            else assert.deepEqual(fs.readdirSync(downloads), [], 'the browser gave no download');
+          }
+          await page.close();
+        } finally {
+          await context.close();
+          fs.rmSync(downloads, {recursive: true, force: true});
+        }
+      });
+    }
 
     test("the generator's Backspace key is drawn at one size in every browser", async () => {
       const page = await browser.newPage();

@@ -64,11 +64,13 @@ function chromiumPath() {
   throw new Error('no chromium on PATH (set CHROMIUM to the browser)');
 }
 
-export async function launchBrowser() {
+// Chromium, with `more` arguments given it (its settings, as
+// --blink-settings=...).
+export async function launchBrowser(more = []) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-chromium-'));
   // This machine's network is closed: no background connections, no updates.
   const args = ['--disable-gpu', '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                '--no-first-run', `--user-data-dir=${profile}`];
+                '--no-first-run', `--user-data-dir=${profile}`, ...more];
   // Chromium will not start as root with its sandbox; users are not root.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true, args});
@@ -91,9 +93,10 @@ export async function launchBrowser() {
 
 // Debian's Firefox ESR (FIREFOX names another), driven through WebDriver
 // BiDi, for what is the browser's own (focus, Tab); it emulates no touch.
-export async function launchFirefox() {
+// `prefs` are preferences it starts with.
+export async function launchFirefox(prefs = {}) {
   return puppeteer.launch({browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
-                           headless: true});
+                           headless: true, extraPrefsFirefox: prefs});
 }
 
 // Runs `program --script` in `cwd` on `steps` (script lines; "snap NAME"
@@ -199,11 +202,14 @@ export async function toTheForm(page, press) {
 
 // The ZELK.APP the generator writes for `answers`, byte for byte: é, the one
 // character beyond ASCII the tests type, is 82h in code page 437.
+const questions = ['Name:  ', 'Real Name: ', 'What Can Ya Do: ', 'Board: ', '#: ', 'Reach: '];
 export function zelkApp(answers) {
-  const prefixes = ['Name:  ', 'Real Name: ', 'What Can Ya Do: ', 'Board: ', '#: ', 'Reach: '];
-  const text = 'zELK Application\r\n\r' + prefixes.map((p, i) => p + answers[i] + '\r\n').join('');
+  const text = 'zELK Application\r\n\r' + questions.map((p, i) => p + answers[i] + '\r\n').join('');
   return Buffer.from(text.replaceAll('\u00e9', '\x82'), 'latin1');
 }
+
+// That file's lines, as the page shows them to be read and copied.
+export const zelkAppLines = (answers) => ['zELK Application', ...questions.map((p, i) => p + answers[i])].join('\n');
 
 // The file the page offers for download when the program has ended.
 export async function offeredFile(page) {

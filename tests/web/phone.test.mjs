@@ -287,6 +287,80 @@ describe('the generator on a phone', () => {
     });
   }
 
+  // The key `key` as shown: the generator's Fn and Enter are on both its
+  // layers of keys, the other layer's hidden.
+  async function tapShown(page, key) {
+    for (const button of await page.$$(`[data-key="${key}"]`)) {
+      if (await button.evaluate((e) => e.checkVisibility({visibilityProperty: true}))) return button.tap();
+    }
+    throw new Error(`no ${key} key shown`);
+  }
+  const boxes = (page) => page.$$eval('#screen, [data-key]', (all) => all.map((e) => {
+    const box = e.getBoundingClientRect();
+    return {key: e.dataset.key || e.id, shown: e.checkVisibility({visibilityProperty: true}), at: [box.x, box.y, box.width, box.height]};
+  }));
+
+  for (const phone of phones) {
+    test(`${phone.name}: Fn gives DOS's F1-F7 in the keys' place; an answer edited with them is in ZELK.APP byte for byte`,
+         async () => {
+      const page = await openOnPhone('zelkgen2.html', phone);
+      const cdp = await page.createCDPSession();
+      const typed = (text) => cdp.send('Input.insertText', {text});
+      const before = await boxes(page);
+      await tapShown(page, 'Fn');
+      const withFn = await boxes(page);
+      const shown = withFn.filter((b) => b.shown).map((b) => b.key);
+      assert.deepEqual(shown, ['screen', 'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'Fn', 'F7', 'Enter'], 'the F-keys shown');
+      assert.deepEqual(withFn.map((b) => b.at), before.map((b) => b.at), 'nothing moved');
+      const area = (keys) => {
+        const all = keys.filter((b) => b.shown && b.key !== 'screen').map((b) => b.at);
+        return [Math.min(...all.map((a) => a[0])), Math.min(...all.map((a) => a[1])),
+                Math.max(...all.map((a) => a[0] + a[2])), Math.max(...all.map((a) => a[1] + a[3]))].map(Math.round);
+      };
+      assert.deepEqual(area(withFn), area(before), 'in the place of the other keys');
+      await assertAllInView(page);
+      await tapShown(page, 'Fn');
+      assert.deepEqual(await boxes(page), before, 'Fn again: the keys as they were');
+
+      await toTheForm(page, () => tap(page, 'Space'));
+      await page.tap('[data-key="keyboard"]');
+      // The first answer typed, the others edited from it as DOS's keys do:
+      // F4 T then F3 (from the T on), F1 F1 and "ny" over the template then
+      // F3, F2 m (up to the m) then F5 (the line so far as the template,
+      // again) and F3, a 00h of F7 (where the answer ends), F6 (the end of
+      // input) after the last.
+      await typed('Nyx Tillman');
+      await tap(page, 'Enter');
+      await tapShown(page, 'Fn');
+      await tap(page, 'F4');
+      await typed('T');
+      await tap(page, 'F3');
+      await tapShown(page, 'Enter');
+      await tap(page, 'F1');
+      await tap(page, 'F1');
+      await typed('ny');
+      await tap(page, 'F3');
+      await tapShown(page, 'Enter');
+      await tap(page, 'F2');
+      await typed('m');
+      await tap(page, 'F5');
+      await tap(page, 'F3');
+      await typed('x');
+      await tapShown(page, 'Enter');
+      await typed('12');
+      await tap(page, 'F7');
+      await typed('34');
+      await tapShown(page, 'Enter');
+      await typed('bye');
+      await tap(page, 'F6');
+      await tapShown(page, 'Enter');
+      const file = await offeredFile(page);
+      assert.deepEqual(file.bytes, zelkApp(['Nyx Tillman', 'Tillman', 'Tinyman', 'Tinyx', '12', 'bye']));
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+
   // What a phone's keyboard leaves of the page's height when it shows:
   // the page is laid out again in what is left, and again when it goes.
   const withKeyboard = [

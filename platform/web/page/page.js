@@ -32,8 +32,17 @@
   // ---- The layout: the screen as large as it fits beside or above the rest.
 
   // The page's parts that sit with the screen, in the order they are given
-  // up when space is short (the hint first); one more control goes here.
+  // up when space is short (the hint first, then, on a touch screen with
+  // its keys shown, the control that folds them away); one more control
+  // goes here.
+  var fold = document.getElementById('keys-fold');
+  var finePointer = window.matchMedia ? window.matchMedia('(pointer: fine)') : null;  // a mouse's (or a pen's)
+  var anyCoarse = window.matchMedia ? window.matchMedia('(any-pointer: coarse)') : null;  // a touch screen
   var optional = [hint];
+  function optionalParts() {
+    var fine = finePointer && finePointer.matches;
+    optional = keys.classList.contains('folded') || fine ? [hint] : [hint, fold];
+  }
   // The arrangements tried, in the order preferred when the screen comes out
   // the same size: the keys under the screen, or beside it.
   var arrangements = [false, true];
@@ -78,7 +87,10 @@
 
   // Every arrangement with each number of the optional parts, measured with
   // the screen at nothing; the one with the largest screen wins.
+  var fnKeys = document.getElementById('fn-keys');
   function fit() {
+    optionalParts();
+    if (fnKeys) fnKeys.style.gridTemplateColumns = getComputedStyle(keys).gridTemplateColumns;  // over the keys' own
     var view = viewport();
     var best = null;
     for (var shown = optional.length; shown >= 0; --shown) {
@@ -165,6 +177,37 @@
     cannotRun(name + ' needs a browser with WebAssembly.');
     return;
   }
+
+  // The page's keys are for a finger. Where the pointer is a mouse's (fine,
+  // and no touch screen beside it) the visitor has a keyboard too, and the
+  // keys fold away, so that a small frame on an archive's page has room for
+  // a larger screen; one control brings them back, and folds them again.
+  // The archive may choose with ?keys=on or ?keys=off (auto, the default,
+  // decides by the pointer, and again when the pointer changes, until the
+  // visitor has chosen).
+  var keysWanted = new URLSearchParams(location.search).get('keys');
+  var foldChosen = keysWanted === 'on' || keysWanted === 'off';
+  function foldKeys(folded) {
+    keys.classList.toggle('folded', folded);
+    fold.setAttribute('aria-expanded', String(!folded));
+  }
+  function foldByPointer() {
+    if (!foldChosen) foldKeys(!!(finePointer && finePointer.matches && !anyCoarse.matches));
+  }
+  if (foldChosen) foldKeys(keysWanted === 'off');
+  else foldByPointer();
+  [finePointer, anyCoarse].forEach(function (query) {
+    if (query && query.addEventListener) query.addEventListener('change', function () {
+      foldByPointer();
+      fit();
+    });
+  });
+  fold.addEventListener('mousedown', function (e) { e.preventDefault(); });  // the focus stays where it is
+  fold.addEventListener('click', function () {
+    foldChosen = true;
+    foldKeys(!keys.classList.contains('folded'));
+    fit();
+  });
   fit();
 
   // ---- The program's keys: the page's own, the keyboard, the phone's typing.
@@ -285,6 +328,7 @@
   // Keys pressed before the table is here are kept, and told once it is.
   var keystroke = null;
   var untold = [];
+  var pageModule = {readableLines: null};  // the rest of the table's module
   function keyOf(e) { return [e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey]; }
   function tellKey(pressed) {
     var key = keystroke.apply(null, pressed);
@@ -365,7 +409,7 @@
     held = {button: button, timer: 0};
     button.classList.add('pressed');
     var key = button.dataset.key;
-    if (key === 'keyboard') return;  // on its click: the phone opens its keyboard only there
+    if (key === 'keyboard' || key === 'Fn') return;  // on its click: the phone opens its keyboard only there
     if (composing) {
       composing = false;  // what is composed so far is typed before the key
       takeField();
@@ -384,6 +428,11 @@
     button.addEventListener('click', function (e) {
       if (button.dataset.key === 'keyboard') {
         takeKeyboard(true);
+      } else if (button.dataset.key === 'Fn') {
+        // The generator's Fn shows DOS's line editing keys, F1-F7, in the
+        // places of the others, until it is pressed again (F2 and F4 want a
+        // character after them, typed on the phone's keyboard).
+        keys.classList.toggle('fn');
       } else if (e.detail === 0) {
         press(button.dataset.key);  // pressed without a pointer (a screen reader)
       }
@@ -423,8 +472,9 @@
   }
 
   // The end: what the page shows then takes the focus, if the screen had
-  // it (the first link, to the file written or to run it again), never the
-  // field the program typed in.
+  // it (the first link, to the file written or to run it again, or the
+  // file's text where it cannot be downloaded), never the field the program
+  // typed in.
   function ended() {
     var hadKeys = document.activeElement === keyTarget;
     running = false;
@@ -436,7 +486,7 @@
     keyTarget.blur();
     showKeys();
     fit();
-    var first = files.querySelector('a');
+    var first = files.querySelector('a, textarea');
     if (hadKeys && first) first.focus({preventScroll: true});  // guarded against keys typed ahead (guardLinks)
   }
 
@@ -512,10 +562,81 @@
     }
   }
 
+  // Whether a download can come from this page. A frame sandboxed without
+  // allow-downloads gets none, and is told nothing of it; its sandbox can be
+  // read where the frame's element can (the archive's page of this origin),
+  // else only that there is one: any sandbox forbids setting
+  // document.domain. True, false, or null for "sandboxed, perhaps not".
+  function downloadsAllowed() {
+    for (var w = window; w !== w.top; w = w.parent) {
+      var frame = null;
+      try {
+        frame = w.frameElement;
+      } catch (e) {
+        // Another origin's.
+      }
+      if (!frame) {
+        try {
+          document.domain = document.domain;  // the same domain again: only a sandbox refuses it
+          return true;
+        } catch (e) {
+          return null;
+        }
+      }
+      if (frame.hasAttribute('sandbox') && !frame.sandbox.contains('allow-downloads')) return false;
+    }
+    return true;
+  }
+
+  // A file that may not download here, as its text under a line that says
+  // so: selectable, with a key that copies it where the page may write to
+  // the clipboard. Its bytes are code page 437 text, read by the page's
+  // module (readable_lines).
+  function showText(file, bytes, allowed) {
+    var line = document.createElement('span');
+    line.className = 'notice file-line';
+    line.textContent = allowed === false
+      ? 'This frame is sandboxed without allow-downloads, so ' + file + ' cannot be downloaded here: copy your answers from its text below.'
+      : 'This frame is sandboxed and may not allow downloads (allow-downloads): should ' + file + ' not come, copy your answers from its text below.';
+    var text = document.createElement('textarea');
+    text.readOnly = true;
+    text.spellcheck = false;
+    text.setAttribute('aria-label', file + ' as text');
+    // (The module is there once anything was typed; were it not, the bytes
+    // as Latin-1, every one of them kept.)
+    text.value = pageModule.readableLines ? pageModule.readableLines(bytes, bytes.length)
+                                          : String.fromCharCode.apply(null, bytes);
+    text.rows = text.value.split('\n').length;
+    files.appendChild(line);
+    files.appendChild(text);
+    var policy = document.featurePolicy;
+    if (!navigator.clipboard || !navigator.clipboard.writeText || (policy && !policy.allowsFeature('clipboard-write'))) return;
+    var copy = document.createElement('button');
+    copy.type = 'button';
+    copy.textContent = 'Copy the text';
+    var done = document.createElement('span');
+    done.setAttribute('role', 'status');
+    copy.addEventListener('click', function () {
+      navigator.clipboard.writeText(text.value).then(function () { done.textContent = ' Copied.'; }, function () {
+        text.focus();
+        text.select();
+        done.textContent = ' The browser did not let the page copy: the text is selected, for its copy key.';
+      });
+    });
+    files.appendChild(copy);
+    files.appendChild(done);
+    files.appendChild(document.createTextNode(' \u00b7 '));
+  }
+
   function programEnded(end) {
     page.status = end.status;
     status.textContent = name + ' ended with status ' + end.status + (end.messages ? ': ' + end.messages.trim() : '');
-    Object.keys(end.files).forEach(function (file) { offer(file, end.files[file]); });
+    var written = Object.keys(end.files);
+    var allowed = written.length ? downloadsAllowed() : true;
+    written.forEach(function (file) {
+      if (allowed !== false) offer(file, end.files[file]);
+      if (allowed !== true) showText(file, end.files[file], allowed);
+    });
     var again = document.createElement('a');
     again.href = location.pathname + location.search;  // the same pack, if one was linked
     again.textContent = 'Run it again';
@@ -678,6 +799,7 @@
         },
       }).then(function (module) {
         keystroke = module.cwrap('zelk_page_keystroke', 'number', ['string', 'string', 'number', 'number', 'number', 'number']);
+        pageModule.readableLines = module.cwrap('zelk_page_readable_lines', 'string', ['array', 'number']);
         untold.forEach(tellKey);
         untold = [];
       });
