@@ -328,7 +328,7 @@
   // Keys pressed before the table is here are kept, and told once it is.
   var keystroke = null;
   var untold = [];
-  var pageModule = {readableLines: null};  // the rest of the table's module
+  var pageModule = {readableLines: null};  // what else the table's module does (a file as text)
   function keyOf(e) { return [e.code, e.key, e.shiftKey, e.ctrlKey, e.altKey, e.metaKey]; }
   function tellKey(pressed) {
     var key = keystroke.apply(null, pressed);
@@ -409,7 +409,7 @@
     held = {button: button, timer: 0};
     button.classList.add('pressed');
     var key = button.dataset.key;
-    if (key === 'keyboard' || key === 'Fn') return;  // on its click: the phone opens its keyboard only there
+    if (key === 'keyboard' || key === 'Fn') return;  // on their click: the phone opens its keyboard only there
     if (composing) {
       composing = false;  // what is composed so far is typed before the key
       takeField();
@@ -576,8 +576,12 @@
         // Another origin's.
       }
       if (!frame) {
+        // A frame of another origin: the domain set to what it is, which
+        // only a sandbox refuses (where setting it still counts, it changes
+        // only how pages of the site that set theirs reach one another,
+        // which this page never does).
         try {
-          document.domain = document.domain;  // the same domain again: only a sandbox refuses it
+          document.domain = document.domain;
           return true;
         } catch (e) {
           return null;
