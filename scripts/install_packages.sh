@@ -10,8 +10,10 @@ test_pkgs=("${build_pkgs[@]}" clang libclang-rt-14-dev libbenchmark-dev libvterm
   groff-base mandoc man-db desktop-file-utils dpkg-dev lintian imagemagick file xvfb xdotool openbox strace
   kitty xterm libgl1-mesa-dri)
 # Taken without what they recommend: devscripts (for hardening-check) would
-# bring a keyring and mail tools the tests never use.
-test_bare_pkgs=(devscripts)
+# bring a keyring and mail tools the tests never use; ibus (the window's
+# input method test, with a session bus of its own) its GTK modules and
+# panels.
+test_bare_pkgs=(devscripts ibus dbus-daemon)
 # The browser build (scripts/web.sh), and its tests in headless Chromium and,
 # where the behaviour is the browser's own (focus, Tab), Firefox ESR.
 web_pkgs=("${build_pkgs[@]}" emscripten python3)

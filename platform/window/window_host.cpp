@@ -67,6 +67,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     where += v;
   }
   SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  const std::vector<int> sockets_before = open_sockets();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) throw WindowError{"no desktop answers at " + where + " (" + SDL_GetError() + ")"};
   Rect base = picture_size(shape_);
   int factor = 1;
@@ -87,6 +88,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     display_name_ = DisplayString(display);
     XSetIOErrorHandler(note_x_connection_lost);
     XSetIOErrorExitHandler(display, stay_after_x_connection_lost, nullptr);
+    side_ = SideConnections::opened_since(sockets_before, x_fd_);
   }
   program_name_ = options.title;
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
@@ -338,18 +340,18 @@ bool WindowHost::block(const machine::Wait& w, std::optional<std::uint64_t> unti
   return false;
 }
 
-// On X11 the wait is on the X connection itself: SDL's own wait reads it
-// several times over at each wake, which at the clock's 18 wakes a second is
-// most of what an idle program costs. SDL reads it when it has something,
-// after a frame (which can leave events read from the connection but not yet
-// taken), and at any wake 50 ms or more after it last did, for what reaches
-// SDL by other ways (an input method's messages). A long wait wakes for that
-// once a timer tick (55 ms, rounded up to the millisecond), so that a wait to
-// the next tick, as the viewer's clock loop makes, is one wake, not one of
-// 50 ms and a short one after it.
+// On X11 the wait is on the X connection itself, and on the other
+// connections SDL opened as it started (side_connections.h), where an input
+// method's messages come: SDL's own wait reads the X connection several
+// times over at each wake and the buses only after an X event. SDL is pumped
+// when one of them has something, after a frame (which can leave events read
+// from the X connection but not yet taken), and at any wake 50 ms or more
+// after it last was. A wait with no end, or a long one, still pumps it once a
+// second, for what SDL does in its pump on a timer of its own (a focus change
+// held back after a change of video mode).
 void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   constexpr std::uint64_t kPumpAtLeastMicros = 50'000;
-  constexpr int kLongestPollMs = 55;
+  constexpr int kLongestPollMs = 1000;
   auto pump_sdl = [this] {
     SDL_PumpEvents();
     last_pump_us_ = now_us();
@@ -357,10 +359,15 @@ void WindowHost::wait_on_x(int timeout_ms, int extra_fd) {
   };
   if (drawn_since_pump_) pump_sdl();
   if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) timeout_ms = 0;
-  pollfd fds[2] = {{x_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
-  int ready = poll(fds, extra_fd >= 0 ? 2 : 1, timeout_ms < 0 ? kLongestPollMs : std::min(timeout_ms, kLongestPollMs));
+  // A negative descriptor is left out by poll.
+  std::vector<pollfd>& fds = poll_fds_;
+  fds.assign({{x_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}});
+  side_.add_to(fds);
+  int ready = poll(fds.data(), fds.size(), timeout_ms < 0 ? kLongestPollMs : std::min(timeout_ms, kLongestPollMs));
   extra_ready_ = extra_fd >= 0 && (ready > 0 ? fds[1].revents != 0 : ready < 0 && errno != EINTR);
-  if ((ready > 0 && fds[0].revents != 0) || now_us() >= last_pump_us_ + kPumpAtLeastMicros) pump_sdl();
+  bool side_ready = ready > 0 && side_.ready(fds, 2);
+  if ((ready > 0 && fds[0].revents != 0) || side_ready || now_us() >= last_pump_us_ + kPumpAtLeastMicros) pump_sdl();
+  if (side_ready) side_.after_pump();
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) handle(e);
 }

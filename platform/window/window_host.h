@@ -20,6 +20,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/shown_picture.h"
 #include "platform/window/picture_fit.h"
+#include "platform/window/side_connections.h"
 #include "platform/window/window_keyboard.h"
 #include "platform/window/window_module.h"
 
@@ -84,6 +85,7 @@ class WindowHost : public display::Display {
   Shape shape_;
   SDL_Window* window_ = nullptr;
   int x_fd_ = -1;             // the X connection, where the window is on X11
+  SideConnections side_;      // SDL's other connections (the buses), watched beside it
   std::string display_name_;  // as the X connection names it, for the hang-up's line
   std::string program_name_;
   bool told_display_lost_ = false;
@@ -91,6 +93,7 @@ class WindowHost : public display::Display {
   bool dismissed_ = false;  // a click while the last screen is held, which ends the hold
   std::uint64_t last_pump_us_ = 0;
   bool extra_ready_ = false;
+  std::vector<pollfd> poll_fds_;  // a wait's descriptors, kept between waits
   SDL_AudioDeviceID audio_ = 0;
   bool audio_tried_ = false;
 

@@ -127,6 +127,7 @@ WindowKeyboard::Command WindowKeyboard::key_down(SDL_Scancode code, std::uint16_
 }
 
 void WindowKeyboard::key_up(SDL_Scancode code, std::vector<machine::Key>& keys) {
+  if (text_ == Text::drop) text_ = Text::take;
   if (!is_alt(code) || !composed_) return;
   // Releasing Alt stores the composed code, modulo 256 as the BIOS keeps it.
   auto c = static_cast<std::uint8_t>(*composed_ % 256);
@@ -155,7 +156,10 @@ void WindowKeyboard::text(std::string_view utf8, std::vector<machine::Key>& keys
   }
 }
 
-void WindowKeyboard::events_done(std::vector<machine::Key>& keys) { settle(keys); }
+void WindowKeyboard::events_done(std::vector<machine::Key>& keys) {
+  settle(keys);
+  text_ = Text::take;
+}
 
 void WindowKeyboard::settle(std::vector<machine::Key>& keys) {
   if (text_ != Text::decide) return;

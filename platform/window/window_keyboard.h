@@ -33,10 +33,14 @@ class WindowKeyboard {
   // keystrokes it gives.
   Command key_down(SDL_Scancode code, std::uint16_t sdl_mod, bool repeat, std::vector<machine::Key>& keys);
   void key_up(SDL_Scancode code, std::vector<machine::Key>& keys);
-  // Text that SDL's text input made (UTF-8), for the key that went down last.
+  // Text that SDL's text input made (UTF-8): the text of the key that went
+  // down last, which SDL gives right after it, or an input method's (which
+  // comes with no key of its own, since the input method took the keys).
   void text(std::string_view utf8, std::vector<machine::Key>& keys);
   // Called when the events at hand have been read: a key still waiting to
-  // learn whether it typed text gives its own keystroke now.
+  // learn whether it typed text gives its own keystroke now, and a key's
+  // leftover text can no longer come (what comes later is an input
+  // method's).
   void events_done(std::vector<machine::Key>& keys);
   // The window lost the keyboard: nothing half-typed carries over.
   void focus_lost();
@@ -44,7 +48,7 @@ class WindowKeyboard {
  private:
   enum class Text {
     take,    // the key types what the text says
-    drop,    // the key gave its keystroke already; its text is a leftover
+    drop,    // the key gave its keystroke already; its text, until a key goes up, is a leftover
     decide,  // right Alt: AltGr if the text is not the key's own character
   };
   void settle(std::vector<machine::Key>& keys);

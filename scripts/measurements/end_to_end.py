@@ -34,7 +34,8 @@ def before_argument(parser):
 
 
 MEASUREMENTS = [
-    EndToEnd("window", "both programs in their window (Xvfb): the first frame, the idle menu's CPU and wake-ups",
+    EndToEnd("window", "both programs in their window (Xvfb): the first frame, the idle menu's CPU, wake-ups and "
+             "clock lag, the generator's pulse",
              ["zelkview", "zelkgen2", "zelk_window"],
              lambda args, build: [sys.executable, os.path.join(E2E, "window_e2e_test.py"), "--measure",
                                   build.zelkview, build.zelkgen2, PACK]),

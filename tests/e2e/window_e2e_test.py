@@ -5,9 +5,10 @@ held against the pictures that a --script run snaps of the same screens.
     python3 tests/e2e/window_e2e_test.py BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
     python3 tests/e2e/window_e2e_test.py --measure BUILD/view/zelkview BUILD/gen/zelkgen2 PACK
 
---measure reports the time from start to the first frame and what the viewer
+--measure reports the time from start to the first frame, what the viewer
 costs idle on its menu over 10 s (CPU and wake-ups a second, over all its
-threads) instead of running the tests.
+threads) and how soon after the real second its clock's frame goes out, and
+what the generator's pulse costs, instead of running the tests.
 """
 
 import os
@@ -20,6 +21,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import input_method  # noqa: E402
 import process_cost  # noqa: E402
 from xvfb_harness import Xvfb, crop_rows, differing_pixels, read_png, scale  # noqa: E402
 from zelkgen2_e2e_test import ANSWERS, EDITED, EDITING, EXPECTED, GREY, application_file, check_pulse, sample_pulse  # noqa: E402
@@ -485,6 +487,34 @@ class Generator(WindowTestCase):
         with open(os.path.join(self.tmp.name, "ZELK.APP"), "rb") as f:
             self.assertEqual(f.read(), application_file(EDITED))
 
+    @unittest.skipIf(input_method.missing(), input_method.missing())
+    def test_an_input_methods_words_reach_the_form(self):
+        # The answers typed through IBus with an engine that composes words
+        # (vowels accented): each word committed before the key that follows
+        # it, or by itself after a pause, on the input method's bus alone,
+        # when the answer ends in a letter. Both ways SDL reaches IBus: its
+        # portal on the session bus, and IBus's own bus.
+        answers = ["Renee", "Zoe Odile", "ANSi art", "The Tea Room", "555-0199", "ask Renee"]
+        for portal in (True, False):
+            with self.subTest(portal=portal), input_method.InputMethod(self.x.env, portal=portal) as im:
+                work = os.path.join(self.tmp.name, f"portal-{portal}")
+                os.mkdir(work)
+                p = self.start(GENERATOR, "--window", cwd=work, env=im.env)
+                wid = self.find_window(p, timeout=START)
+                self.fill_in_the_form(wid, [])
+                for answer in answers:
+                    self.x.type(wid, answer)
+                    if answer[-1].isalpha():
+                        last_word = answer.split()[-1].translate(input_method.TABLE)
+                        while im.wait_for_commit() != last_word:  # the words before it, with their spaces
+                            pass
+                        time.sleep(0.3)  # for the window to take it, before Enter
+                    self.x.keys(wid, "Return")
+                self.assertEqual(self.end_held_screen(p, wid, "zelkgen2"), 1)
+                with open(os.path.join(work, "ZELK.APP"), "rb") as f:
+                    composed = [a.translate(input_method.TABLE) for a in answers]
+                    self.assertEqual(f.read(), application_file(composed).decode().encode("cp437"))
+
     def test_closing_the_window_in_the_form_leaves_no_zelk_app(self):
         p = self.start(GENERATOR, "--window")
         wid = self.find_window(p, timeout=START)
@@ -536,8 +566,27 @@ class NoWindow(WindowTestCase):
         self.assert_told_in_one_line(self.start(os.path.join(alone, "zelkview"), "--window", cwd=PACK), "zelk-window")
 
 
+def clock_lag(pid, seconds=5):
+    """How soon after each real second the window's frame went to the X
+    server (the first write of each second, on strace's clock), in ms."""
+    with tempfile.TemporaryDirectory() as tmp:
+        log = os.path.join(tmp, "strace")
+        s = subprocess.Popen(["strace", "-ttt", "-e", "trace=writev", "-o", log, "-p", str(pid)],
+                             stderr=subprocess.DEVNULL)
+        time.sleep(seconds)
+        s.terminate()
+        s.wait()
+        with open(log) as f:
+            times = [float(line.split()[0]) for line in f if "writev(" in line]
+    firsts = {}
+    for t in times:
+        firsts.setdefault(int(t), t)
+    return [(t - int(t)) * 1000 for t in firsts.values()]
+
+
 def measure():
-    """Time to the first frame and idle CPU on the menu, printed."""
+    """Time to the first frame, idle CPU and wake-ups on the menu and the
+    clock's lag, and the generator's pulse, printed."""
     x = Xvfb()
     try:
         pictures = snaps(VIEWER, PACK, ["snap title"])
@@ -558,12 +607,29 @@ def measure():
         print(f"window mapped after {mapped * 1000:.0f} ms; title shown (captured) after {first * 1000:.0f} ms")
         print(f"idle on the menu for {seconds:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
               f"{spent.share(seconds):.3f}% of one core; {spent.wakeups / seconds:.1f} wake-ups a second")
+        lags = clock_lag(p.pid)
+        if lags:
+            print(f"the clock's frame after the real second (strace, {len(lags)} s): mean "
+                  f"{sum(lags) / len(lags):.1f} ms, max {max(lags):.1f} ms")
         x.keys(wid, "Escape")  # the program ends; its window holds the last screen until a key
         deadline = time.monotonic() + 30
         while x.name(wid) != "zelkview (ended)" and time.monotonic() < deadline:
             time.sleep(0.05)
         x.keys(wid, "space")
         p.wait(timeout=10)
+
+        with tempfile.TemporaryDirectory() as work:
+            g = subprocess.Popen([GENERATOR, "--window"], cwd=work, env=x.env, stdin=subprocess.DEVNULL,
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            x.find_window(g.pid)
+            time.sleep(2.5)  # past the logo's first second, which stands still
+            before, t0 = process_cost.sample(g.pid), time.monotonic()
+            time.sleep(10)
+            spent, seconds = process_cost.sample(g.pid) - before, time.monotonic() - t0
+            print(f"zelkgen2 pulsing on its logo for {seconds:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
+                  f"{spent.share(seconds):.3f}% of one core; {spent.wakeups / seconds:.1f} wake-ups a second")
+            g.kill()
+            g.wait()
     finally:
         x.stop()
 

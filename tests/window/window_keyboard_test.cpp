@@ -115,7 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys the PC keyboard lacks: their text if they type any.
         Case{"unknown_key_text", {down(SDL_SCANCODE_NONUSBACKSLASH), text("<")}, {Key{'<', 0x33}}},
         Case{"unknown_key_with_ctrl", {down(SDL_SCANCODE_NONUSBACKSLASH, KMOD_LCTRL), text("<")}, {}},
-        Case{"menu_key", {down(SDL_SCANCODE_APPLICATION)}, {}}),
+        Case{"menu_key", {down(SDL_SCANCODE_APPLICATION)}, {}},
+        // An input method's text comes with no key down of its own (it took
+        // the keys): after a key that typed no text, it is typed all the same.
+        Case{"input_method_word_after_enter",
+             {down(SDL_SCANCODE_RETURN), up(SDL_SCANCODE_RETURN), text("R\u00e9")},
+             {Key{'\r', 0x1C}, Key{'R', 0x13}, Key{0x82, 0}}},
+        Case{"input_method_text_after_alt_x",
+             {down(SDL_SCANCODE_X, KMOD_LALT), up(SDL_SCANCODE_X), text("\u00fc")},
+             {Key{0, 0x2D}, Key{0x81, 0}}}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 // The keys of DOS's line editor reach line input as the PC keys: F1-F7,
@@ -155,6 +163,17 @@ TEST(WindowKeys, AltEnterTogglesFullScreenAndIsNotPassedOn) {
   EXPECT_EQ(kb.key_down(SDL_SCANCODE_RETURN, KMOD_LALT, true, keys), Command::none) << "held down: toggled once";
   EXPECT_TRUE(keys.empty());
   EXPECT_EQ(keys_of(kb, {down(SDL_SCANCODE_RETURN, KMOD_LCTRL)}), (std::vector<Key>{Key{0x0A, 0x1C}}));
+}
+
+// An input method's text committed after the events of the key before it
+// were read (from its candidate window, or after a pause) is typed.
+TEST(WindowKeys, AnInputMethodsTextInALaterBatchIsTyped) {
+  const SDL_Scancode keys_that_type_nothing[] = {SDL_SCANCODE_RETURN, SDL_SCANCODE_LEFT, SDL_SCANCODE_F3};
+  for (SDL_Scancode code : keys_that_type_nothing) {
+    WindowKeyboard kb;
+    EXPECT_EQ(keys_of(kb, {down(code)}).size(), 1u) << code;
+    EXPECT_EQ(keys_of(kb, {text("\u00e0")}), (std::vector<Key>{Key{0x85, 0}})) << code;
+  }
 }
 
 TEST(WindowKeys, LosingFocusDropsAHalfComposedCode) {
