@@ -89,6 +89,7 @@ WindowHost::WindowHost(const WindowOptions& options)
     XSetIOErrorHandler(note_x_connection_lost);
     XSetIOErrorExitHandler(display, stay_after_x_connection_lost, nullptr);
     side_ = SideConnections::opened_since(sockets_before, x_fd_);
+    x_put_.open(display, info.info.x11.window);
   }
   program_name_ = options.title;
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
@@ -104,6 +105,7 @@ WindowHost::WindowHost(const WindowOptions& options)
 WindowHost::~WindowHost() {
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (x_connection_lost) return;  // nothing more can be asked of the X server
+  x_put_.close();
   SDL_DestroyWindow(window_);
   SDL_Quit();
 }
@@ -208,7 +210,7 @@ bool WindowHost::draw(bool all, picture::Rows rows) {
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (all)
     SDL_UpdateWindowSurface(window_);
-  else if (!rects.empty())
+  else if (!rects.empty() && !(x_put_.takes(*surface, rects) && x_put_.put(*surface, rects)))
     SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
   return all || !rects.empty();
 }

@@ -23,6 +23,7 @@
 #include "platform/window/side_connections.h"
 #include "platform/window/window_keyboard.h"
 #include "platform/window/window_module.h"
+#include "platform/window/x_image_put.h"
 
 namespace platform::window {
 
@@ -86,6 +87,7 @@ class WindowHost : public display::Display {
   SDL_Window* window_ = nullptr;
   int x_fd_ = -1;             // the X connection, where the window is on X11
   SideConnections side_;      // SDL's other connections (the buses), watched beside it
+  XImagePut x_put_;           // small frames sent over it
   std::string display_name_;  // as the X connection names it, for the hang-up's line
   std::string program_name_;
   bool told_display_lost_ = false;
