@@ -81,6 +81,8 @@ class AnsiParser {
   // a smiley) is passed and the scan goes on after it.
   static const std::uint8_t* text_run_end(const std::uint8_t* p, const std::uint8_t* end) {
     for (;;) {
+      // Sixteen at a time past bytes that are all printable, then eight.
+      while (end - p >= 16 && (low_bytes_in_8(p) | low_bytes_in_8(p + 8)) == 0) p += 16;
       std::uint64_t low = 0;
       for (; end - p >= 8; p += 8) {
         low = low_bytes_in_8(p);
