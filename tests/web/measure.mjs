@@ -1,29 +1,47 @@
-// Measures the pages in headless Chromium: what each page loads (raw and
-// compressed), the time from the start of loading to the first frame on the
-// canvas, and what the viewer's menu costs while it stands idle (its clock
-// running) on a desktop and on an emulated phone, each beside a page whose
-// only work is a timer every 55 ms (the DOS tick the program waits on), both
-// open at once in the same browser: the page's main thread, as the browser's
-// own task time, and the page's whole renderer process (the program's worker
-// with it), as its CPU time; for the build Chromium runs (JSPI) and for the
-// one other browsers run (Asyncify); and each tick's work as timed inside
-// the program's worker.
+// Measures the pages in headless Chromium, in sections, each named on the
+// command line to run only some (all of them when none is named):
 //
-// And the time to the first frame on a phone on a slow line (Chromium's
-// "Slow 3G"), with the time the loading sign was first painted; with
-// ZELK_BEFORE=DIR, the same for the site in DIR/site served by DIR/serve.py
-// (an earlier build of the pages and its server), the two loaded in turns in
-// the same run.
+// - loads: what each page loads (raw and compressed);
+// - slow: the time to the first frame on a phone on a slow line (Chromium's
+//   "Slow 3G"), with the time the loading sign was first painted;
+// - first: the time from the start of loading to the first frame on the
+//   canvas, on a desktop;
+// - idle: what the viewer's menu costs while it stands idle (its clock
+//   running), on a desktop and on an emulated phone, for the build Chromium
+//   runs (JSPI) and for the one other browsers run (Asyncify), beside a page
+//   whose only work is a timer every 55 ms (the DOS tick) in a worker, all
+//   open at once in the same browser: each page's whole renderer process,
+//   its CPU time and wake-ups, and the same for its threads (the worker, the
+//   main thread, the compositor, the rest), read from Linux's /proc; the
+//   main thread's task time as Chromium counts it; the frames drawn and how
+//   long after the wall clock's second the clock was drawn;
+// - ticks: each timer's work as timed inside the program's worker, beside
+//   the bare worker timer's.
+//
+// With ZELK_BEFORE=DIR, the site in DIR/site served by DIR/serve.py (an
+// earlier build of the pages and its server) is measured in the same run,
+// told by DIR's name: loaded in turns on the slow line, and open beside the
+// others on the idle menu. Several such folders go separated by ':'.
 //
 //   SITE=build-web/site node tests/web/measure.mjs
-//   ZELK_BEFORE=/tmp/before SITE=build-web/site node tests/web/measure.mjs
+//   ZELK_BEFORE=/tmp/old:/tmp/older SITE=build-web/site node tests/web/measure.mjs idle ticks
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {PredefinedNetworkConditions} from 'puppeteer-core';
 
 import {launchBrowser, serve, site, sleep, watchLoading, withoutJspi} from './harness.mjs';
+
+const sections = ['loads', 'slow', 'first', 'idle', 'ticks'];
+const asked = process.argv.slice(2);
+for (const n of asked) if (!sections.includes(n)) throw new Error(`measure.mjs: no section ${n} (${sections.join(', ')})`);
+const wanted = (section) => asked.length === 0 || asked.includes(section);
+// The earlier builds (ZELK_BEFORE, folders separated by ':'), each named by
+// its folder, and served by its own server when a section needs it.
+const earlier = (process.env.ZELK_BEFORE || '').split(':').filter(Boolean).map((dir) => [path.basename(path.resolve(dir)), dir]);
+const serveEarlier = () => Promise.all(earlier.map(async ([name, dir]) => [name, await serve(path.join(dir, 'site'), path.join(dir, 'serve.py'))]));
 
 const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
@@ -32,7 +50,7 @@ const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 // pack.js), the program's worker and the page's key table, the program's
 // .js, .wasm and (the viewer's pack) .data, of the JSPI build and of the
 // Asyncify build (NAME-asyncify.*).
-for (const [program, build] of [['zelkview', ''], ['zelkgen2', ''], ['zelkview', '-asyncify'], ['zelkgen2', '-asyncify']]) {
+for (const [program, build] of wanted('loads') ? [['zelkview', ''], ['zelkgen2', ''], ['zelkview', '-asyncify'], ['zelkgen2', '-asyncify']] : []) {
   const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
   const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
   const built = program + build;
@@ -73,10 +91,8 @@ async function slowFirstFrame(url) {
   return got;
 }
 
-{
-  const before = process.env.ZELK_BEFORE;
-  const servers = [['now', server]];
-  if (before) servers.push(['before', await serve(path.join(before, 'site'), path.join(before, 'serve.py'))]);
+if (wanted('slow')) {
+  const servers = [['now', server], ...(await serveEarlier())];
   const runs = 3;
   for (const program of ['zelkview', 'zelkgen2']) {
     const seen = new Map(servers.map(([name]) => [name, []]));
@@ -93,8 +109,8 @@ async function slowFirstFrame(url) {
                   `${median(got.map((g) => g.page)).toFixed(0)} ms, the loading sign after it: ${signs.join(', ')}; ` +
                   `layout shift ${median(got.map((g) => g.shifts)).toFixed(4)}`);
     }
-    if (before) {
-      console.log(`slow 3G phone, ${program}: the first frame ${(firsts.before / firsts.now).toFixed(2)} times sooner than before`);
+    for (const [name] of servers.slice(1)) {
+      console.log(`slow 3G phone, ${program}: the first frame ${(firsts[name] / firsts.now).toFixed(2)} times sooner than ${name}'s`);
     }
   }
   servers.slice(1).forEach(([, s]) => s.stop());
@@ -108,56 +124,91 @@ async function renderers() {
   return processInfo.filter((p) => p.type === 'renderer').map((p) => p.id);
 }
 
-// The threads of process `pid` by name (Linux's /proc), with their CPU time
-// so far (s).
+// The threads of process `pid` by id (Linux's /proc): each one's name, its
+// CPU time so far (s) and how often it has been woken (its voluntary context
+// switches: each a sleep that ended).
 function threads(pid) {
-  const found = [];
-  for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+  const found = new Map();
+  let tids = [];
+  try {
+    tids = fs.readdirSync(`/proc/${pid}/task`);
+  } catch {
+    return found;  // the process ended
+  }
+  for (const tid of tids) {
     try {
       const name = fs.readFileSync(`/proc/${pid}/task/${tid}/comm`, 'latin1').trim();
       const ns = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, 'latin1').split(' ')[0]);
-      found.push({tid, name, cpu: ns / 1e9});
+      const woken = Number(fs.readFileSync(`/proc/${pid}/task/${tid}/status`, 'latin1').match(/^voluntary_ctxt_switches:\s*(\d+)/m)[1]);
+      found.set(tid, {name, cpu: ns / 1e9, woken});
     } catch {
       // The thread ended.
     }
   }
   return found;
 }
-const isMainThread = (pid) => (t) => t.tid === String(pid);  // the process's first thread
-const mainThreadOf = (pid) => threads(pid).find(isMainThread(pid));
-// The CPU time so far of a page's renderer process: its main thread, the
-// program's worker (none on the bare page), all its threads.
-function cpuOf(page) {
-  const all = threads(page.renderer);
-  return {main: all.find(isMainThread(page.renderer)).cpu,
-          worker: all.find((t) => /DedicatedWorker/.test(t.name))?.cpu ?? 0,
-          all: all.reduce((sum, t) => sum + t.cpu, 0)};
+
+// The renderer's threads told apart: its main thread (the process's first),
+// the dedicated worker (the program's, or the bare page's timer), the
+// compositor, and the rest (I/O, the thread pool, the garbage collector).
+const kinds = ['worker', 'main', 'compositor', 'other'];
+function kindOf(pid, tid, name) {
+  if (tid === String(pid)) return 'main';
+  if (/DedicatedWorker/.test(name)) return 'worker';
+  if (/^Compositor/.test(name)) return 'compositor';
+  return 'other';
+}
+
+// What process `pid`'s threads have used between two readings of
+// threads(pid): CPU (s) and wake-ups by kind, and in all. A thread started
+// in between counts whole; one that ended is lost (the pool's, seldom).
+function used(pid, before, after) {
+  const sum = Object.fromEntries([...kinds, 'all'].map((k) => [k, {cpu: 0, woken: 0}]));
+  for (const [tid, t] of after) {
+    const was = before.get(tid) ?? {cpu: 0, woken: 0};
+    for (const k of [kindOf(pid, tid, t.name), 'all']) {
+      sum[k].cpu += t.cpu - was.cpu;
+      sum[k].woken += t.woken - was.woken;
+    }
+  }
+  return sum;
 }
 
 // `page` told the renderer process it runs in: the one whose main thread
-// works while the page's does, for 300 ms. (Chromium keeps a spare renderer
-// started, which the next page opened takes, so the process that appears
-// with a page is not its own.)
-async function withRenderer(page) {
-  const mainCpu = async () => new Map((await renderers()).map((id) => [id, mainThreadOf(id)?.cpu ?? 0]));
-  const before = await mainCpu();
-  await page.evaluate(() => {
-    for (const end = performance.now() + 300; performance.now() < end;);
-  });
-  const after = await mainCpu();
-  const rise = (id) => after.get(id) - (before.get(id) ?? 0);
-  const [busiest] = [...after.keys()].sort((a, b) => rise(b) - rise(a));
-  if (!(rise(busiest) > 0.2)) throw new Error('no renderer process worked with the page');
-  page.renderer = busiest;
-  return page;
+// works while the page's does (a busy loop in it for half a second), by far
+// more than any other's. Chromium keeps a spare renderer started, which the
+// next page opened takes, so the process that appears with a page is not
+// its own; and on a loaded machine the loop may get little of a core, so
+// the reading is tried again until one process stands out.
+async function withRenderer(page, {worker = false} = {}) {
+  const mainCpu = async () => new Map((await renderers()).map((id) => [id, threads(id).get(String(id))?.cpu ?? 0]));
+  const kSpinMs = 500;
+  for (let attempt = 0; attempt < 6; ++attempt) {
+    const before = await mainCpu();
+    await page.evaluate((ms) => {
+      for (const end = performance.now() + ms; performance.now() < end;);
+    }, kSpinMs);
+    const after = await mainCpu();
+    const rise = (id) => after.get(id) - (before.get(id) ?? after.get(id));
+    const [busiest, next] = [...after.keys()].sort((a, b) => rise(b) - rise(a));
+    const hasWorker = () => [...threads(busiest).values()].some((t) => kindOf(busiest, '', t.name) === 'worker');
+    if (rise(busiest) > 0.1 * kSpinMs / 1000 && !(next !== undefined && rise(next) * 3 > rise(busiest)) &&
+        (!worker || hasWorker())) {
+      page.renderer = busiest;
+      return page;
+    }
+    await sleep(500);
+  }
+  throw new Error(`no renderer process stood out as the page's (${page.url().slice(0, 60)})`);
 }
 
 const desktop = {width: 1280, height: 800};
 const phone = {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 2};
 
-// A page in a context of its own, so that both pages are shown at once (a
-// background tab would have its timers slowed); `asyncify`, as a browser
-// that cannot suspend WebAssembly sees it, so that it runs the Asyncify build.
+// A page in a context of its own, so that all the pages are shown at once
+// (a background tab would have its timers slowed); `asyncify`, as a browser
+// that cannot suspend WebAssembly sees it, so that it runs the Asyncify
+// build.
 async function pageOnItsOwn(viewport, asyncify = false) {
   const page = await (await browser.createBrowserContext()).newPage();
   await page.setViewport(viewport);
@@ -165,90 +216,118 @@ async function pageOnItsOwn(viewport, asyncify = false) {
   return page;
 }
 
-// The page whose only work is the DOS tick's timer; `prepare`, when given,
-// runs in it before its script.
-async function openBare(viewport, prepare) {
+// The page whose only work is the DOS tick's timer, every 55 ms, in a
+// worker of its own, as the program waits on it in its worker: the floor
+// for the viewer's idle menu. Served from a folder of its own.
+const bareFolder = fs.mkdtempSync(path.join(os.tmpdir(), 'zelk-bare-'));
+fs.writeFileSync(path.join(bareFolder, 'index.html'),
+                 '<!doctype html><title>55 ms</title><script>new Worker("tick.js");</script>\n');
+fs.writeFileSync(path.join(bareFolder, 'tick.js'), '(function tick() { setTimeout(tick, 55); })();\n');
+const bareServer = await serve(bareFolder);
+async function openBare(viewport) {
   const page = await pageOnItsOwn(viewport);
-  if (prepare) await page.evaluateOnNewDocument(prepare);
-  await page.goto('data:text/html,' + encodeURIComponent(
-      '<!doctype html><title>55 ms</title><script>(function tick() { setTimeout(tick, 55); })();</script>'));
+  await page.goto(bareServer.url);
+  await page.waitForFunction(() => true);
   return page;
 }
 
-// The viewer's page of `build` on its menu (Space past the title), standing
-// idle for 2 s; `prepare`, when given, runs in it before its scripts.
-async function openIdleMenu(viewport, build, prepare) {
+// The viewer's page of `build` from `url` on its menu (Space past the
+// title), standing idle for 2 s; each frame drawn from then on is kept as
+// the milliseconds past the wall clock's second when it was drawn
+// (zelkLags): the clock's lag.
+async function openIdleMenu(url, viewport, build) {
   const page = await pageOnItsOwn(viewport, build === 'asyncify');
-  if (prepare) await page.evaluateOnNewDocument(prepare);
-  await page.goto(server.url + 'zelkview.html');
-  await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+  await page.goto(url);
+  await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 30000});
   if ((await page.evaluate(() => window.zelkPage.build)) !== build) throw new Error(`the page did not run the ${build} build`);
   if (viewport.hasTouch) await page.tap('[data-key="Space"]');
   else await page.keyboard.press('Space');
   await sleep(2000);
+  await page.evaluate(() => {
+    window.zelkLags = [];
+    window.zelkProgram.on('drawn', () => window.zelkLags.push(Date.now() % 1000));
+  });
   return page;
 }
 
-try {
-  const firstFrames = [];
-  for (let run = 0; run < 5; ++run) {
-    const page = await pageOnItsOwn(desktop);
-    await page.goto(server.url + 'zelkview.html');
-    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-    firstFrames.push(await page.evaluate(() => window.zelkPage.firstFrameMs));
-    await page.close();
-  }
-  firstFrames.sort((a, b) => a - b);
-  console.log(`first frame: ${firstFrames.map((t) => t.toFixed(0)).join(', ')} ms after the page began loading ` +
-              `(median ${firstFrames[2].toFixed(0)} ms, 5 loads)`);
+const median = (list) => [...list].sort((a, b) => a - b)[Math.floor(list.length / 2)];
 
+const stops = [];
+try {
+  if (wanted('first')) {
+    const firstFrames = [];
+    for (let run = 0; run < 5; ++run) {
+      const page = await pageOnItsOwn(desktop);
+      await page.goto(server.url + 'zelkview.html');
+      await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
+      firstFrames.push(await page.evaluate(() => window.zelkPage.firstFrameMs));
+      await page.close();
+    }
+    firstFrames.sort((a, b) => a - b);
+    console.log(`first frame: ${firstFrames.map((t) => t.toFixed(0)).join(', ')} ms after the page began loading ` +
+                `(median ${firstFrames[2].toFixed(0)} ms, 5 loads)`);
+  }
+
+  // The idle menu's cost: the bare worker timer's page, the viewer's and
+  // (ZELK_BEFORE) the earlier build's viewer, all open at once, read over
+  // the same rounds: each renderer's CPU and wake-ups, by thread, the main
+  // thread's task time as Chromium counts it, the frames drawn and the
+  // clock's lag behind the wall clock's second.
   const seconds = 10, rounds = 3;
+  const sites = [['now', server], ...(wanted('idle') || wanted('ticks') ? await serveEarlier() : [])];
+  stops.push(...sites.slice(1).map(([, s]) => s.stop));
   const cases = [['desktop', desktop, 'jspi'], ['phone', phone, 'jspi'], ['desktop', desktop, 'asyncify'],
                  ['phone', phone, 'asyncify']];
-  for (const [device, viewport, build] of cases) {
+  const ms = (s) => (s * 1000).toFixed(1) + ' ms';
+  const perSecond = (n) => (n / seconds).toFixed(1) + '/s';
+  const told = (u) => `CPU ${ms(u.all.cpu)}, ${perSecond(u.all.woken)} wake-ups (` +
+                      kinds.map((k) => `${k} ${ms(u[k].cpu)} ${perSecond(u[k].woken)}`).join(', ') + ')';
+  for (const [device, viewport, build] of wanted('idle') ? cases : []) {
     const where = `${device}, ${build} build`;
-    const bare = await withRenderer(await openBare(viewport));
-    const page = await withRenderer(await openIdleMenu(viewport, build));
-    // The bare page's CPU time moves between runs far more than its task
-    // time does (2 to 60 ms in 10 s on one machine), so CPU is told in
-    // milliseconds, not as a ratio.
-    const ratios = [], both = [], wholes = [], bares = [];
-    const ms = (s) => (s * 1000).toFixed(0) + ' ms';
-    for (let round = 0; round < rounds; ++round) {
-      const before = await Promise.all([bare.metrics(), page.metrics()]);
-      const cpuBefore = [cpuOf(bare), cpuOf(page)];
-      const framesBefore = await page.evaluate(() => window.zelkPage.frames);
-      await sleep(seconds * 1000);
-      const afterwards = await Promise.all([bare.metrics(), page.metrics()]);
-      const [cpuBare, cpu] = [cpuOf(bare), cpuOf(page)].map((c, i) => ({
-        main: c.main - cpuBefore[i].main, worker: c.worker - cpuBefore[i].worker, all: c.all - cpuBefore[i].all,
-      }));
-      const frames = (await page.evaluate(() => window.zelkPage.frames)) - framesBefore;
-      const [busyBare, busy] = afterwards.map((m, i) => m.TaskDuration - before[i].TaskDuration);
-      ratios.push(busy / busyBare);
-      both.push(cpu.main + cpu.worker);
-      wholes.push(cpu.all);
-      bares.push(cpuBare.main);
-      console.log(`idle menu, ${where}: main thread busy ${ms(busy)} in ${seconds} s ` +
-                  `(${(100 * busy / seconds).toFixed(2)}%; ${frames} frames), the 55 ms timer page beside it ` +
-                  `${(100 * busyBare / seconds).toFixed(2)}%: ${(busy / busyBare).toFixed(2)} times. CPU: main thread ` +
-                  `${ms(cpu.main)} and the program's worker ${ms(cpu.worker)}, the timer page's main thread ` +
-                  `${ms(cpuBare.main)}; the renderer process in all ${ms(cpu.all)}, the timer page's ${ms(cpuBare.all)}`);
+    const pages = [['bare worker timer', await withRenderer(await openBare(viewport), {worker: true})]];
+    for (const [name, s] of sites) {
+      pages.push([name, await withRenderer(await openIdleMenu(s.url + 'zelkview.html', viewport, build), {worker: true})]);
     }
-    const median = (list) => list.sort((a, b) => a - b)[Math.floor(list.length / 2)];
-    console.log(`idle menu, ${where}: medians: main thread busy ${median(ratios).toFixed(2)} times the bare timer ` +
-                `page's; CPU of the main thread and the worker ${ms(median(both))}, of the renderer process ` +
-                `${ms(median(wholes))}, of the timer page's main thread ${ms(median(bares))}`);
-    await bare.close();
-    await page.close();
+    const seen = new Map(pages.map(([name]) => [name, []]));
+    for (let round = 0; round < rounds; ++round) {
+      const start = await Promise.all(pages.map(async ([, p]) => ({
+        threads: threads(p.renderer), metrics: await p.metrics(),
+        frames: await p.evaluate(() => window.zelkPage?.frames ?? 0),
+        lags: await p.evaluate(() => (window.zelkLags ? window.zelkLags.length : 0)),
+      })));
+      await sleep(seconds * 1000);
+      for (const [i, [name, p]] of pages.entries()) {
+        const u = used(p.renderer, start[i].threads, threads(p.renderer));
+        u.busy = (await p.metrics()).TaskDuration - start[i].metrics.TaskDuration;
+        u.frames = (await p.evaluate(() => window.zelkPage?.frames ?? 0)) - start[i].frames;
+        u.lags = await p.evaluate((from) => (window.zelkLags ? window.zelkLags.slice(from) : []), start[i].lags);
+        seen.get(name).push(u);
+        const lag = u.lags.length ? `; clock drawn ${median(u.lags)} ms after the second (median)` : '';
+        console.log(`idle menu, ${where}, round ${round + 1}, ${name}: ${told(u)}; main thread busy ${ms(u.busy)}, ` +
+                    `${u.frames} frames${lag}`);
+      }
+    }
+    const bare = seen.get('bare worker timer');
+    const floor = {cpu: median(bare.map((u) => u.all.cpu)), woken: median(bare.map((u) => u.all.woken))};
+    for (const [name, list] of seen) {
+      const m = Object.fromEntries([...kinds, 'all'].map((k) => [k, {cpu: median(list.map((u) => u[k].cpu)),
+                                                                      woken: median(list.map((u) => u[k].woken))}]));
+      const lags = list.flatMap((u) => u.lags);
+      const versus = name === 'bare worker timer' ? '' :
+          `: ${(m.all.cpu / floor.cpu).toFixed(2)} times the bare timer's CPU, ` +
+          `${(m.all.woken / floor.woken).toFixed(2)} times its wake-ups; clock drawn ` +
+          `${lags.length ? median(lags) : '-'} ms after the second (median of ${lags.length})`;
+      console.log(`idle menu, ${where}, medians of ${rounds} rounds of ${seconds} s, ${name}: ${told(m)}${versus}`);
+    }
+    for (const [, p] of pages) await p.close();
   }
 
   // Each tick's work, timed where it runs (the program's worker, the bare
-  // page): from a timer's callback to the next timer set (the program's next
-  // wait sets one, as the bare page's tick does), over 10 s of the idle menu.
-  // A separate run, as the timing adds work of its own. The browser's clock
-  // is coarse (0.1 ms) but jittered, so the mean over a few hundred ticks
-  // holds.
+  // page's worker): from a timer's callback to the next timer set (the
+  // program's next wait sets one, as the bare worker's tick does), over
+  // 10 s of the idle menu. A separate run, as the timing adds work of its
+  // own. The browser's clock is coarse (0.1 ms) but jittered, so the mean
+  // over many ticks holds.
   const timeTicks = () => {
     const ticks = (self.zelkTicks = {started: null, sum: 0, count: 0});
     const setTimer = self.setTimeout;
@@ -264,25 +343,34 @@ try {
       }, ms);
     };
   };
-  // `where`: a page, or a worker.
-  const ticksOver = async (where) => {
-    await where.evaluate(() => Object.assign(self.zelkTicks, {started: null, sum: 0, count: 0}));
+  const ticksOver = async (worker) => {
+    await worker.evaluate(() => Object.assign(self.zelkTicks, {started: null, sum: 0, count: 0}));
     await sleep(seconds * 1000);
-    return where.evaluate(() => ({mean: (1000 * self.zelkTicks.sum) / self.zelkTicks.count, count: self.zelkTicks.count}));
+    return worker.evaluate(() => ({mean: (1000 * self.zelkTicks.sum) / self.zelkTicks.count, count: self.zelkTicks.count}));
   };
-  for (const build of ['jspi', 'asyncify']) {
-    const bare = await openBare(desktop, timeTicks);
-    const page = await openIdleMenu(desktop, build);
-    const [worker] = page.workers();
-    await worker.evaluate(timeTicks);
-    const [onBare, onPage] = await Promise.all([ticksOver(bare), ticksOver(worker)]);
-    console.log(`idle menu, desktop, ${build} build: in the worker, from a tick's timer to the program's next wait ` +
-                `${onPage.mean.toFixed(0)} us on average (${onPage.count} ticks), the bare timer's tick ` +
-                `${onBare.mean.toFixed(0)} us (${onBare.count})`);
+  const workerOf = async (page) => {
+    for (let i = 0; i < 50 && page.workers().length === 0; ++i) await sleep(100);
+    return page.workers()[0];
+  };
+  for (const build of wanted('ticks') ? ['jspi', 'asyncify'] : []) {
+    const bare = await openBare(desktop);
+    const pages = [];
+    for (const [name, s] of sites) pages.push([name, await openIdleMenu(s.url + 'zelkview.html', desktop, build)]);
+    const workers = [await workerOf(bare)];
+    for (const [, p] of pages) workers.push(await workerOf(p));
+    for (const w of workers) await w.evaluate(timeTicks);
+    const [onBare, ...onPages] = await Promise.all(workers.map(ticksOver));
+    const each = pages.map(([name], i) => `${name} ${onPages[i].mean.toFixed(0)} us (${onPages[i].count} timers)`);
+    console.log(`idle menu, desktop, ${build} build: in the worker, from a timer's callback to the program's next ` +
+                `wait, on average: ${each.join(', ')}; the bare worker timer's tick ${onBare.mean.toFixed(0)} us ` +
+                `(${onBare.count})`);
     await bare.close();
-    await page.close();
+    for (const [, p] of pages) await p.close();
   }
 } finally {
   await browser.close();
   server.stop();
+  bareServer.stop();
+  stops.forEach((stop) => stop());
+  fs.rmSync(bareFolder, {recursive: true, force: true});
 }
