@@ -46,13 +46,14 @@ MEASUREMENTS = [
              lambda args, build: [sys.executable, os.path.join(E2E, "terminal_pictures_e2e_test.py"), "--measure",
                                   build.zelkview, PACK, *([os.path.abspath(args.before)] if args.before else [])],
              before_argument),
-    EndToEnd("web", "the web pages in headless Chromium: what each loads, the first frame, the idle menu's cost, "
-             "the first frame on a slow line",
+    EndToEnd("web", "the web pages in headless Chromium: what each loads, the first frame, the first frame on a "
+             "slow line, the idle menu's CPU and wake-ups by thread beside a bare 55 ms timer in a worker",
              [], lambda args, build: ["bash", os.path.join(ROOT, "scripts", "web.sh"), "--measure"],
-             lambda parser: parser.add_argument("--before", metavar="DIR",
+             lambda parser: parser.add_argument("--before", metavar="DIR", action="append",
                                                 help="an earlier build's site, DIR/site served by DIR/serve.py, "
-                                                     "loaded in turns with this one on the slow line"),
-             lambda args: {"ZELK_BEFORE": os.path.abspath(args.before)} if args.before else {}),
+                                                     "loaded in turns with this one on the slow line and open "
+                                                     "beside it on the idle menu; given again for another"),
+             lambda args: {"ZELK_BEFORE": ":".join(os.path.abspath(d) for d in args.before)} if args.before else {}),
 ]
 
 

@@ -18,9 +18,9 @@ function watchThePage() {
   window.zelkSeen = {messages: [], animationFrames: 0, uploads: 0};
   let picture = null;  // what the worker's frames have made of the screen so far
   const heard = (data) => {
-    const m = {kinds: Object.keys(data), changedBytes: 0, text: null};
-    const f = data.frame;
-    if (f) {
+    const m = {kind: data.kind, changedBytes: 0, text: null};
+    const f = data;
+    if (f.kind === 'frame') {
       const at = f.top * f.width * 4;
       if (!picture) picture = new Uint8Array(f.width * 400 * 4);
       const rows = new Uint8Array(f.rows);
@@ -80,11 +80,11 @@ describe('the idle menu on the page', () => {
     await sleep(2500);
     // Four turns of the second, some 70 DOS ticks.
     const seen = await overFrames(page, 4);
-    const told = seen.messages.map((m) => `${m.kinds.join('+')} ${m.changedBytes} bytes ${JSON.stringify(m.text)}`);
+    const told = seen.messages.map((m) => `${m.kind} ${m.changedBytes} bytes ${JSON.stringify(m.text)}`);
     // Every message is a frame that changes the picture and the clock's
     // text: none for a tick that changed nothing.
     for (const m of seen.messages) {
-      assert.deepEqual(m.kinds, ['frame'], `only frames while idle: ${told.join('; ')}`);
+      assert.equal(m.kind, 'frame', `only frames while idle: ${told.join('; ')}`);
       assert.ok(m.changedBytes > 0, `a frame that changes no pixel: ${told.join('; ')}`);
       assert.match(m.text ?? '', clock, `a frame without the clock's new text: ${told.join('; ')}`);
     }
@@ -95,6 +95,33 @@ describe('the idle menu on the page', () => {
     // the canvas's changed rows.
     assert.deepEqual({messages: seen.messages.length, animationFrames: seen.animationFrames, uploads: seen.uploads},
                      {messages: 4, animationFrames: 4, uploads: 4});
+    await page.close();
+  });
+
+  test("the program's worker wakes twice a second, at the clock's last tick and at its turn", async () => {
+    const page = await openPage(pages.browser, pages.server.url + 'zelkview.html');
+    await page.keyboard.press('Space');
+    await sleep(2500);
+    const [worker] = page.workers();
+    // In the worker, from the frame it sends next to the fourth after it:
+    // the timers that fired (each a wake of the program) and the frames.
+    const seen = await worker.evaluate(() => new Promise((resolve) => {
+      const counts = {timers: 0, frames: -1};
+      const setTimer = self.setTimeout;
+      self.setTimeout = (callback, ms) => setTimer(() => {
+        if (counts.frames >= 0) ++counts.timers;
+        callback();
+      }, ms);
+      const post = self.postMessage.bind(self);
+      self.postMessage = (message, transfer) => {
+        post(message, transfer);
+        if (message.kind === 'frame' && ++counts.frames === 4) resolve({...counts});
+      };
+    }));
+    // Each second's frame comes from the timer at its turn, after one at its
+    // last tick (one timer late past the turn makes the two one); a wake a
+    // DOS tick would be some 18 timers a frame.
+    assert.ok(seen.timers >= 4 && seen.timers <= 8, `${seen.timers} timers for ${seen.frames} frames`);
     await page.close();
   });
 });
