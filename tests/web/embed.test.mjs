@@ -13,11 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, launchFirefox, serve, site, sleep, toTheForm, webBuild, zelkApp, zelkAppLines} from './harness.mjs';
-
-// Firefox picks its build by itself: it runs once, with the first pass.
-const browsers = [['Chromium', launchBrowser]];
-if (webBuild === 'jspi') browsers.push(['Firefox', launchFirefox]);
+import {ownBehaviourBrowsers, serve, site, sleep, toTheForm, zelkApp, zelkAppLines} from './harness.mjs';
 
 // The archive's page: a heading, a link, a program's frame, another link, a
 // long listing under them.
@@ -33,7 +29,7 @@ const archivePage = (src) => `<!doctype html>
 
 const activeId = (where) => where.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
 
-for (const [name, launch] of browsers) {
+for (const [name, launch] of ownBehaviourBrowsers()) {
   describe(`embedded, in ${name}`, () => {
     let pages, archive, browser, folder;
     before(async () => {

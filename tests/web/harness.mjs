@@ -3,6 +3,7 @@
 // never a downloaded one), and the pictures a --script run snaps.
 import {execFileSync, spawn} from 'node:child_process';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
@@ -92,11 +93,80 @@ export async function launchBrowser(more = []) {
 }
 
 // Debian's Firefox ESR (FIREFOX names another), driven through WebDriver
-// BiDi, for what is the browser's own (focus, Tab); it emulates no touch.
-// `prefs` are preferences it starts with.
+// BiDi, for what is the browser's own (focus, Tab, loading, scaling, the
+// service worker). It emulates no touch and no slow network (slowLine is
+// the test's own), and it chooses the build it runs by itself (it has no
+// JSPI): `ownBuild`. `prefs` are preferences it starts with.
 export async function launchFirefox(prefs = {}) {
-  return puppeteer.launch({browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
-                           headless: true, extraPrefsFirefox: prefs});
+  const browser = await puppeteer.launch({browser: 'firefox', executablePath: process.env.FIREFOX || '/usr/bin/firefox-esr',
+                                          headless: true, extraPrefsFirefox: prefs});
+  browser.ownBuild = true;
+  return browser;
+}
+
+// The browsers a behaviour that is the browser's own is tested in, by name
+// and launcher: Chromium in each pass, Firefox in the first (JSPI) pass
+// only, since it runs the build without JSPI whichever pass it is.
+export function ownBehaviourBrowsers() {
+  const browsers = [['Chromium', launchBrowser]];
+  if (webBuild === 'jspi') browsers.push(['Firefox', launchFirefox]);
+  return browsers;
+}
+
+// A slow line in front of the server at `target` (its address), as
+// Chromium's "Slow 3G" throttles one, for a browser that cannot throttle
+// itself: each answer held `latencyMs` after its request came, then its
+// bytes, as the server sent them (compressed where it compressed them),
+// let through at `bytesPerSecond` shared by every answer at once. `files`
+// logs each request by file name: when it was asked for, answered (its
+// headers sent) and came whole, in ms from `started` (Date.now()).
+export async function slowLine(target, {latencyMs = 2000, bytesPerSecond = 50000} = {}) {
+  const upstream = new URL(target);
+  const line = {files: [], started: Date.now()};
+  let free = 0;  // when the line is next free (Date.now())
+  // `bytes` sent on `response` once the line has room, in slices of 1 KB.
+  const send = (response, bytes) => new Promise((resolve) => {
+    const slices = [];
+    for (let at = 0; at < bytes.length; at += 1000) slices.push(bytes.subarray(at, at + 1000));
+    const next = () => {
+      const slice = slices.shift();
+      if (!slice) return resolve();
+      free = Math.max(free, Date.now()) + (slice.length * 1000) / bytesPerSecond;
+      setTimeout(() => {
+        response.write(slice);
+        next();
+      }, free - Date.now());
+    };
+    next();
+  });
+  const server = http.createServer((request, response) => {
+    const file = {file: decodeURIComponent(new URL(request.url, target).pathname.split('/').pop()),
+                  asked: Date.now() - line.started};
+    line.files.push(file);
+    setTimeout(() => {
+      const ask = http.request({host: upstream.hostname, port: upstream.port, path: request.url, method: request.method,
+                                headers: request.headers}, async (answer) => {
+        const chunks = [];
+        for await (const chunk of answer) chunks.push(chunk);
+        response.writeHead(answer.statusCode, answer.headers);
+        file.answered = Date.now() - line.started;
+        await send(response, Buffer.concat(chunks));
+        response.end();
+        file.came = Date.now() - line.started;
+      });
+      ask.on('error', () => response.destroy());
+      request.pipe(ask);
+    }, latencyMs);
+  });
+  const sockets = new Set();
+  server.on('connection', (socket) => sockets.add(socket));
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  line.url = `http://127.0.0.1:${server.address().port}/`;
+  line.stop = () => {
+    sockets.forEach((socket) => socket.destroy());
+    server.close();
+  };
+  return line;
 }
 
 // Runs `program --script` in `cwd` on `steps` (script lines; "snap NAME"
@@ -130,13 +200,13 @@ export async function openPage(browser, url, {running = true, javaScript = true,
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
-  await page.setJavaScriptEnabled(javaScript);
+  if (!javaScript) await page.setJavaScriptEnabled(false);  // Firefox through BiDi cannot: no page of it asks
   if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.goto(url);
   if (running) {
     await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
     const build = await page.evaluate(() => window.zelkPage.build);
-    if (build !== webBuild) throw new Error(`the page runs the ${build} build, not the ${webBuild} one`);
+    if (build !== webBuild && !browser.ownBuild) throw new Error(`the page runs the ${build} build, not the ${webBuild} one`);
   }
   return page;
 }
@@ -238,18 +308,40 @@ export function servedPages(folder = () => site) {
 }
 
 // Run before a page's scripts (evaluateOnNewDocument): each animation frame until the first frame of
-// the program, whether the loading sign was on it, and every layout shift.
+// the program, whether the loading sign was on it, and every layout shift: the browser's own measure
+// (Chromium's), or where it has none (Firefox) each shown part of the page that moved or changed its
+// size from one animation frame to the next, counted as a whole shift each.
 export function watchLoading() {
-  window.zelkLoading = {signAt: null, shifts: 0};
+  window.zelkLoading = {signAt: null, shifts: 0, moved: []};
+  const measured = (PerformanceObserver.supportedEntryTypes || []).includes('layout-shift');
+  const parts = ['loading', 'screen', 'keys', 'hint', 'pack-name'];
+  const boxes = new Map();
+  const shown = (e) => {
+    const box = e.getBoundingClientRect();
+    return box.width > 0 && box.height > 0 && getComputedStyle(e).visibility === 'visible' ? box : null;
+  };
   const look = () => {
     const sign = document.getElementById('loading');
     if (sign && window.zelkLoading.signAt === null && sign.getBoundingClientRect().height > 0 &&
         /Loading/.test(sign.textContent)) {
       window.zelkLoading.signAt = performance.now();
     }
+    for (const id of measured ? [] : parts) {
+      const e = document.getElementById(id);
+      const box = e && shown(e);
+      const was = boxes.get(id);
+      if (box && was && ['x', 'y', 'width', 'height'].some((k) => Math.abs(box[k] - was[k]) > 0.5)) {
+        window.zelkLoading.shifts += 1;
+        const at = (b) => `${b.x},${b.y} ${b.width}x${b.height}`;
+        window.zelkLoading.moved.push(`${id} from ${at(was)} to ${at(box)}`);
+      }
+      if (box) boxes.set(id, box);
+      else boxes.delete(id);
+    }
     if (!(window.zelkPage && window.zelkPage.frames > 0)) requestAnimationFrame(look);
   };
   requestAnimationFrame(look);
+  if (!measured) return;
   new PerformanceObserver((list) => {
     for (const e of list.getEntries()) if (!e.hadRecentInput) window.zelkLoading.shifts += e.value;
   }).observe({type: 'layout-shift', buffered: true});

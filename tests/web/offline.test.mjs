@@ -1,18 +1,19 @@
-// The site without the network: after one visit to a page, its service
-// worker has kept the site, and with the server gone a reload and a second
-// visit (a new tab) run the program: the viewer's title pixel for pixel as
+// The site without the network, in Chromium and in Firefox (each has its
+// own service workers): after one visit to a page, its service worker has
+// kept the site, and with the server gone a reload and a second visit (a
+// new tab) run the program: the viewer's title pixel for pixel as
 // `zelkview --script` snaps it, the generator's pulsing logo drawn.
 //
 //   SITE=build-web/site ZELKVIEW=build/view/zelkview ZELKGEN2=build/gen/zelkgen2 node --test tests/web/
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {differingPixels, launchBrowser, packFolder, serve, site, snaps, viewer} from './harness.mjs';
+import {differingPixels, ownBehaviourBrowsers, packFolder, serve, site, snaps, viewer} from './harness.mjs';
 
-describe('after one visit, without the network', () => {
+for (const [browserName, launch] of ownBehaviourBrowsers()) describe(`after one visit, without the network, in ${browserName}`, () => {
   let browser;
   before(async () => {
-    browser = await launchBrowser();
+    browser = await launch();
   });
   after(async () => {
     await browser?.close();

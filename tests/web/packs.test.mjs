@@ -18,7 +18,7 @@ import net from 'node:net';
 import os from 'node:os';
 import path from 'node:path';
 
-import {differingPixels, openPage, packFolder, servedPages, site, sleep, snaps, viewer} from './harness.mjs';
+import {differingPixels, launchFirefox, openPage, packFolder, servedPages, site, sleep, snaps, viewer, webBuild} from './harness.mjs';
 
 const kMaxBytes = 64 * 1024 * 1024;  // what the page takes at most
 
@@ -68,7 +68,7 @@ async function waitForPackLine(page, text) {
 
 // Space, Enter: the first slot's piece, compared with `want`.
 async function pieceIs(page, want) {
-  await page.keyboard.press('Space');
+  await page.keyboard.press(' ');  // Space, by the name both browsers' drivers know
   await sleep(300);
   await page.keyboard.press('Enter');
   assert.equal(await differingPixels(page, want, {seconds: 10}), 0, 'the piece and its prompt');
@@ -120,6 +120,41 @@ async function tricklingServer(body, {parts, everyMs}) {
 }
 
 const focused = (page) => page.evaluate(() => document.activeElement.id);
+
+// A linked pack that comes a quarter a second never holds back the viewer,
+// in `browser`: the demo pack runs at once, the linked one is taken once
+// whole. (How a page's first frame waits is each browser's own.)
+async function trickledPackTaken(browser) {
+  const server = await tricklingServer(fs.readFileSync(path.join(folder, 'other.zip')), {parts: 4, everyMs: 1000});
+  try {
+    const page = await openPage(browser, pages.server.url + 'zelkview.html?pack=' + encodeURIComponent(server.url));
+    assert.equal(server.done, false, 'the viewer ran before the pack had come');
+    const started = await page.evaluate(() => window.zelkPage.firstFrameMs);
+    console.log(`# first frame ${Math.round(started)} ms after the page started loading`);
+    assert.match(await packLine(page), /^Loading trickle\.zip …; the demo pack meanwhile$/);
+    await waitForPackLine(page, 'The pack: trickle.zip');
+    await pieceIs(page, piece.other);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    server.close();
+  }
+}
+
+// Firefox picks its build by itself: it runs once, with the first pass.
+if (webBuild === 'jspi') {
+  describe('the viewer page with a linked pack, in Firefox', () => {
+    let firefox;
+    before(async () => {
+      firefox = await launchFirefox();
+    });
+    after(async () => {
+      await firefox?.close();
+    });
+    test('a linked pack\'s server that trickles: the demo pack at once, the pack taken once whole',
+         () => trickledPackTaken(firefox));
+  });
+}
 
 describe('the viewer page with a pack', () => {
   test('a pack linked through a script is named by its answer, else by &name=', async () => {
@@ -264,19 +299,8 @@ describe('the viewer page with a pack', () => {
     await page.close();
   });
 
-  test('a linked pack\'s server that trickles: the demo pack at once, the pack taken once whole', async () => {
-    const server = await tricklingServer(fs.readFileSync(path.join(folder, 'other.zip')), {parts: 4, everyMs: 1000});
-    const page = await open('?pack=' + encodeURIComponent(server.url));
-    assert.equal(server.done, false, 'the viewer ran before the pack had come');
-    const started = await page.evaluate(() => window.zelkPage.firstFrameMs);
-    console.log(`# first frame ${Math.round(started)} ms after the page started loading`);
-    assert.match(await packLine(page), /^Loading trickle\.zip …; the demo pack meanwhile$/);
-    await waitForPackLine(page, 'The pack: trickle.zip');
-    await pieceIs(page, piece.other);
-    assert.deepEqual(page.errors, []);
-    await page.close();
-    server.close();
-  });
+  test('a linked pack\'s server that trickles: the demo pack at once, the pack taken once whole',
+       () => trickledPackTaken(pages.browser));
 
   test('a linked pack\'s server that sends a byte now and then: the demo pack runs, the pack refused at its bound', async () => {
     const body = fs.readFileSync(path.join(folder, 'other.zip'));

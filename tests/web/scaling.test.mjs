@@ -1,16 +1,15 @@
-// The screen at any display scaling: at 100%, 125%, 150%, 200% and 300%
-// (device pixel ratios 1 to 3) each VGA pixel is a whole number of the
-// display's own pixels wherever the space allows one, read back from a
-// screenshot of the page in those pixels against the canvas; in a space
-// too small for one, the screen is shrunk smoothly and fills it.
+// The screen at any display scaling, in Chromium and in Firefox (each
+// rasterizes the page itself): at 100%, 125%, 150%, 200% and 300% (device
+// pixel ratios 1 to 3) each VGA pixel is a whole number of the display's
+// own pixels wherever the space allows one, read back from a screenshot of
+// the page in those pixels against the canvas; in a space too small for
+// one, the screen is shrunk smoothly and fills it.
 //
 //   SITE=build-web/site node --test tests/web/
 import assert from 'node:assert/strict';
-import {describe, test} from 'node:test';
+import {after, before, describe, test} from 'node:test';
 
-import {servedPages} from './harness.mjs';
-
-const pages = servedPages();
+import {ownBehaviourBrowsers, serve, servedPages, site} from './harness.mjs';
 
 // The screen's box in CSS px and, from a screenshot in device pixels, how
 // many of those pixels differ from the canvas's own when each VGA pixel is
@@ -59,40 +58,115 @@ async function measure(page, ratio) {
   return {box, k, differ};
 }
 
-describe('the screen at each display scaling', () => {
-  const windows = [{width: 1280, height: 800}, {width: 1000, height: 700}];
-  for (const ratio of [1, 1.25, 1.5, 2, 3]) {
-    for (const size of windows) {
-      // At 300% in 1280x800 the screen is 2880x1600 device pixels, and
-      // headless Chromium's screenshot of it has one device row in four off
-      // in part of its top quarter while the box is whole device pixels:
-      // not yet told apart from the browser's own raster.
-      const todo = ratio === 3 && size.width === 1280 ? 'one device row in four off in the screenshot, not yet explained' : false;
-      test(`${size.width}x${size.height} at ${ratio * 100}%: each VGA pixel is a whole number of device pixels`, {todo},
-           async () => {
-        const page = await pages.browser.newPage();
-        await page.setViewport({...size, deviceScaleFactor: ratio});
-        await page.goto(pages.server.url + 'zelkview.html');
-        await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-        const {box, k, differ} = await measure(page, ratio);
-        assert.equal(box.smooth, false, 'the space allows one device pixel to each VGA pixel at least');
-        assert.ok(k >= 1 && Math.abs(box.width * ratio - 720 * k) < 0.05 && Math.abs(box.height * ratio - 400 * k) < 0.05,
-                  `the screen is ${box.width * ratio}x${box.height * ratio} device pixels`);
-        assert.equal(differ, 0, `device pixels unlike the canvas at ${k} to a VGA pixel: ${JSON.stringify(box)}`);
-        await page.close();
-      });
-    }
-  }
+for (const [browserName, launch] of ownBehaviourBrowsers()) {
+  describe(`the screen at each display scaling, in ${browserName}`, () => {
+    const pages = {};
+    before(async () => {
+      pages.server = await serve(site);
+      pages.browser = await launch();
+    });
+    after(async () => {
+      await pages.browser?.close();
+      pages.server?.stop();
+    });
 
-  test('a space too small for one device pixel each: shrunk smoothly, filling it', async () => {
-    const page = await pages.browser.newPage();
-    await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, isMobile: true, hasTouch: true});
-    await page.goto(pages.server.url + 'zelkview.html');
-    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 10000});
-    const {box} = await measure(page, 1);
-    assert.equal(box.smooth, true);
-    assert.ok(box.width > 360 && box.width <= 390 - 16, `the screen is ${box.width} CSS px wide`);
-    assert.ok(Math.abs(box.width / box.height - 720 / 400) < 0.01, 'its shape kept');
-    await page.close();
+    const windows = [{width: 1280, height: 800}, {width: 1000, height: 700}];
+    for (const ratio of [1, 1.25, 1.5, 2, 3]) {
+      for (const size of windows) {
+        // At 300% in 1280x800 the screen is 2880x1600 device pixels, 4 to a
+        // VGA pixel, 4/3 of a CSS px each, and Chromium draws one device row
+        // in four from the next VGA row in part of it while the box is whole
+        // device pixels. Chromium's own raster: a bare canvas alone on a page,
+        // placed on whole device pixels at that size and scale, comes out the
+        // same, and Firefox draws this page exactly.
+        const todo = browserName === 'Chromium' && ratio === 3 && size.width === 1280 &&
+                     "Chromium's raster of a pixelated canvas at 4/3 CSS px a VGA pixel";
+        test(`${size.width}x${size.height} at ${ratio * 100}%: each VGA pixel is a whole number of device pixels`, {todo},
+             async () => {
+          const page = await pages.browser.newPage();
+          await page.setViewport({...size, deviceScaleFactor: ratio});
+          await page.goto(pages.server.url + 'zelkview.html');
+          await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 20000});
+          const {box, k, differ} = await measure(page, ratio);
+          assert.equal(box.smooth, false, 'the space allows one device pixel to each VGA pixel at least');
+          // Within a tenth of a device pixel: Firefox lays out in 60ths of a
+          // CSS px, and the page's 64ths of one (page.js) come out 0.05 over.
+          assert.ok(k >= 1 && Math.abs(box.width * ratio - 720 * k) < 0.1 && Math.abs(box.height * ratio - 400 * k) < 0.1,
+                    `the screen is ${box.width * ratio}x${box.height * ratio} device pixels`);
+          assert.equal(differ, 0, `device pixels unlike the canvas at ${k} to a VGA pixel: ${JSON.stringify(box)}`);
+          await page.close();
+        });
+      }
+    }
+
+    // The box of the 300% case above on a bare canvas alone on a page, from
+    // a corner on whole device pixels, a VGA row in two white: what the
+    // browser itself makes of a pixelated canvas at 4/3 CSS px a VGA pixel.
+    test('a bare canvas at 300%, 4 device pixels to a VGA pixel: each a whole number of device pixels',
+         {todo: browserName === 'Chromium' && 'one device row in four from the next VGA row, as on the page'}, async () => {
+      const page = await pages.browser.newPage();
+      await page.setViewport({width: 1280, height: 800, deviceScaleFactor: 3});
+      await page.goto('data:text/html,' + encodeURIComponent(`<!doctype html><body style="margin:0; background:#000">
+<canvas id="screen" width="720" height="400"
+  style="position:absolute; left:60px; top:100px; width:960px; height:533.34375px; image-rendering:pixelated"></canvas>
+<script>
+const g = document.getElementById('screen').getContext('2d');
+for (let y = 0; y < 400; ++y) for (let x = 0; x < 720; x += 8) {
+  g.fillStyle = (y + x / 8) % 2 ? '#fff' : '#00a';
+  g.fillRect(x, y, 8, 1);
+}
+</script>`));
+      const {k, differ} = await measure(page, 3);
+      assert.equal(k, 4);
+      assert.equal(differ, 0, 'device pixels unlike the canvas');
+      await page.close();
+    });
+
+    test('a space too small for one device pixel each: shrunk smoothly, filling it', async () => {
+      const page = await pages.browser.newPage();
+      // Firefox emulates no phone: a window of a phone's size.
+      const phone = browserName === 'Chromium' ? {isMobile: true, hasTouch: true} : {};
+      await page.setViewport({width: 390, height: 844, deviceScaleFactor: 1, ...phone});
+      await page.goto(pages.server.url + 'zelkview.html');
+      await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 20000});
+      const {box} = await measure(page, 1);
+      assert.equal(box.smooth, true);
+      assert.ok(box.width > 360 && box.width <= 390 - 16, `the screen is ${box.width} CSS px wide`);
+      assert.ok(Math.abs(box.width / box.height - 720 / 400) < 0.01, 'its shape kept');
+      await page.close();
+    });
   });
+}
+
+// A phone's dense display, where one device pixel to each VGA pixel is the
+// most that fits: sharp at that size while it is two-thirds or more of the
+// smooth screen's (each VGA pixel would be under 1.5 device pixels there,
+// smoothed into its neighbours for little more size), smooth where the
+// sharp screen would be smaller than that, too small to read (80 columns in
+// 240 CSS px upright at 3 device pixels a CSS px).
+describe('on a phone, one device pixel to each VGA pixel or the smooth screen', () => {
+  const pages = servedPages();
+  const phones = [
+    {name: 'upright, 2 device pixels a CSS px', width: 390, height: 844, ratio: 2, smooth: false},
+    {name: 'upright, 3 device pixels a CSS px', width: 390, height: 844, ratio: 3, smooth: true},
+    {name: 'on its side, 2 device pixels a CSS px', width: 844, height: 390, ratio: 2, smooth: true},
+  ];
+  for (const phone of phones) {
+    test(`${phone.name}: ${phone.smooth ? 'smooth' : 'sharp'}`, async () => {
+      const page = await pages.browser.newPage();
+      await page.setViewport({width: phone.width, height: phone.height, deviceScaleFactor: phone.ratio, isMobile: true,
+                              hasTouch: true, isLandscape: phone.width > phone.height});
+      await page.goto(pages.server.url + 'zelkview.html');
+      await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 20000});
+      const {box, k, differ} = await measure(page, phone.ratio);
+      assert.equal(box.smooth, phone.smooth, `the screen ${box.width} CSS px wide`);
+      if (phone.smooth) {
+        assert.ok(box.width * phone.ratio >= 1.5 * 720, `${box.width * phone.ratio} device pixels wide`);
+      } else {
+        assert.equal(k, 1);
+        assert.equal(differ, 0, 'device pixels unlike the canvas');
+      }
+      await page.close();
+    });
+  }
 });
