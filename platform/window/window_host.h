@@ -46,10 +46,10 @@ class WindowHost : public display::Display {
 
  private:
   // The one wait's primitives (platform/display/display.h): the wait blocks
-  // in the window's events (on X11, in poll on the X connection and the
-  // watched descriptor) and wakes for what falls due: a frame held back by
-  // the pace, a blink or cursor turn, the end of a flash. Closing the window
-  // ends the run as a hang-up (DisplayEnded{SIGHUP}).
+  // in the window's events (on X11, in poll on the X connection, SDL's other
+  // connections and the watched descriptor) and wakes for what falls due: a
+  // frame held back by the pace, a blink or cursor turn, the end of a flash.
+  // Closing the window ends the run as a hang-up (DisplayEnded{SIGHUP}).
   //
   // A frame is drawn when the picture changed (the screen, or a blink or
   // cursor phase that shows) or the window lost it: only the picture's rows

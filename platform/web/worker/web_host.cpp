@@ -99,9 +99,9 @@ void WebHost::present(bool paced) {
   pacer().end(now, !rows.empty());
 }
 
-// A frame held back falls due at the end of the pace; blinking text and the
-// cursor change phase every few frames, which wakes the page only if what it
-// shows has them.
+// A frame held back by the pace falls due at the next refresh; blinking text
+// and the cursor change phase every few frames, which wakes the page only if
+// what it shows has them.
 std::optional<std::uint64_t> WebHost::next_wake(std::uint64_t now) {
   std::optional<std::uint64_t> wake = pacer().wake_at(now, false);
   if (std::optional<std::uint64_t> turn = shown_.next_turn_us(now)) wake = wake ? std::min(*wake, *turn) : *turn;
