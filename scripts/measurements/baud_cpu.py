@@ -33,9 +33,7 @@ def share_while_coming_in(viewer, pack, baud, seconds):
         t.send_keys("Enter")
         pid = t.program_pid()
         time.sleep(0.3)  # into the piece
-        before, start = process_cost.sample(pid), time.monotonic()
-        time.sleep(seconds)
-        spent, wall = process_cost.sample(pid) - before, time.monotonic() - start
+        spent, wall = process_cost.watch(pid, seconds)
         t.send_keys("C-c")  # the piece cut short, its prompt
         t.wait_for_text("Press ENTER To Continue")
         t.send_keys("Space")

@@ -46,16 +46,13 @@ def run(args, build):
             pid = t.program_pid()
             time.sleep(1.0)  # past the menu's first frames
             t.tmux("pipe-pane", "-o", f"{sys.executable} -u {logger} {log}")
-            before, start = process_cost.sample(pid), time.monotonic()
-            time.sleep(args.seconds)
-            spent, elapsed = process_cost.sample(pid) - before, time.monotonic() - start
+            spent, elapsed = process_cost.watch(pid, args.seconds)
             t.tmux("pipe-pane")
             t.send_keys("Escape")
             t.wait_exit()
         with open(log) as f:
             writes = [(float(a), int(b)) for a, b in (line.split() for line in f)]
-    print(f"zelkview on its menu for {elapsed:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
-          f"{spent.share(elapsed):.3f}% of one core; {spent.wakeups / elapsed:.1f} wake-ups a second")
+    print(f"zelkview on its menu for {elapsed:.1f} s: {spent.told(elapsed)}")
     if not writes:
         print("no frames seen")
         return

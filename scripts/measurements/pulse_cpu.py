@@ -24,10 +24,7 @@ def run(args, build):
         t.wait_for_text("Press Any Key....")
         pid = t.program_pid()
         time.sleep(1.5)  # past the logo's first second, which stands still
-        before, start = process_cost.sample(pid), time.monotonic()
-        time.sleep(args.seconds)
-        spent, elapsed = process_cost.sample(pid) - before, time.monotonic() - start
+        spent, elapsed = process_cost.watch(pid, args.seconds)
         t.send_keys("C-c")
         t.wait_exit()
-    print(f"zelkgen2 pulsing on its logo for {elapsed:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
-          f"{spent.share(elapsed):.3f}% of one core; {spent.wakeups / elapsed:.1f} wake-ups a second")
+    print(f"zelkgen2 pulsing on its logo for {elapsed:.1f} s: {spent.told(elapsed)}")

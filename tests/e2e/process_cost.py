@@ -6,9 +6,13 @@ of its threads. Python 3 standard library only; Linux.
     ...
     spent = process_cost.sample(pid) - before
     spent.share(seconds), spent.wakeups / seconds
+
+    spent, seconds = process_cost.watch(pid, 10)   # the next 10 s
+    print(f"idle for {seconds:.1f} s: {spent.told(seconds)}")
 """
 
 import os
+import time
 from dataclasses import dataclass
 
 
@@ -24,6 +28,12 @@ class Cost:
         """The CPU time as a per cent of one core over `seconds`."""
         return 100 * self.cpu_ns / 1e9 / seconds
 
+    def told(self, seconds):
+        """The CPU time and wake-ups over `seconds`, as the measurements print
+        them."""
+        return (f"CPU {self.cpu_ns / 1e6:.1f} ms = {self.share(seconds):.3f}% of one core; "
+                f"{self.wakeups / seconds:.1f} wake-ups a second")
+
 
 def sample(pid):
     """The process's cost so far. A thread that ends between the listing and
@@ -38,3 +48,11 @@ def sample(pid):
         except FileNotFoundError:
             continue
     return Cost(cpu, woke)
+
+
+def watch(pid, seconds):
+    """What the process costs over the next `seconds`: its cost, and the
+    seconds that really went by."""
+    before, start = sample(pid), time.monotonic()
+    time.sleep(seconds)
+    return sample(pid) - before, time.monotonic() - start

@@ -414,9 +414,7 @@ def idle_cost(x, terminal_command, command):
         with open(pid_file) as f:
             pid = int(f.read())
 
-        before, t0 = process_cost.sample(pid), time.monotonic()
-        time.sleep(10)
-        spent, seconds = process_cost.sample(pid) - before, time.monotonic() - t0
+        spent, seconds = process_cost.watch(pid, 10)
         proc.kill()
         proc.wait(timeout=30)
         return spent.share(seconds), spent.wakeups / seconds

@@ -601,12 +601,9 @@ def measure():
         x.keys(wid, "space")
         time.sleep(1.0)
 
-        before, t0 = process_cost.sample(p.pid), time.monotonic()
-        time.sleep(10)
-        spent, seconds = process_cost.sample(p.pid) - before, time.monotonic() - t0
+        spent, seconds = process_cost.watch(p.pid, 10)
         print(f"window mapped after {mapped * 1000:.0f} ms; title shown (captured) after {first * 1000:.0f} ms")
-        print(f"idle on the menu for {seconds:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
-              f"{spent.share(seconds):.3f}% of one core; {spent.wakeups / seconds:.1f} wake-ups a second")
+        print(f"idle on the menu for {seconds:.1f} s: {spent.told(seconds)}")
         lags = clock_lag(p.pid)
         if lags:
             print(f"the clock's frame after the real second (strace, {len(lags)} s): mean "
@@ -623,11 +620,8 @@ def measure():
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             x.find_window(g.pid)
             time.sleep(2.5)  # past the logo's first second, which stands still
-            before, t0 = process_cost.sample(g.pid), time.monotonic()
-            time.sleep(10)
-            spent, seconds = process_cost.sample(g.pid) - before, time.monotonic() - t0
-            print(f"zelkgen2 pulsing on its logo for {seconds:.1f} s: CPU {spent.cpu_ns / 1e6:.1f} ms = "
-                  f"{spent.share(seconds):.3f}% of one core; {spent.wakeups / seconds:.1f} wake-ups a second")
+            spent, seconds = process_cost.watch(g.pid, 10)
+            print(f"zelkgen2 pulsing on its logo for {seconds:.1f} s: {spent.told(seconds)}")
             g.kill()
             g.wait()
     finally:
