@@ -15,8 +15,9 @@
 //   main thread, the compositor, the rest), read from Linux's /proc; the
 //   main thread's task time as Chromium counts it; the frames drawn and how
 //   long after the wall clock's second the clock was drawn;
-// - ticks: each timer's work as timed inside the program's worker, beside
-//   the bare worker timer's.
+// - ticks: each timer's work as timed inside the program's worker, those
+//   that sent the page a frame apart from the rest, beside the bare worker
+//   timer's.
 //
 // With ZELK_BEFORE=DIR, the site in DIR/site served by DIR/serve.py (an
 // earlier build of the pages and its server) is measured in the same run,
@@ -325,29 +326,39 @@ try {
   // Each tick's work, timed where it runs (the program's worker, the bare
   // page's worker): from a timer's callback to the next timer set (the
   // program's next wait sets one, as the bare worker's tick does), over
-  // 10 s of the idle menu. A separate run, as the timing adds work of its
-  // own. The browser's clock is coarse (0.1 ms) but jittered, so the mean
-  // over many ticks holds.
+  // 30 s of the idle menu, told apart by whether a frame went to the page
+  // in between (the clock's turn) or not (the second's last tick). A
+  // separate run, as the timing adds work of its own. The browser's clock
+  // is coarse (0.1 ms) but jittered, so the mean over many ticks holds.
+  const tickSeconds = 30;
   const timeTicks = () => {
-    const ticks = (self.zelkTicks = {started: null, sum: 0, count: 0});
+    const ticks = (self.zelkTicks = {started: null, sent: false, quiet: {sum: 0, count: 0}, framed: {sum: 0, count: 0}});
     const setTimer = self.setTimeout;
     self.setTimeout = function (callback, ms) {
       if (ticks.started !== null) {
-        ticks.sum += performance.now() - ticks.started;
-        ++ticks.count;
+        const kind = ticks.sent ? ticks.framed : ticks.quiet;
+        kind.sum += performance.now() - ticks.started;
+        ++kind.count;
         ticks.started = null;
       }
       return setTimer(function () {
         ticks.started = performance.now();
+        ticks.sent = false;
         return callback.apply(this, arguments);
       }, ms);
     };
+    const post = self.postMessage;
+    self.postMessage = function () {
+      ticks.sent = true;
+      return post.apply(this, arguments);
+    };
   };
   const ticksOver = async (worker) => {
-    await worker.evaluate(() => Object.assign(self.zelkTicks, {started: null, sum: 0, count: 0}));
-    await sleep(seconds * 1000);
-    return worker.evaluate(() => ({mean: (1000 * self.zelkTicks.sum) / self.zelkTicks.count, count: self.zelkTicks.count}));
+    await worker.evaluate(() => Object.assign(self.zelkTicks, {started: null, quiet: {sum: 0, count: 0}, framed: {sum: 0, count: 0}}));
+    await sleep(tickSeconds * 1000);
+    return worker.evaluate(() => self.zelkTicks);
   };
+  const meanOf = (kind) => (kind.count ? `${((1000 * kind.sum) / kind.count).toFixed(0)} us (${kind.count})` : 'none');
   const workerOf = async (page) => {
     for (let i = 0; i < 50 && page.workers().length === 0; ++i) await sleep(100);
     return page.workers()[0];
@@ -360,10 +371,10 @@ try {
     for (const [, p] of pages) workers.push(await workerOf(p));
     for (const w of workers) await w.evaluate(timeTicks);
     const [onBare, ...onPages] = await Promise.all(workers.map(ticksOver));
-    const each = pages.map(([name], i) => `${name} ${onPages[i].mean.toFixed(0)} us (${onPages[i].count} timers)`);
+    const each = pages.map(([name], i) => `${name}: with a frame ${meanOf(onPages[i].framed)}, without ${meanOf(onPages[i].quiet)}`);
     console.log(`idle menu, desktop, ${build} build: in the worker, from a timer's callback to the program's next ` +
-                `wait, on average: ${each.join(', ')}; the bare worker timer's tick ${onBare.mean.toFixed(0)} us ` +
-                `(${onBare.count})`);
+                `wait, on average over ${tickSeconds} s (timers): ${each.join('; ')}; the bare worker timer's tick ` +
+                `${meanOf(onBare.quiet)}`);
     await bare.close();
     for (const [, p] of pages) await p.close();
   }
