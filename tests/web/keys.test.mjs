@@ -118,6 +118,37 @@ describe('?keys= and the pointer choose', () => {
     });
   }
 
+  test('the control given up for room on a touch screen comes back when a mouse takes over', async () => {
+    // No browser here changes its pointer by itself: the page's two
+    // questions of it answered by the test, which then changes the answers.
+    const page = await plain.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const answers = {'(pointer: fine)': false, '(any-pointer: coarse)': true};
+      const lists = {};
+      const own = window.matchMedia.bind(window);
+      window.matchMedia = (query) => {
+        if (!(query in answers)) return own(query);
+        lists[query] ||= {listeners: [], get matches() { return answers[query]; },
+                          addEventListener(type, listener) { this.listeners.push(listener); }};
+        return lists[query];
+      };
+      window.zelkMouse = () => {
+        answers['(pointer: fine)'] = true;
+        answers['(any-pointer: coarse)'] = false;
+        Object.values(lists).forEach((list) => list.listeners.forEach((listener) => listener()));
+      };
+    });
+    await page.setViewport({...small, hasTouch: true, isMobile: true});
+    await page.goto(`${server.url}zelkgen2.html`);
+    await page.waitForFunction(() => window.zelkPage.frames > 0, {timeout: 20000});
+    const touch = await keysShown(page);
+    assert.deepEqual([touch.keys, touch.control], ['shown', 'none'], 'a touch screen: the control given up for the screen');
+    await page.evaluate(() => window.zelkMouse());
+    const mouse = await keysShown(page);
+    assert.deepEqual([mouse.keys, mouse.control], ['folded', 'false'], 'a mouse: folded, the control there to show them');
+    await page.close();
+  });
+
   test('a pointer that changes (a touch screen that comes and goes) decides again, until the visitor has chosen',
        async () => {
     // Room for the control beside the keys (on a touch screen it is given

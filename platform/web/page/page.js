@@ -42,6 +42,9 @@
   function optionalParts() {
     var fine = finePointer && finePointer.matches;
     optional = keys.classList.contains('folded') || fine ? [hint] : [hint, fold];
+    // The control no longer given up is shown, though a layout before (a
+    // touch screen's, until the pointer changed) had given it up.
+    if (optional.indexOf(fold) < 0) fold.classList.remove('hidden');
   }
   // The arrangements tried, in the order preferred when the screen comes out
   // the same size: the keys under the screen, or beside it.
