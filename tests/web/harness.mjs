@@ -106,10 +106,11 @@ export async function launchFirefox(prefs = {}) {
 
 // The browsers a behaviour that is the browser's own is tested in, by name
 // and launcher: Chromium in each pass, Firefox in the first (JSPI) pass
-// only, since it runs the build without JSPI whichever pass it is.
-export function ownBehaviourBrowsers() {
-  const browsers = [['Chromium', launchBrowser]];
-  if (webBuild === 'jspi') browsers.push(['Firefox', launchFirefox]);
+// only, since it runs the build without JSPI whichever pass it is. Each
+// starts with `chromium`'s arguments or `firefox`'s preferences.
+export function ownBehaviourBrowsers({chromium = [], firefox = {}} = {}) {
+  const browsers = [['Chromium', () => launchBrowser(chromium)]];
+  if (webBuild === 'jspi') browsers.push(['Firefox', () => launchFirefox(firefox)]);
   return browsers;
 }
 
@@ -291,14 +292,15 @@ export async function offeredFile(page) {
   return {name: link.name, bytes: Buffer.from(link.bytes)};
 }
 
-// For a test file: the site served (or the folder `folder()` gives when the
-// tests start) and a browser, from before its first test to after its last;
+// For a test file (or a describe): the site served (or the folder
+// `folder()` gives when the tests start) and a browser (Chromium, or the one
+// `launch` starts), from before its first test to after its last;
 // `pages.server` and `pages.browser` once started.
-export function servedPages(folder = () => site) {
+export function servedPages(folder = () => site, launch = launchBrowser) {
   const pages = {};
   before(async () => {
     pages.server = await serve(folder());
-    pages.browser = await launchBrowser();
+    pages.browser = await launch();
   });
   after(async () => {
     await pages.browser?.close();

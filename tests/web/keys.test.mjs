@@ -8,15 +8,13 @@
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {launchBrowser, launchFirefox, serve, site, webBuild} from './harness.mjs';
+import {launchBrowser, ownBehaviourBrowsers, serve, servedPages, site} from './harness.mjs';
 
 // A desktop's pointer: fine, and able to hover (a headless browser has none).
-const withMouse = [
-  ['Chromium', () => launchBrowser(['--blink-settings=primaryPointerType=4,availablePointerTypes=4,primaryHoverType=2,availableHoverTypes=2'])],
-];
-// Firefox picks its build by itself: it runs once, with the first pass.
-if (webBuild === 'jspi')
-  withMouse.push(['Firefox', () => launchFirefox({'ui.primaryPointerCapabilities': 6, 'ui.allPointerCapabilities': 6})]);
+const withMouse = ownBehaviourBrowsers({
+  chromium: ['--blink-settings=primaryPointerType=4,availablePointerTypes=4,primaryHoverType=2,availableHoverTypes=2'],
+  firefox: {'ui.primaryPointerCapabilities': 6, 'ui.allPointerCapabilities': 6},
+});
 
 // A frame's size on an archive's page.
 const small = {width: 760, height: 460};
@@ -46,20 +44,12 @@ async function open(browser, url, {touch = false, size = small} = {}) {
 
 for (const [name, launch] of withMouse) {
   describe(`the page's keys with a mouse, in ${name}`, () => {
-    let server, browser;
-    before(async () => {
-      server = await serve(site);
-      browser = await launch();
-    });
-    after(async () => {
-      await browser?.close();
-      server?.stop();
-    });
+    const pages = servedPages(() => site, launch);
 
     for (const program of ['zelkview', 'zelkgen2']) {
       test(`${program}: folded for a larger screen; the control shows them, and they work, and folds them again`,
            async () => {
-        const page = await open(browser, `${server.url}${program}.html`);
+        const page = await open(pages.browser, `${pages.server.url}${program}.html`);
         const folded = await keysShown(page);
         assert.deepEqual([folded.keys, folded.control, folded.pack], ['folded', 'false', program === 'zelkview' || null]);
         assert.equal(folded.focus, program === 'zelkview' ? 'screen' : 'typing', 'the program has the keyboard');

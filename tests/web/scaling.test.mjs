@@ -7,9 +7,9 @@
 //
 //   SITE=build-web/site node --test tests/web/
 import assert from 'node:assert/strict';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {ownBehaviourBrowsers, serve, servedPages, site} from './harness.mjs';
+import {ownBehaviourBrowsers, servedPages, site} from './harness.mjs';
 
 // The screen's box in CSS px and, from a screenshot in device pixels, how
 // many of those pixels differ from the canvas's own when each VGA pixel is
@@ -60,15 +60,7 @@ async function measure(page, ratio) {
 
 for (const [browserName, launch] of ownBehaviourBrowsers()) {
   describe(`the screen at each display scaling, in ${browserName}`, () => {
-    const pages = {};
-    before(async () => {
-      pages.server = await serve(site);
-      pages.browser = await launch();
-    });
-    after(async () => {
-      await pages.browser?.close();
-      pages.server?.stop();
-    });
+    const pages = servedPages(() => site, launch);
 
     const windows = [{width: 1280, height: 800}, {width: 1000, height: 700}];
     for (const ratio of [1, 1.25, 1.5, 2, 3]) {
