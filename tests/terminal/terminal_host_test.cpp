@@ -16,6 +16,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -72,23 +73,7 @@ class Pty {
     ws.ws_col = static_cast<unsigned short>(columns);
     ws.ws_row = static_cast<unsigned short>(rows);
     EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &ws), 0);
-    reader_ = std::thread([this] {
-      char buf[4096];
-      for (;;) {
-        pollfd pfd{master_, POLLIN, 0};
-        if (poll(&pfd, 1, 20) <= 0) {
-          if (stop_) return;
-          continue;
-        }
-        ssize_t n = read(master_, buf, sizeof buf);
-        if (n <= 0) return;
-        {
-          std::lock_guard<std::mutex> lock(mutex_);
-          output_.append(buf, static_cast<std::size_t>(n));
-        }
-        if (read_pause_.load() > std::chrono::milliseconds(0)) std::this_thread::sleep_for(read_pause_.load());
-      }
-    });
+    start_reading();
   }
   ~Pty() {
     hang_up();
@@ -97,10 +82,29 @@ class Pty {
 
   // Closes the terminal's side, as a terminal emulator that is closed does.
   void hang_up() {
-    stop_ = true;
-    if (reader_.joinable()) reader_.join();
+    stop_reading();
     if (master_ >= 0) close(master_);
     master_ = -1;
+  }
+
+  // fork() with the reader stopped meanwhile: a child forked while another
+  // thread holds a lock of the allocator's (the reader appending what it
+  // read, say) finds that lock held for ever, and hangs at its first allocation.
+  // The reader goes on in the parent; the child has none.
+  pid_t fork_alone() {
+    stop_reading();
+    EXPECT_EQ(threads(), 1) << "a thread that the child would not have";
+    pid_t child = fork();
+    if (child != 0) start_reading();
+    return child;
+  }
+
+  // Waits until the reader has taken all that was written before the call,
+  // once the writer has ended or stopped: until a wait that began after the
+  // call has found nothing more to read, or the reader has ended.
+  void wait_drained() {
+    unsigned idle = idle_waits_;
+    while (idle_waits_ < idle + 2 && !reader_ended_) usleep(5'000);
   }
 
   int slave() const { return slave_; }
@@ -163,9 +167,48 @@ class Pty {
   }
 
  private:
+  void start_reading() {
+    stop_ = false;
+    reader_ended_ = false;
+    reader_ = std::thread([this] {
+      struct Ended {
+        std::atomic<bool>& ended;
+        ~Ended() { ended = true; }
+      } ended{reader_ended_};
+      char buf[4096];
+      for (;;) {
+        pollfd pfd{master_, POLLIN, 0};
+        if (poll(&pfd, 1, 20) <= 0) {
+          ++idle_waits_;
+          if (stop_) return;
+          continue;
+        }
+        ssize_t n = read(master_, buf, sizeof buf);
+        if (n <= 0) return;
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          output_.append(buf, static_cast<std::size_t>(n));
+        }
+        if (read_pause_.load() > std::chrono::milliseconds(0)) std::this_thread::sleep_for(read_pause_.load());
+      }
+    });
+  }
+  void stop_reading() {
+    stop_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+  // The threads of this process.
+  static int threads() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+  }
+
   int master_ = -1, slave_ = -1;
   std::thread reader_;
   std::atomic<bool> stop_{false};
+  std::atomic<unsigned> idle_waits_{0};
+  std::atomic<bool> reader_ended_{false};
   std::atomic<std::chrono::milliseconds> read_pause_;
   std::mutex mutex_;
   std::string output_;
@@ -405,7 +448,7 @@ std::optional<ChildEnd> wait_continuing(pid_t child, const std::function<void(in
 // runs in a child with a process group of its own, which the stop stops.
 TEST(TerminalHost, SeveralCtrlZInOneReadSuspendOnce) {
   Pty pty;
-  pid_t child = fork();
+  pid_t child = pty.fork_alone();
   ASSERT_GE(child, 0);
   if (child == 0) {
     setpgid(0, 0);
@@ -539,7 +582,7 @@ TEST(TerminalHost, CtrlZInLineInputIsTheEndOfInputNotAStop) {
     Pty pty;
     int result[2];
     ASSERT_EQ(pipe(result), 0);
-    pid_t child = fork();
+    pid_t child = pty.fork_alone();
     ASSERT_GE(child, 0);
     if (child == 0) {
       setpgid(0, 0);
@@ -1113,7 +1156,7 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
   pty.resize(240, 100, 5760, 3200);
   pty.type(c.sixel ? "\x1b[4;3200;5760t\x1b[2;2R\x1b[?63;1;2;4;6;9;15;22c"
                    : "\x1b_Gi=31;OK\x1b\\\x1b[4;3200;5760t\x1b[2;2R\x1b[?62;c");
-  pid_t child = fork();
+  pid_t child = pty.fork_alone();
   ASSERT_GE(child, 0);
   struct Reaped {
     pid_t pid;
@@ -1149,11 +1192,7 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     ASSERT_TRUE(WIFSTOPPED(status)) << "the program did not stop";
-    std::size_t seen = 0;
-    while (pty.raw_size() != seen) {  // what it wrote before it stopped
-      seen = pty.raw_size();
-      usleep(300'000);
-    }
+    pty.wait_drained();  // what it wrote before it stopped
     std::string before_stop = pty.raw();
     EXPECT_EQ(string_left_open(before_stop), std::string::npos) << "a string open when the program stopped";
     EXPECT_NE(before_stop.find(kRestoreSequence, cut_at), std::string::npos) << "the terminal given back to the shell";
@@ -1170,7 +1209,7 @@ TEST_P(PictureCutOff, EveryStringIsClosedBeforeAnythingElse) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   reaped.done = true;
-  usleep(300'000);  // what the pty still holds
+  pty.wait_drained();  // what the pty still holds
   std::string out = pty.raw();
   int ended_by = c.sig == SIGSEGV                      ? SIGSEGV
                  : c.sig != 0                          ? c.sig
