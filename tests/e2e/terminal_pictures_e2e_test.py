@@ -241,7 +241,11 @@ class TerminalPictures(unittest.TestCase):
                 size_after = os.path.join(self.tmp.name, f"size-{allowed}")
                 command = ["xterm", "-geometry", "80x24+0+0", "-bw", "0", "-xrm", "XTerm*internalBorder: 0",
                            "-xrm", f"XTerm*allowWindowOps: {'true' if allowed else 'false'}", "-l", "-lf", log, "-e"]
-                wid = self.start(command, f"{VIEWER} -C {PACK}; stty size > {size_after}")
+                # xterm takes the request for its old size in its own time:
+                # the size is read once it is 80x24 again, or after 30 s.
+                given_back = ("i=0; while [ \"$(stty size)\" != '24 80' ] && [ $i -lt 300 ]; "
+                              "do sleep 0.1; i=$((i+1)); done")
+                wid = self.start(command, f"{VIEWER} -C {PACK}; {given_back}; stty size > {size_after}")
                 deadline = time.monotonic() + PATIENCE
                 while self.x.geometry(wid)[1] != (25 if allowed else 24) * 13 or not os.path.exists(log):
                     if time.monotonic() > deadline:

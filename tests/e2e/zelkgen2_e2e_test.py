@@ -56,25 +56,26 @@ BRIGHT_BLUE = (0, 0, 0xFB)  # 62 of 63
 NEAR_BLACK = 0x40
 
 
-def sample_pulse(sample, seconds=12.0, after_blue=4.5):
+def sample_pulse(sample, seconds=30.0):
     """The colours `sample()` gives for the prompt, in the order seen, from
     when it first shows light grey (a display may show black before its
-    first frame) until `after_blue` seconds after it first gave a blue (or
-    for `seconds` in all): the first cycle of the logo's pause, which starts
-    a second in and takes about 2.3 s (longer on a host too busy to keep up
-    with the frames)."""
+    first frame) until the blue, once bright, has fallen to near black again
+    (or for `seconds` in all): the first cycle of the logo's pause, which
+    starts a second in and takes about 2.3 s (longer on a host too busy to
+    keep up with the frames)."""
     seen = []
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline and tuple(sample()) != GREY:
         pass
-    blue_seen = False
+    bright_seen = False
     while time.monotonic() < deadline:
         colour = tuple(sample())
         if not seen or seen[-1] != colour:
             seen.append(colour)
-        if colour[:2] == (0, 0) and not blue_seen:
-            blue_seen = True
-            deadline = min(deadline, time.monotonic() + after_blue)
+        if colour[:2] == (0, 0) and colour[2] >= BRIGHT_BLUE[2]:
+            bright_seen = True
+        elif bright_seen and colour[:2] == (0, 0) and colour[2] <= NEAR_BLACK:
+            break
     return seen
 
 
