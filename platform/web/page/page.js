@@ -609,8 +609,10 @@
     text.readOnly = true;
     text.spellcheck = false;
     text.setAttribute('aria-label', file + ' as text');
-    // (The module is there once anything was typed; were it not, the bytes
-    // as Latin-1, every one of them kept.)
+    // (The module comes a moment after the program's WebAssembly, well before
+    // a form can be filled in with the page's keys or the phone's typing,
+    // which do not wait for it; were it not here, the bytes as Latin-1,
+    // every one of them kept.)
     text.value = pageModule.readableLines ? pageModule.readableLines(bytes, bytes.length)
                                           : String.fromCharCode.apply(null, bytes);
     text.rows = text.value.split('\n').length;
