@@ -17,6 +17,7 @@
 
 #include "platform/dos/files/folder.h"
 #include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 
 namespace fuzz_zip {
 
@@ -61,13 +62,12 @@ inline void check_entries(platform::dos::Folder& folder, int blocks) {
     read_some(*reader, blocks);
     before = std::move(reader);
   }
-  // A folder further down named for a message: a path of printable ASCII
-  // ending in '/'.
+  // A folder further down named for a message: a path ending in '/', each
+  // of its parts as a message shows a name, which shows again as it is.
   std::optional<std::string> deeper = folder.deeper_folder_holding({kNames.begin(), kNames.end()});
   if (deeper) {
     if (deeper->empty() || deeper->back() != '/') abort();
-    for (char c : *deeper)
-      if (c < 0x20 || c > 0x7e) abort();
+    if (platform::text::shown_name(*deeper) != *deeper) abort();
   }
 }
 

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <vector>
 
-#include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 #include "view/zelkview.h"
 
 #ifndef ZELK_PACK_FROM_BINDIR
@@ -57,7 +57,7 @@ std::string no_pieces_note(platform::dos::Folder& folder, const std::string& loo
   note += " to ";
   note += piece_name(slots[25]);
   // The folders are names from outside, shown as every such name is.
-  note += ") is in " + platform::text::ascii::shown_name(looked_in);
+  note += ") is in " + platform::text::shown_name(looked_in);
   std::vector<std::string_view> names;
   for (const slot& s : slots) names.push_back(piece_name(s));
   if (std::optional<std::string> deeper = folder.deeper_folder_holding(names)) {
@@ -65,7 +65,7 @@ std::string no_pieces_note(platform::dos::Folder& folder, const std::string& loo
             "', but a zip is read at its top, or in its one top folder, only: unzip it and give that folder with -C "
             "DIR";
   } else if (demo_pack) {
-    std::string demo = platform::text::ascii::shown_name(*demo_pack);
+    std::string demo = platform::text::shown_name(*demo_pack);
     note += "; the demo pack is in " + demo + ": zelkview -C " + demo;
   } else
     note += "; give the pack's folder with -C DIR";

@@ -6,6 +6,8 @@
 #include <initializer_list>
 #include <vector>
 
+#include "platform/text/shown_name.h"
+
 #ifndef ZELK_VERSION
 #error "ZELK_VERSION is set by the build from the project's version"
 #endif
@@ -146,22 +148,11 @@ class Parser {
     if (!wrong.empty()) fail(joined({binary_.operand, " '", arg, "': ", wrong}));
   }
 
-  // The mistake in one line, whatever the arguments it quotes hold: a
-  // control character (a line end, an escape) is shown as ^ and its letter,
-  // and a byte past ASCII as '?', as every name from outside is shown (on a
-  // Latin-1 terminal 9Bh is a CSI).
+  // The mistake in one line, whatever the arguments it quotes hold: they are
+  // shown as every name from outside is.
   void fail(const std::string& what) {
     line_.action = CommandLine::Action::error;
-    std::string shown;
-    for (char c : what) {
-      auto b = static_cast<unsigned char>(c);
-      if (b < 0x20 || b == 0x7F) {
-        shown += '^';
-        shown += static_cast<char>(b ^ 0x40);
-      } else {
-        shown += b < 0x80 ? c : '?';
-      }
-    }
+    std::string shown = text::shown_name(what);
     line_.error = joined({binary_.name, ": ", shown, " (see '", binary_.name, " --help')"});
   }
 

@@ -15,7 +15,7 @@
 #include "platform/launch/run_window.h"
 #include "platform/launch/standard_streams.h"
 #include "platform/script/script_run.h"
-#include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 
 namespace platform::launch {
 
@@ -51,7 +51,7 @@ std::optional<int> run_on_display(runner::Program program, const char* name, con
 // had, told in one line on standard error.
 bool enter_folder(const BinaryInfo& binary, Options& options) {
   const std::string& dir = options.directory;
-  const std::string shown = text::ascii::shown_name(dir);
+  const std::string shown = text::shown_name(dir);
   struct stat st;
   bool there = stat(dir.c_str(), &st) == 0;
   if (binary.reads_pack && there && !S_ISDIR(st.st_mode)) {

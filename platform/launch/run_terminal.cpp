@@ -12,7 +12,7 @@
 #include "platform/terminal/colour_depth.h"
 #include "platform/terminal/terminal_host.h"
 #include "platform/terminal/terminal_type.h"
-#include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 
 namespace platform::launch {
 
@@ -28,7 +28,7 @@ TerminalRun run_in_terminal(runner::Program program, const char* name, const dos
     std::fprintf(stderr,
                  "%s: the terminal '%s' cannot move its cursor, which a full screen needs; --window and --script "
                  "FILE run without one\n",
-                 name, text::ascii::shown_name(term).c_str());
+                 name, text::shown_name(term).c_str());
     return {};
   }
   int tty_fd = STDIN_FILENO;

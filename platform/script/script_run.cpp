@@ -20,7 +20,7 @@
 #include "platform/picture/picture.h"
 #include "platform/picture/png_image.h"
 #include "platform/runner/run_on_host.h"
-#include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 
 namespace platform::script {
 
@@ -150,7 +150,7 @@ class Screens {
 
   void fail(const Step& step, const std::string& why) {
     std::fprintf(stderr, "%s: script line %d: cannot write %s: %s\n", name_, step.line,
-                 text::ascii::shown_name(step.path).c_str(), why.c_str());
+                 text::shown_name(step.path).c_str(), why.c_str());
     failed_ = true;
   }
 
@@ -199,7 +199,7 @@ std::optional<Script> load(const std::string& file, std::string start_dir, const
     struct stat st {};
     int error = !in ? errno : stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : 0;
     if (error != 0) {
-      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, text::ascii::shown_name(file).c_str(),
+      std::fprintf(stderr, "%s: cannot read the script %s: %s\n", name, text::shown_name(file).c_str(),
                    std::strerror(error));
       return std::nullopt;
     }

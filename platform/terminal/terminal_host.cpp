@@ -36,7 +36,7 @@ void TerminalHost::start() {
   terminal_.take();
   started_ = true;
   probe();
-  set_charset(choose_charset(abilities_.utf8, locale_codeset()));
+  set_charset(choose_charset(abilities_.utf8, text::locale_codeset()));
   grow();
 }
 

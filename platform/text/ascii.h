@@ -1,10 +1,8 @@
-// The control characters the platform names, letter case the way DOS
-// compares names and commands (ASCII letters only, whatever the locale), and
-// names from outside as a message shows them.
+// The control characters the platform names, and letter case the way DOS
+// compares names and commands (ASCII letters only, whatever the locale).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace platform::text::ascii {
@@ -23,17 +21,6 @@ constexpr bool same_letters(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size(); ++i)
     if (upper(a[i]) != upper(b[i])) return false;
   return true;
-}
-
-// A name from outside (a path given on the command line or dropped on the
-// window, an entry of a zip) as a one-line message shows it: its printable
-// ASCII as it is, any other byte as '?', so that nothing in a name can reach
-// the terminal as a control (an escape, a bell, a line end, an 8-bit CSI).
-inline std::string shown_name(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (char c : name) out += c >= 0x20 && c < 0x7f ? c : '?';
-  return out;
 }
 
 }  // namespace platform::text::ascii

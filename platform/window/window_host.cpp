@@ -16,7 +16,7 @@
 
 #include "platform/display/real_clock.h"
 #include "platform/display/typed_keys.h"
-#include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 #include "platform/window/bell_tone.h"
 
 namespace platform::window {
@@ -293,7 +293,7 @@ void WindowHost::take_dropped_file(char* file) {
   std::string error = pack_given(file);
   if (!error.empty())
     std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(),
-                 text::ascii::shown_name(file).c_str(), error.c_str());
+                 text::shown_name(file).c_str(), error.c_str());
 }
 
 bool WindowHost::push_keys(machine::Keyboard& keyboard) {
@@ -305,7 +305,7 @@ void WindowHost::end_if_display_lost() {
   if (!x_connection_lost || told_display_lost_) return;
   told_display_lost_ = true;
   std::fprintf(stderr, "%s: the display %s went away\n", program_name_.c_str(),
-               text::ascii::shown_name(display_name_).c_str());
+               text::shown_name(display_name_).c_str());
   throw machine::DisplayEnded{SIGHUP};
 }
 

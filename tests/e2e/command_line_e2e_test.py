@@ -192,7 +192,7 @@ class CommandLine(unittest.TestCase):
         # A name that would retitle the terminal and clear it, were it written
         # raw: each message that names it shows it as entry names are shown.
         hostile = b"evil\x1b]0;PWNED\x07\x1b[2J"
-        shown = "evil?]0;PWNED??[2J"
+        shown = "evil^[]0;PWNED^G^[[2J"
         with tempfile.TemporaryDirectory() as tmp:
             top = os.fsencode(tmp)
             not_a_zip = os.path.join(top, hostile + b".zip")

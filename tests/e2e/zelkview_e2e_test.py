@@ -1,7 +1,8 @@
 """The art pack viewer end to end: the built zelkview run in tmux on the demo
 pack as a person would run it: the title, moves on the menu, a piece and back,
-a tall piece, a piece that never ends stopped with Ctrl-C, both ways out, and
-the pack's folder given with -C.
+a tall piece, a piece that never ends stopped with Ctrl-C, both ways out,
+the pack's folder given with -C, and a folder that is not there named as the
+locale shows it.
 
     python3 tests/e2e/zelkview_e2e_test.py BUILD/view/zelkview PACK_DIR
 """
@@ -261,6 +262,23 @@ class ViewerEndToEnd(TmuxTestCase):
         self.assertTrue(told.startswith(f"zelkview: none of the 26 pieces (KA-01.ANS to NE-02.ANS) is in {empty}; "),
                         told)
         self.assertIn(" -C ", told)
+
+    def test_a_folder_not_there_is_named_as_the_locale_shows_it(self):
+        # The names are typed as octal escapes, so that the line typed into
+        # the shell is ASCII whatever the locale this test runs in.
+        cases = [
+            ("C.UTF-8", r"Kunstpaket-\303\234", "Kunstpaket-\u00dc"),
+            ("C.UTF-8", r"\343\202\242\343\203\274\343\203\210", "\u30a2\u30fc\u30c8"),
+            ("C.UTF-8", r"evil\342\200\256piz", "evil[U+202E]piz"),  # a right-to-left override
+            ("C.UTF-8", r"cut\343\202", "cut??"),
+            ("C", r"Kunstpaket-\303\234", "Kunstpaket-??"),
+        ]
+        for locale, octal, shown in cases:
+            with self.subTest(locale=locale, shown=shown):
+                self.t.start(f"LC_ALL={locale} {shlex.quote(PROGRAM)} -C \"$(printf '{octal}')\"", cwd=self.tmp.name)
+                self.assertEqual(self.t.wait_exit(), 2)
+                self.t.wait_for_text(f"zelkview: cannot enter the folder '{shown}': No such file or directory")
+                self.assert_restored()
 
 
 if __name__ == "__main__":

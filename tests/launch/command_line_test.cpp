@@ -252,16 +252,14 @@ TEST(CommandLine, ErrorsNameTheBinaryThatWasRun) {
 }
 
 // A mistake is told in one line whatever the argument it quotes holds: line
-// ends and escapes are shown as ^ and their letter, never written as they are,
-// and bytes past ASCII (an 8-bit CSI on a Latin-1 terminal) as '?'.
+// ends and escapes are shown as ^ and their letter, never written as they are;
+// in the tests' UTF-8 locale a letter past ASCII shows as it is, a byte that
+// is no UTF-8 (an 8-bit CSI on a Latin-1 terminal) as '?'.
 TEST(CommandLine, AMistakeQuotingControlCharactersStaysOneLine) {
   EXPECT_EQ(parse(kGenerator, {"--bogus\n\x1b[2Jx\x7f"}).error,
             "zelkgen2: unrecognized option '--bogus^J^[[2Jx^?' (see 'zelkgen2 --help')");
-  EXPECT_EQ(parse(kGenerator, {"--bogus\x9b"
-                               "2J\xc3\xa9"})
-                .error,
-            "zelkgen2: unrecognized option '--bogus?2J?"
-            "?' (see 'zelkgen2 --help')");
+  EXPECT_EQ(parse(kGenerator, {"--bogus\x9bz\xc3\xa9\xc2\x9b"}).error,
+            "zelkgen2: unrecognized option '--bogus?z\xc3\xa9[U+009B]' (see 'zelkgen2 --help')");
   EXPECT_EQ(parse(kViewer, {"--baud=96\r00"}).error.find('\r'), std::string::npos);
 }
 

@@ -19,6 +19,8 @@
 
 using namespace platform;
 using namespace platform::terminal;
+using platform::text::codeset_of_locale_name;
+using platform::text::locale_codeset;
 
 namespace {
 

@@ -43,7 +43,7 @@ TEST(WindowDrop, ADroppedFileGoesToTheRunnerAndItsMistakeIsTold) {
   host->serve();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "zelkview: cannot read the pack '/home/ann/bad.zip': not a zip archive\n"
-            "zelkview: cannot read the pack '/home/ann/evil?]0;PWNED??[2J.zip': not a zip archive\n");
+            "zelkview: cannot read the pack '/home/ann/evil^[]0;PWNED^G^[[2J.zip': not a zip archive\n");
   EXPECT_EQ(given, (std::vector<std::string>{"/home/ann/zelk1295.zip", "/home/ann/bad.zip", hostile}));
 
   // The generator reads no pack: its runner sets no callback.

@@ -14,6 +14,7 @@
 
 #include "platform/dos/files/real_folder.h"
 #include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 
 namespace platform::dos {
 
@@ -319,7 +320,7 @@ std::vector<DeeperFile> deeper_files(const std::vector<Listed>& entries, const s
   for (const Listed& e : entries) {
     if (e.path.directory || e.path.parts.size() < 2) continue;
     std::string folder = read_at;
-    for (std::size_t i = 0; i + 1 < e.path.parts.size(); ++i) folder += text::ascii::shown_name(e.path.parts[i]) + "/";
+    for (std::size_t i = 0; i + 1 < e.path.parts.size(); ++i) folder += text::shown_name(e.path.parts[i]) + "/";
     deeper.push_back({std::move(folder), e.path.parts.back()});
   }
   return deeper;
@@ -350,7 +351,7 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
   auto archive = std::make_shared<Archive>(zip);
   std::vector<Listed> listed;
   if (!list_entries(zip, listed, error)) return nullptr;
-  std::string read_at = listed.empty() ? std::string() : text::ascii::shown_name(listed[0].path.parts[0]) + "/";
+  std::string read_at = listed.empty() ? std::string() : text::shown_name(listed[0].path.parts[0]) + "/";
   if (!enter_the_one_top_folder(listed)) read_at.clear();
 
   std::vector<Entry> entries;
@@ -360,7 +361,7 @@ std::shared_ptr<Folder> open_zip_folder(std::FILE* file, std::string& error) {
     if (own && e.readable) {
       // Its local header, which the list points to, must be there and agree.
       if (unzGoToFilePos64(zip, &e.position) != UNZ_OK || unzOpenCurrentFile(zip) != UNZ_OK) {
-        error = "the entry '" + text::ascii::shown_name(e.raw_name) + "' is damaged";
+        error = "the entry '" + text::shown_name(e.raw_name) + "' is damaged";
         return nullptr;
       }
       unzCloseCurrentFile(zip);

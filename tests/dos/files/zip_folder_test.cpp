@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"list_damaged", with_byte(kGood, kGood.find("PK\1\2", 0) + 2, 'X'),
                "its list of files is damaged or cut short"},
         Damage{"local_header_damaged", with_byte(kGood, 2, 'X'), "the entry 'KA-01.ANS' is damaged"},
-        Damage{"name_shown_without_control_bytes", with_escape_in_its_name(), "the entry '?A-01.ANS' is damaged"}),
+        Damage{"name_shown_without_control_bytes", with_escape_in_its_name(), "the entry '^[A-01.ANS' is damaged"}),
     [](const testing::TestParamInfo<Damage>& info) { return std::string(info.param.what); });
 
 // Cut anywhere in its end record, or just before it, an archive is one cut
@@ -282,7 +282,10 @@ TEST_F(ZipFolder, TellsTheDeeperFolderThatHoldsTheNamedFiles) {
        {{"z/old/KA-01.ANS", "x"}, {"z/new/KA-01.ANS", "x"}, {"z/new/NE-02.ANS", "x"}, {"z/x", ""}},
        "z/new/"},
       {"dos_backslashes", {{"ZELK\\ART\\KA-01.ANS", "x"}, {"x", ""}}, "ZELK/ART/"},
-      {"unprintable_folder_name", {{"p\x1b]0;t\x07/KA-01.ANS", "x"}, {"x", ""}}, "p?]0;t?/"},
+      {"unprintable_folder_name", {{"p\x1b]0;t\x07/KA-01.ANS", "x"}, {"x", ""}}, "p^[]0;t^G/"},
+      {"folder_names_past_ascii",
+       {{"Kunstpaket-\xc3\x9c/\xe3\x82\xa2\xe2\x80\xae\x9b/KA-01.ANS", "x"}, {"x", ""}},
+       "Kunstpaket-\xc3\x9c/\xe3\x82\xa2[U+202E]?/"},
       {"where_they_are_read", {{"zelk/KA-01.ANS", "x"}}, std::nullopt},
       {"other_files_deeper", {{"a/b/README", "x"}, {"c", ""}}, std::nullopt},
       {"mac_metadata_only", {{"KA-01.ANS", "x"}, {"__MACOSX/a/._KA-01.ANS", "fork"}}, std::nullopt},
