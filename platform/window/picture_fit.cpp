@@ -35,4 +35,14 @@ int first_window_factor(int width, int height, Shape shape) {
   return std::max(1, std::min(width / base.w, height / base.h));
 }
 
+Columns shown_columns(Columns picture, int shown_width) {
+  // x * kWidth / w >= c exactly when x >= c * w / kWidth: the first such x
+  // is that quotient rounded up, at each end.
+  auto first_showing = [shown_width](int c) {
+    return static_cast<int>((static_cast<long long>(c) * shown_width + picture::kWidth - 1) / picture::kWidth);
+  };
+  Columns shown{first_showing(picture.from), first_showing(picture.to)};
+  return shown.empty() ? Columns{} : shown;  // too narrow a run can fall between window columns
+}
+
 }  // namespace platform::window

@@ -24,4 +24,16 @@ Rect fit_picture(int width, int height, Shape shape);
 // (its usable area): the largest that fits, at least 1.
 int first_window_factor(int width, int height, Shape shape);
 
+// A run of columns, `from` up to but not including `to`.
+struct Columns {
+  int from = 0, to = 0;
+  bool empty() const { return from >= to; }
+  friend bool operator==(const Columns&, const Columns&) = default;
+};
+
+// The window columns, counted from the picture's left edge, that show the
+// picture's columns `picture` when it is drawn `shown_width` wide: those
+// whose nearest picture column, x * kWidth / shown_width, lies in it.
+Columns shown_columns(Columns picture, int shown_width);
+
 }  // namespace platform::window

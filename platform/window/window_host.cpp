@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -93,7 +94,7 @@ WindowHost::WindowHost(const WindowOptions& options)
   }
   program_name_ = options.title;
   pixels_.resize(static_cast<std::size_t>(picture::kWidth) * picture::kHeight);
-  dirty_rows_.assign(picture::kHeight, true);
+  changed_columns_.assign(picture::kHeight, Columns{0, picture::kWidth});
   SDL_StartTextInput();
   // Black until the program's first frame.
   if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
@@ -161,15 +162,26 @@ bool WindowHost::draw(bool all, picture::Rows rows) {
     drawn_ = pixels_;
     all = true;
   }
-  // Only the pixel lines of the text rows drawn again can differ.
+  // Only the pixel lines of the text rows drawn again can differ, and of
+  // each only the columns from its first difference to its last.
   for (int y = 0; y < picture::kHeight; ++y) {
-    auto row = static_cast<std::size_t>(y) * kRow;
+    auto row = static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(kRow);
     int text_row = y / picture::kCellHeight;
-    bool differs = text_row >= rows.first && text_row < rows.end &&
-                   !std::equal(pixels_.begin() + static_cast<std::ptrdiff_t>(row),
-                               pixels_.begin() + static_cast<std::ptrdiff_t>(row + kRow),
-                               drawn_.begin() + static_cast<std::ptrdiff_t>(row));
-    dirty_rows_[static_cast<std::size_t>(y)] = all || differs;
+    Columns& changed = changed_columns_[static_cast<std::size_t>(y)];
+    changed = {};
+    if (all) {
+      changed = {0, picture::kWidth};
+    } else if (text_row >= rows.first && text_row < rows.end) {
+      auto now = pixels_.begin() + row, before = drawn_.begin() + row;
+      auto first = std::mismatch(now, now + static_cast<std::ptrdiff_t>(kRow), before).first;
+      if (first != now + static_cast<std::ptrdiff_t>(kRow)) {
+        auto last = std::mismatch(std::make_reverse_iterator(now + static_cast<std::ptrdiff_t>(kRow)),
+                                  std::make_reverse_iterator(first),
+                                  std::make_reverse_iterator(before + static_cast<std::ptrdiff_t>(kRow)))
+                        .first;
+        changed = {static_cast<int>(first - now), static_cast<int>(last.base() - now)};
+      }
+    }
   }
   if (!rows.empty())
     std::copy(pixels_.begin() + static_cast<std::ptrdiff_t>(rows.first * picture::kCellHeight * kRow),
@@ -195,17 +207,22 @@ bool WindowHost::draw(bool all, picture::Rows rows) {
   std::vector<SDL_Rect> rects;
   for (int y = 0; y < r.h; ++y) {
     int sy = y * picture::kHeight / r.h;
-    if (!dirty_rows_[static_cast<std::size_t>(sy)]) continue;
+    Columns span = shown_columns(changed_columns_[static_cast<std::size_t>(sy)], r.w);
+    if (span.empty()) continue;
     auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
                                           static_cast<std::ptrdiff_t>(r.y + y) * surface->pitch) +
                 r.x;
     const std::uint8_t* in = pixels_.data() + static_cast<std::size_t>(sy) * kRow;
-    for (int x = 0; x < r.w; ++x) out[x] = lut[in[src_x[static_cast<std::size_t>(x)]]];
-    // Runs of changed lines go out as one rectangle each.
-    if (!rects.empty() && rects.back().y + rects.back().h == r.y + y)
-      ++rects.back().h;
-    else
-      rects.push_back(SDL_Rect{r.x, r.y + y, r.w, 1});
+    for (int x = span.from; x < span.to; ++x) out[x] = lut[in[src_x[static_cast<std::size_t>(x)]]];
+    // Runs of changed lines go out as one rectangle each, as wide as the
+    // widest change in them: the clock's digits, not the whole row.
+    if (!rects.empty() && rects.back().y + rects.back().h == r.y + y) {
+      SDL_Rect& run = rects.back();
+      int from = std::min(run.x, r.x + span.from), to = std::max(run.x + run.w, r.x + span.to);
+      run = SDL_Rect{from, run.y, to - from, run.h + 1};
+    } else {
+      rects.push_back(SDL_Rect{r.x + span.from, r.y + y, span.to - span.from, 1});
+    }
   }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (all)

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "platform/picture/picture.h"
 #include "platform/window/bell_tone.h"
 
 using namespace platform::window;
@@ -51,6 +52,27 @@ TEST(FirstWindow, TheLargestWholeFactorTheDesktopHolds) {
   EXPECT_EQ(first_window_factor(1280, 720, Shape::square_pixels), 1);
   EXPECT_EQ(first_window_factor(640, 480, Shape::square_pixels), 1) << "never below 1";
   EXPECT_EQ(first_window_factor(1600, 1000, Shape::four_by_three), 1);
+}
+
+// A frame that changes a few cells sends only the window columns that show
+// them; a column too few leaves a stale stripe, one too many is harmless but
+// should not happen. At every width, the columns given are exactly those
+// whose nearest picture column is in the run.
+TEST(ShownColumns, ExactlyTheWindowColumnsThatShowTheRun) {
+  const int widths[] = {720, 1440, 2160, 540, 1000, 733, 1};
+  const Columns runs[] = {{0, 720}, {0, 1}, {719, 720}, {9, 27}, {100, 101}, {353, 361}, {5, 5}};
+  for (int w : widths)
+    for (Columns run : runs) {
+      Columns expected{};
+      for (int x = 0; x < w; ++x) {
+        int source = x * platform::picture::kWidth / w;
+        if (source < run.from || source >= run.to) continue;
+        if (expected.empty()) expected = {x, x};
+        EXPECT_EQ(expected.to, x) << "not one run";
+        expected.to = x + 1;
+      }
+      EXPECT_EQ(shown_columns(run, w), expected) << "width " << w << ", columns " << run.from << " to " << run.to;
+    }
 }
 
 TEST(BellTone, AboutNineHundredHertzForAThirdOfASecond) {
