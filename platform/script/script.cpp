@@ -11,6 +11,7 @@
 
 #include "platform/machine/pc_keyboard.h"
 #include "platform/text/ascii.h"
+#include "platform/text/shown_name.h"
 #include "platform/text/utf8.h"
 
 namespace platform::script {
@@ -269,7 +270,9 @@ Parsed parse(std::istream& in, const std::string& start_dir) {
 std::string describe(const Error& error, const char* name) {
   std::string out = std::string(name) + ": ";
   if (error.line > 0) out += "script line " + std::to_string(error.line) + ": ";
-  return out + error.message;
+  // A mistake quotes the script's words and names as they are, and is shown
+  // as every name from outside is.
+  return out + text::shown_name(error.message);
 }
 
 }  // namespace platform::script

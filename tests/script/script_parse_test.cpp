@@ -123,4 +123,22 @@ TEST_F(ScriptParse, DescribeNamesTheProgramAndLine) {
   EXPECT_EQ(describe(Error{7, "unknown command 'x'"}, "zelkgen2"), "zelkgen2: script line 7: unknown command 'x'");
 }
 
+// What a script line quotes reaches the terminal with no control in it: a
+// command or a key name of escapes is spelt out, a letter past ASCII shows as
+// it is in the tests' UTF-8 locale, a byte that is no UTF-8 as '?'.
+TEST_F(ScriptParse, AMistakeQuotesTheScriptWithoutAControl) {
+  struct Case {
+    const char* script;
+    const char* told;
+  };
+  for (const Case& c :
+       {Case{"\x1b]0;PWNED\x07\x1b[2J\n", "unknown command '^[]0;PWNED^G^[[2J' (wait, key, type, snap, record)"},
+        Case{"key Caf\xc3\xa9\x9b\n", "unknown key name 'Caf\xc3\xa9?'"},
+        Case{"snap a\xe2\x80\xae.gif\n", "snap writes a .png picture or a .txt text, not a[U+202E].gif"}}) {
+    Parsed p = parse_text(c.script);
+    ASSERT_TRUE(p.error) << c.script;
+    EXPECT_EQ(describe(*p.error, "zelkview"), std::string("zelkview: script line 1: ") + c.told);
+  }
+}
+
 }  // namespace
