@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -22,6 +23,11 @@ struct CrashRestore {
   termios saved{};
   char closer[kMaxCrashCloser]{};
   volatile sig_atomic_t closer_size = 0;  // 0 while the closer is being changed
+  // The request that gives a grown terminal its size back, and the size it
+  // was asked to grow to.
+  char size_back[kMaxCrashSizeBack]{};
+  volatile sig_atomic_t size_back_size = 0;  // 0 while it is being changed
+  int grown_columns = 0, grown_rows = 0;
 };
 CrashRestore g_crash;
 
@@ -74,13 +80,28 @@ void write_in_crash(int fd, const char* bytes, std::size_t size, int& patience_m
   }
 }
 
+// Whether the terminal on `fd` is `columns` x `rows` now. TIOCGWINSZ is one
+// system call that reads the kernel's record of the size, as tcsetattr
+// (safe in a handler) is one that writes its modes.
+bool has_size(int fd, int columns, int rows) {
+  winsize ws{};
+  return ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col == columns && ws.ws_row == rows;
+}
+
 void on_crash(int sig) {
   if (g_crash.armed) {
+    int saved_errno = errno;
     int patience_ms = kCrashPatienceMs;
     auto closer_size = static_cast<std::size_t>(g_crash.closer_size);
     write_in_crash(g_crash.out_fd, g_crash.closer, closer_size, patience_ms);
+    // As at a normal end: a terminal resized by someone else since it grew
+    // keeps that size.
+    auto size_back_size = static_cast<std::size_t>(g_crash.size_back_size);
+    if (size_back_size > 0 && has_size(g_crash.out_fd, g_crash.grown_columns, g_crash.grown_rows))
+      write_in_crash(g_crash.out_fd, g_crash.size_back, size_back_size, patience_ms);
     write_in_crash(g_crash.out_fd, kRestoreSequence.data(), kRestoreSequence.size(), patience_ms);
     tcsetattr(g_crash.tty_fd, TCSANOW, &g_crash.saved);
+    errno = saved_errno;
   }
   // The handler was reset to the default on entry: raising again (or, for a
   // fault, returning to the faulting instruction) ends the process as it would
@@ -173,6 +194,17 @@ void set_crash_closer(std::string_view closer) {
   closer.copy(g_crash.closer, closer.size());
   std::atomic_signal_fence(std::memory_order_seq_cst);
   g_crash.closer_size = static_cast<sig_atomic_t>(closer.size());
+}
+
+void set_crash_size_back(int columns, int rows, std::string_view request) {
+  if (request.size() > kMaxCrashSizeBack) request = {};  // cut short, it would ask for another size
+  g_crash.size_back_size = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the handler sees no request half made
+  request.copy(g_crash.size_back, request.size());
+  g_crash.grown_columns = columns;
+  g_crash.grown_rows = rows;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  g_crash.size_back_size = static_cast<sig_atomic_t>(request.size());
 }
 
 }  // namespace platform::terminal

@@ -51,13 +51,20 @@ class SignalPipe {
 
 // While armed, a crash (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS,
 // SIGTRAP) first writes the closer last set (what closes a string the
-// output was cut off in) and kRestoreSequence to `out_fd`, waiting a little
-// for a slow terminal to take them, and sets `saved` on `tty_fd`.
+// output was cut off in), the size request last set (when the terminal
+// still has the size it names) and kRestoreSequence to `out_fd`, waiting a
+// little for a slow terminal to take them, and sets `saved` on `tty_fd`.
 void arm_crash_restore(int out_fd, int tty_fd, const termios& saved);
 void disarm_crash_restore();
 // The bytes a crash writes first, now (at most kMaxCrashCloser; empty when
 // nothing is open).
 inline constexpr std::size_t kMaxCrashCloser = 64;
 void set_crash_closer(std::string_view closer);
+// What a crash writes to give a grown terminal its size back: `request`
+// (at most kMaxCrashSizeBack bytes), written only while the terminal is
+// `columns` x `rows`, the size it was asked to grow to. An empty request
+// writes nothing.
+inline constexpr std::size_t kMaxCrashSizeBack = 32;
+void set_crash_size_back(int columns, int rows, std::string_view request);
 
 }  // namespace platform::terminal

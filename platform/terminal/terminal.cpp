@@ -65,6 +65,7 @@ void Terminal::take() {
 
 void Terminal::give_back(std::uint64_t patience_us, int bottom_row) {
   std::string restore = closer();
+  append_size_back(restore);
   restore += seq::restore(bottom_row);
   write_patiently(restore, patience_us);
   leave_raw();
@@ -101,12 +102,39 @@ void Terminal::query_size() {
   }
 }
 
+void Terminal::grown(std::pair<int, int> before, std::pair<int, int> asked) {
+  if (before == asked) return;
+  size_before_growing_ = before;
+  size_asked_ = asked;
+  std::string back;
+  seq::append_resize_request(back, before.first, before.second);
+  set_crash_size_back(asked.first, asked.second, back);
+}
+
+bool Terminal::append_size_back(std::string& out) {
+  if (!size_asked_) return false;
+  query_size();
+  if (std::pair{columns_, rows_} != *size_asked_) return false;
+  seq::append_resize_request(out, size_before_growing_->first, size_before_growing_->second);
+  return true;
+}
+
 void Terminal::suspend() {
-  write_patiently(closer() + std::string(kRestoreSequence), kOwnSequencePatienceMicros);
+  std::string restore = closer();
+  bool size_given_back = append_size_back(restore);
+  restore += kRestoreSequence;
+  write_patiently(restore, kOwnSequencePatienceMicros);
   leave_raw();
   SignalPipe::default_stop_handler();
   kill(0, SIGTSTP);  // the whole process group, as the terminal's own Ctrl-Z would
   SignalPipe::catch_stop_handler();
+  if (size_given_back) {
+    // Continued: the size the screen needs, asked again. The terminal says
+    // by SIGWINCH when it has grown.
+    std::string grow;
+    seq::append_resize_request(grow, size_asked_->first, size_asked_->second);
+    write_patiently(grow, kOwnSequencePatienceMicros);
+  }
   resumed();
 }
 

@@ -8,8 +8,10 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/machine/vga.h"
 #include "platform/terminal/string_tracker.h"
@@ -34,15 +36,22 @@ class Terminal {
   // Takes the terminal: the modes saved (and restored by a crash), raw mode,
   // the shell's lines moved up out of the way of the screen.
   void take();
-  // Gives it back as it was: what closes a string cut off and the restore
-  // sequence written unless the
-  // terminal takes nothing of it for `patience_us`, the modes restored in any
-  // case. Only after take. The shell's prompt comes on the line below
-  // `bottom_row` (1-based), the last row of what the program showed.
+  // Gives it back as it was: what closes a string cut off, its size back
+  // (grown below) and the restore sequence written unless the terminal takes
+  // nothing of it for `patience_us`, the modes restored in any case. Only
+  // after take. The shell's prompt comes on the line below `bottom_row`
+  // (1-based), the last row of what the program showed.
   void give_back(std::uint64_t patience_us, int bottom_row = machine::kRows);
 
-  // Stops the process group, the terminal given back meanwhile, and takes
-  // it again when continued.
+  // The terminal was asked to grow from `before` to `asked` (columns, rows).
+  // While it has the size asked, each way out (the end, a stop, a crash)
+  // asks it back to `before`, and one continued after a stop that gave its
+  // size back is asked to grow again. A terminal resized by someone else
+  // meanwhile keeps that size.
+  void grown(std::pair<int, int> before, std::pair<int, int> asked);
+
+  // Stops the process group, the terminal given back meanwhile (its size
+  // too), and takes it again when continued.
   void suspend();
   // Continued after a stop this program did not make: raw mode again.
   void resumed();
@@ -98,6 +107,9 @@ class Terminal {
   void enter_raw();
   void leave_raw();
   void query_size();
+  // Appends the request that gives a grown terminal its size back, when it
+  // still has the size asked (as the system tells it now); true if it did.
+  bool append_size_back(std::string& out);
 
   void open_non_blocking_output();
   void close_non_blocking_output();
@@ -114,6 +126,7 @@ class Terminal {
   int columns_ = machine::kColumns, rows_ = machine::kRows;
   PixelSize pixels_;
   bool picture_fits_ = false;
+  std::optional<std::pair<int, int>> size_before_growing_, size_asked_;
 };
 
 }  // namespace platform::terminal

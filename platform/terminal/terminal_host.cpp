@@ -45,8 +45,7 @@ void TerminalHost::grow() {
   if (!growing_allowed_ || (columns >= machine::kColumns && rows >= machine::kRows)) return;
   std::pair<int, int> wanted{std::max(columns, machine::kColumns), std::max(rows, machine::kRows)};
   if (!terminal_.write_patiently(resize_request(wanted.first, wanted.second), kProbeMicros)) return;
-  size_before_growing_ = std::pair{columns, rows};
-  size_asked_ = wanted;
+  terminal_.grown({columns, rows}, wanted);
   // A terminal that grows says so by SIGWINCH, which is left for the first
   // wait to act on; its size is read here.
   pollfd fd{input_.signal_fd(), POLLIN, 0};
@@ -176,14 +175,8 @@ void TerminalHost::finish() {
     int height = picture::kHeight * picture_->scale();
     bottom_row = std::min(terminal_.rows(), (height + cell_size().height - 1) / cell_size().height);
   }
-  // A terminal grown for the screen gets its size back, unless its size
-  // has been changed since by someone else.
-  terminal_.resized();
-  if (size_asked_ && std::pair{terminal_.columns(), terminal_.rows()} == *size_asked_ &&
-      *size_asked_ != *size_before_growing_)
-    terminal_.write_patiently(
-        terminal_.closer() + resize_request(size_before_growing_->first, size_before_growing_->second),
-        kLastWordsPatienceMicros);
+  // (A terminal grown for the screen gets its size back there, unless its
+  // size has been changed since by someone else.)
   terminal_.give_back(kLastWordsPatienceMicros, bottom_row);
   input_.stop();
 }

@@ -127,9 +127,6 @@ class TerminalHost : public display::Display {
   bool picture_shown_ = false;  // the picture is on the terminal, to be taken off for the cells
   bool pictures_allowed_ = false;
   bool growing_allowed_ = false;
-  // The size the terminal had when it was asked to grow, and the size asked
-  // for: given back at the end if the terminal still has the size asked.
-  std::optional<std::pair<int, int>> size_before_growing_, size_asked_;
   bool pictures_failed_ = false;  // the terminal answered an error about our image
   TerminalAbilities abilities_;
   PixelSize reported_area_;   // CSI 14 t's answer, until a resize
