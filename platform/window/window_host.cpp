@@ -134,10 +134,13 @@ void WindowHost::present(bool paced) {
   }
   if (!rows.empty()) {
     picture::render_indexed(screen, frame, pixels_.data(), picture::kWidth, rows);
+    // A DAC write: every pixel that shows a colour it changed.
     std::array<machine::Rgb, 256> colours = picture::dac_colours(screen);
-    if (colours != colours_) all = true;  // a DAC write: every row that shows it
+    for (std::size_t i = 0; i < colours.size(); ++i) recoloured_[i] = colours[i] != colours_[i];
     colours_ = colours;
     shown_.drawn(screen, frame);
+  } else {
+    recoloured_.fill(false);
   }
   bool sent = draw(all, rows);
   drawn_since_pump_ = drawn_since_pump_ || sent;
@@ -163,7 +166,8 @@ bool WindowHost::draw(bool all, picture::Rows rows) {
     all = true;
   }
   // Only the pixel lines of the text rows drawn again can differ, and of
-  // each only the columns from its first difference to its last.
+  // each only the columns from its first difference to its last: a pixel
+  // changed, or one whose colour the DAC changed.
   for (int y = 0; y < picture::kHeight; ++y) {
     auto row = static_cast<std::ptrdiff_t>(y) * static_cast<std::ptrdiff_t>(kRow);
     int text_row = y / picture::kCellHeight;
@@ -172,15 +176,13 @@ bool WindowHost::draw(bool all, picture::Rows rows) {
     if (all) {
       changed = {0, picture::kWidth};
     } else if (text_row >= rows.first && text_row < rows.end) {
-      auto now = pixels_.begin() + row, before = drawn_.begin() + row;
-      auto first = std::mismatch(now, now + static_cast<std::ptrdiff_t>(kRow), before).first;
-      if (first != now + static_cast<std::ptrdiff_t>(kRow)) {
-        auto last = std::mismatch(std::make_reverse_iterator(now + static_cast<std::ptrdiff_t>(kRow)),
-                                  std::make_reverse_iterator(first),
-                                  std::make_reverse_iterator(before + static_cast<std::ptrdiff_t>(kRow)))
-                        .first;
-        changed = {static_cast<int>(first - now), static_cast<int>(last.base() - now)};
-      }
+      const std::uint8_t* now = pixels_.data() + row;
+      const std::uint8_t* before = drawn_.data() + row;
+      auto differs = [&](int x) { return now[x] != before[x] || recoloured_[now[x]]; };
+      int first = 0, last = picture::kWidth;
+      while (first < last && !differs(first)) ++first;
+      while (last > first && !differs(last - 1)) --last;
+      changed = {first, last};
     }
   }
   if (!rows.empty())
@@ -309,8 +311,8 @@ void WindowHost::take_dropped_file(char* file) {
   if (file == nullptr || !pack_given) return;  // a program that reads no pack
   std::string error = pack_given(file);
   if (!error.empty())
-    std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(),
-                 text::shown_name(file).c_str(), error.c_str());
+    std::fprintf(stderr, "%s: cannot read the pack '%s': %s\n", program_name_.c_str(), text::shown_name(file).c_str(),
+                 error.c_str());
 }
 
 bool WindowHost::push_keys(machine::Keyboard& keyboard) {

@@ -109,6 +109,7 @@ class WindowHost : public display::Display {
   std::vector<std::uint8_t> pixels_;         // the picture as DAC indices, one byte a pixel
   std::vector<std::uint8_t> drawn_;          // the same as last drawn into the window
   std::array<machine::Rgb, 256> colours_{};  // the DAC as last drawn
+  std::array<bool, 256> recoloured_{};       // the DAC entries this frame changed
   std::vector<Columns> changed_columns_;     // of each pixel row, the columns that differ from the window's
 };
 

@@ -4,8 +4,9 @@
 // say it is done with it (a round trip, so one more wake of the process
 // for each frame, whatever its size); copied over the connection, the
 // pixels are the server's once sent and nothing needs waiting for. Large
-// frames (every row, as a palette ramp makes) still go SDL's way, where
-// shared memory saves copying them.
+// frames (a whole new screen, a window on a very large desktop) still go
+// SDL's way, where shared memory saves copying them; a palette ramp sends
+// only the lines that show the colour it changes, and goes this way.
 #pragma once
 
 #include <SDL.h>
