@@ -55,6 +55,14 @@ constexpr std::array<SgrEffect, 256> kSgrEffect = [] {
   return table;
 }();
 
+// Composes the SGR code `v`'s effect with those before it in one sequence:
+// applying (a1, o1) then (a2, o2) is the one step (a1 & a2, (o1 & a2) | o2).
+inline void fold_sgr(std::uint8_t v, std::uint8_t& and_mask, std::uint8_t& or_value) {
+  const SgrEffect& e = kSgrEffect[v];
+  and_mask = static_cast<std::uint8_t>(and_mask & e.and_mask);
+  or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
+}
+
 }  // namespace
 
 // The parser's events on the screen: the teletype, the cursor moves, the SGR
@@ -127,17 +135,11 @@ struct AnsiConsole::Actions {
     con.sgr_or_ = 0x00;
   }
 
-  // Composes the parameter's SGR effect with those before it: applying
-  // (a1, o1) then (a2, o2) is the one step (a1 & a2, (o1 & a2) | o2).
-  void parameter(std::uint8_t v) {
-    const SgrEffect& e = kSgrEffect[v];
-    con.sgr_and_ = static_cast<std::uint8_t>(con.sgr_and_ & e.and_mask);
-    con.sgr_or_ = static_cast<std::uint8_t>((con.sgr_or_ & e.and_mask) | e.or_value);
-  }
+  void parameter(std::uint8_t v) { fold_sgr(v, con.sgr_and_, con.sgr_or_); }
 
-  // SGR (select graphic rendition, every parameter in order), which art
-  // sends every few characters, is done in the parser's loop; the other
-  // sequences out of it.
+  // SGR (select graphic rendition, every parameter in order) that the
+  // driver's own loop leaves to the parser is done in the parser's loop; the
+  // other sequences out of it.
   void sequence(std::uint8_t final_byte, const AnsiParser::Kept& k) {
     if (final_byte == 'm')
       con.attribute_ = static_cast<std::uint8_t>((con.attribute_ & con.sgr_and_) | con.sgr_or_);
@@ -296,9 +298,7 @@ const std::uint8_t* AnsiConsole::draw_common(machine::Machine& m, const std::uin
         value = static_cast<std::uint8_t>(value * 10 + digit);
         continue;
       }
-      const SgrEffect& e = kSgrEffect[value];
-      and_mask = static_cast<std::uint8_t>(and_mask & e.and_mask);
-      or_value = static_cast<std::uint8_t>((or_value & e.and_mask) | e.or_value);
+      fold_sgr(value, and_mask, or_value);
       if (none_yet) first = value;
       none_yet = false;
       value = 0;
