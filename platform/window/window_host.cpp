@@ -139,8 +139,6 @@ void WindowHost::present(bool paced) {
     for (std::size_t i = 0; i < colours.size(); ++i) recoloured_[i] = colours[i] != colours_[i];
     colours_ = colours;
     shown_.drawn(screen, frame);
-  } else {
-    recoloured_.fill(false);
   }
   bool sent = draw(all, rows);
   drawn_since_pump_ = drawn_since_pump_ || sent;

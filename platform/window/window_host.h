@@ -64,8 +64,9 @@ class WindowHost : public display::Display {
   bool key_wait_dismissed() override { return dismissed_; }
 
   // Scales the picture's text rows `rows` (all of them when `all`) into the
-  // window, only its pixel lines that changed, and shows them. Returns
-  // whether anything went to the desktop.
+  // window, of each pixel line that changed only the columns from its first
+  // change to its last (a pixel, or a colour the DAC changed), and shows
+  // them. Returns whether anything went to the desktop.
   bool draw(bool all, picture::Rows rows);
   bool ring(std::uint64_t now);
   // An event's keys go to keys_ first, and to the keyboard once the events
