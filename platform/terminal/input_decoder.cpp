@@ -521,9 +521,9 @@ InputDecoder::Step InputDecoder::sequence(const std::uint8_t* p, std::size_t n, 
   const std::uint8_t introducer = p[1];
   if (introducer == '[' && n >= 3 && p[2] == 'M') return x10_mouse(n, final);
   if (introducer == '[' && n >= 3 && p[2] == '[') return linux_function_key(p, n, final);
-  Sequence seq;
+  Sequence parsed;
   std::size_t used = 0;
-  switch (parse_body(p + 2, n - 2, seq, used)) {
+  switch (parse_body(p + 2, n - 2, parsed, used)) {
     case Parse::incomplete:
       if (!final) return Step{};
       // Time is up: Esc [ or Esc O alone was Alt with that key; anything
@@ -536,13 +536,13 @@ InputDecoder::Step InputDecoder::sequence(const std::uint8_t* p, std::size_t n, 
   }
   used += 2;
   if (introducer == '[' && !alt) {
-    if (std::optional<TerminalReport> r = report_of(seq)) {
+    if (std::optional<TerminalReport> r = report_of(parsed)) {
       report(std::move(*r));
       return Step{used};
     }
   }
-  if (introducer == '[' && is_character_form(seq)) return Step{used, csi_character(seq)};
-  std::optional<machine::KeyPress> pressed = introducer == '[' ? csi_press(seq) : ss3_press(seq);
+  if (introducer == '[' && is_character_form(parsed)) return Step{used, csi_character(parsed)};
+  std::optional<machine::KeyPress> pressed = introducer == '[' ? csi_press(parsed) : ss3_press(parsed);
   if (!pressed) return Step{used};
   return Step{used, alt ? with_alt(*pressed) : keystroke(*pressed)};
 }

@@ -71,10 +71,17 @@ inline constexpr std::string_view kSixelImage = "\x1bP9;1;0q\"1;1;";
 // ---- xterm's window operations (XTWINOPS) and graphics attributes.
 inline constexpr std::string_view kTextAreaPixelsQuery = "\x1b[14t";  // answered CSI 4 ; height ; width t
 inline constexpr std::string_view kCellPixelsQuery = "\x1b[16t";      // answered CSI 6 ; height ; width t
-// XTSMGRAPHICS: the largest sixel image's size, read (Pi 2, Pa 4).
+// XTSMGRAPHICS (xterm's, also foot's and mlterm's), the sixel geometry's
+// maximum (Pi 2, Pa 4): the largest image the terminal takes, xterm's
+// maxGraphicSize resource (by default 1000x1000); xterm drops a larger image
+// whole. Its current geometry is that bounded by its window, which the text
+// area bounds the picture by already, so the maximum is asked (Pa 4, not 1)
+// and no resize changes it. The answer is CSI ? 2 ; 0 ; width ; height S.
 inline constexpr std::string_view kGraphicsLimitQuery = "\x1b[?2;4;0S";
 
-// XTWINOPS 8: the text area made `rows` x `columns` cells.
+// XTWINOPS 8: the text area made `rows` x `columns` cells. xterm takes it
+// where its window operations are allowed (allowWindowOps), as do mintty,
+// foot, Konsole and others; the rest ignore it.
 inline void append_resize_request(std::string& out, int columns, int rows) {
   out += kCsi;
   out += "8;";

@@ -44,7 +44,9 @@ void TerminalHost::grow() {
   int columns = terminal_.columns(), rows = terminal_.rows();
   if (!growing_allowed_ || (columns >= machine::kColumns && rows >= machine::kRows)) return;
   std::pair<int, int> wanted{std::max(columns, machine::kColumns), std::max(rows, machine::kRows)};
-  if (!terminal_.write_patiently(resize_request(wanted.first, wanted.second), kProbeMicros)) return;
+  std::string request;
+  seq::append_resize_request(request, wanted.first, wanted.second);
+  if (!terminal_.write_patiently(request, kProbeMicros)) return;
   terminal_.grown({columns, rows}, wanted);
   // A terminal that grows says so by SIGWINCH, which is left for the first
   // wait to act on; its size is read here.

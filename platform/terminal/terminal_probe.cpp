@@ -30,12 +30,6 @@ std::string probe_queries(bool pictures) {
   return q;
 }
 
-std::string resize_request(int columns, int rows) {
-  std::string q;
-  seq::append_resize_request(q, columns, rows);
-  return q;
-}
-
 PixelSize graphics_limit_of(const TerminalReport& report) {
   // A status other than 0 (success) tells no size.
   if (report.kind != TerminalReport::Kind::graphics_limit || report.params[1] != 0) return {};

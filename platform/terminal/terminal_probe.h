@@ -43,19 +43,6 @@ struct TerminalAbilities {
   PixelSize graphics_limit;            // XTSMGRAPHICS's: the largest sixel image it shows
 };
 
-// XTSMGRAPHICS (xterm's, also foot's and mlterm's), the sixel geometry's
-// maximum: the largest image the terminal takes, xterm's maxGraphicSize
-// resource (by default 1000x1000); xterm drops a larger image whole. Its
-// current geometry is that bounded by its window, which the text area
-// bounds the picture by already, so the maximum is asked (Pa 4, not 1) and
-// no resize changes it (seq::kGraphicsLimitQuery). The answer is CSI ? 2 ;
-// 0 ; width ; height S.
-
-// XTWINOPS's resize of the text area to `rows` x `columns` cells (CSI 8 ;
-// rows ; columns t): xterm takes it where its window operations are allowed
-// (allowWindowOps), as do mintty, foot, Konsole and others; the rest ignore it.
-std::string resize_request(int columns, int rows);
-
 // How long the start waits for a terminal asked to grow to say its new size
 // (SIGWINCH); one that takes longer is followed when it does.
 inline constexpr std::uint64_t kGrowMicros = 100'000;
