@@ -9,9 +9,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {launchBrowser, serve, site} from './harness.mjs';
+import {servedPages, site} from './harness.mjs';
 
 const types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.css': 'text/css'};
 
@@ -38,20 +38,12 @@ const notice = (frame) => frame.waitForFunction(() => {
 }, {timeout: 15000}).then((h) => h.jsonValue());
 
 describe('where the pages cannot run', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serve(site);
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  const pages = servedPages();
 
   for (const name of ['zelkview', 'zelkgen2']) {
     test(`${name} in a frame sandboxed without allow-same-origin says what the frame needs`, async () => {
-      const page = await browser.newPage();
-      await page.setContent(`<iframe sandbox="allow-scripts" src="${server.url}${name}.html" width="800" height="600"></iframe>`);
+      const page = await pages.browser.newPage();
+      await page.setContent(`<iframe sandbox="allow-scripts" src="${pages.server.url}${name}.html" width="800" height="600"></iframe>`);
       const frame = await (await page.$('iframe')).contentFrame();
       assert.equal(await notice(frame), `${name} cannot start its worker here: this frame is sandboxed without ` +
                    'allow-same-origin (it needs allow-scripts allow-same-origin)');
@@ -61,7 +53,7 @@ describe('where the pages cannot run', () => {
     test(`${name} under a policy without 'wasm-unsafe-eval' names the directive to allow`, async () => {
       const strict = await serveWith({'Content-Security-Policy': "script-src 'self'; worker-src 'self'"});
       try {
-        const page = await browser.newPage();
+        const page = await pages.browser.newPage();
         await page.goto(strict.url + name + '.html');
         assert.equal(await notice(page.mainFrame()), `${name} cannot run here: the page's Content-Security-Policy ` +
                      "forbids WebAssembly; allow it with 'wasm-unsafe-eval' in script-src.");
@@ -76,7 +68,7 @@ describe('where the pages cannot run', () => {
   test("the policy the README gives runs the viewer", async () => {
     const policy = await serveWith({'Content-Security-Policy': "script-src 'self' 'wasm-unsafe-eval'; worker-src 'self'"});
     try {
-      const page = await browser.newPage();
+      const page = await pages.browser.newPage();
       const errors = [];
       page.on('pageerror', (e) => errors.push(e.message));
       await page.goto(policy.url + 'zelkview.html');

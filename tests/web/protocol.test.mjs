@@ -8,10 +8,10 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 import vm from 'node:vm';
 
-import {launchBrowser, openPage, serve, site, sleep} from './harness.mjs';
+import {openPage, servedPages, sleep} from './harness.mjs';
 
 const web = path.resolve(path.dirname(new URL(import.meta.url).pathname), '../../platform/web');
 
@@ -136,19 +136,11 @@ describe('the messages as the code sends them', () => {
 });
 
 describe('the messages between the pages and their workers as the site serves them', () => {
-  let browser, server;
-  before(async () => {
-    browser = await launchBrowser();
-    server = await serve(site);
-  });
-  after(async () => {
-    await browser?.close();
-    server?.stop();
-  });
+  const pages = servedPages();
 
   // The page, once it runs, and the program's worker.
   async function running(name) {
-    const page = await openPage(browser, `${server.url}${name}.html`);
+    const page = await openPage(pages.browser, `${pages.server.url}${name}.html`);
     const worker = page.workers().find((w) => w.url().endsWith('.js') && w.url().includes(name));
     assert.ok(worker, `the worker of ${name}, among ${page.workers().map((w) => w.url())}`);
     return {page, worker};
