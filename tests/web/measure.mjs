@@ -48,15 +48,14 @@ const kB = (n) => (n / 1000).toFixed(1) + ' KB';
 
 // What a page of each program loads: its page, the scripts and styles it
 // names from its folder (the shared page.js and page.css, the viewer's
-// pack.js), the program's worker and the page's key table, the program's
-// .js, .wasm and (the viewer's pack) .data, of the JSPI build and of the
-// Asyncify build (NAME-asyncify.*).
+// pack.js), the page's key table, the program's .js (its worker) and .wasm,
+// of the JSPI build and of the Asyncify build (NAME-asyncify.*).
 for (const [program, build] of wanted('loads') ? [['zelkview', ''], ['zelkgen2', ''], ['zelkview', '-asyncify'], ['zelkgen2', '-asyncify']] : []) {
   const html = fs.readFileSync(path.join(site, `${program}.html`), 'latin1');
   const named = [...html.matchAll(/<(?:script|link)\b[^>]*\b(?:src|href)="([^":/]+)"/g)].map((m) => m[1]);
   const built = program + build;
   const names = [`${program}.html`, ...named, `page_keys${build}.js`, `page_keys${build}.wasm`,
-                 `${built}.js`, `${built}.wasm`, `${built}.data`];
+                 `${built}.js`, `${built}.wasm`];
   let raw = 0, packed = 0;
   const parts = [];
   for (const name of names.filter((n) => fs.existsSync(path.join(site, n)))) {
